@@ -1,0 +1,60 @@
+// The registry file: where it is, reloading it when it changed, and saving it safely.
+#pragma once
+
+#include "RegistryTree.h"
+
+#include <functional>
+#include <string>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace qx::kernel {
+
+// The registry file of this process: $QX_REGISTRY, else $XDG_CONFIG_HOME/qx/registry.reg, else
+// ~/.config/qx/registry.reg. Read at every call so that the choice may change at run time.
+std::string registryPath();
+
+// A cached copy of the registry file. Not thread-safe: the caller serialises all use.
+class RegistryFile {
+public:
+    // Runs read on the file's current contents (reloaded when the file changed) and returns
+    // its result, or ERROR_BADDB (malformed file) or ERROR_REGISTRY_IO_FAILED without calling it.
+    LSTATUS read(const std::function<LSTATUS(const RegistryTree&)>& read);
+
+    // Runs change on the current contents while holding the file's lock, then saves the tree
+    // when change returned ERROR_SUCCESS and set its flag. change must leave the tree as it
+    // found it when it fails. Returns change's result, ERROR_BADDB, ERROR_ACCESS_DENIED (the
+    // lock or the file cannot be written) or ERROR_REGISTRY_IO_FAILED.
+    LSTATUS write(const std::function<LSTATUS(RegistryTree&, bool& changed)>& change);
+
+    // The time the loaded file was last written (zero for a missing file).
+    FILETIME lastWriteTime() const;
+
+private:
+    // What identifies one version of the file; a save makes a new inode.
+    struct Signature {
+        bool exists = false;
+        dev_t dev = 0;
+        ino_t ino = 0;
+        off_t size = 0;
+        long long mtimeNs = 0;
+        long long ctimeNs = 0;
+        bool operator==(const Signature&) const = default;
+    };
+
+    static Signature signatureOf(const struct stat& st);
+    LSTATUS refresh();
+    LSTATUS load(const Signature& sig);
+    LSTATUS save();
+
+    std::string m_path;
+    bool m_loaded = false; // m_sig and m_state describe m_path
+    Signature m_sig;
+    LSTATUS m_state = ERROR_SUCCESS;
+    Signature m_reported; // the malformed version already reported on stderr
+    bool m_hasReported = false;
+    RegistryTree m_tree;
+};
+
+} // namespace qx::kernel

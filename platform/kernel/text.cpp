@@ -1,0 +1,71 @@
+// Text helpers over UTF-8 byte strings, and MulDiv.
+#include <windows.h>
+
+#include <climits>
+#include <cstring>
+
+namespace {
+
+char foldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+int compare(LPCSTR a, LPCSTR b, bool ignoreCase) {
+    if (!a || !b)
+        return (a ? 1 : 0) - (b ? 1 : 0);
+    for (;; ++a, ++b) {
+        unsigned char x = static_cast<unsigned char>(ignoreCase ? foldAscii(*a) : *a);
+        unsigned char y = static_cast<unsigned char>(ignoreCase ? foldAscii(*b) : *b);
+        if (x != y || x == 0)
+            return x < y ? -1 : (x > y ? 1 : 0);
+    }
+}
+
+} // namespace
+
+int WINAPI lstrlenA(LPCSTR lpString) {
+    return lpString ? static_cast<int>(std::strlen(lpString)) : 0;
+}
+
+LPSTR WINAPI lstrcpynA(LPSTR lpString1, LPCSTR lpString2, int iMaxLength) {
+    if (!lpString1 || !lpString2)
+        return nullptr;
+    if (iMaxLength <= 0)
+        return lpString1;
+    size_t limit = static_cast<size_t>(iMaxLength) - 1;
+    size_t n = 0;
+    while (n < limit && lpString2[n])
+        ++n;
+    // A cut inside a multi-byte sequence would leave half a character: cut before it instead.
+    if (lpString2[n] && n > 0) {
+        size_t start = n;
+        while (start > 0 && (static_cast<unsigned char>(lpString2[start]) & 0xC0) == 0x80)
+            --start;
+        n = start;
+    }
+    std::memmove(lpString1, lpString2, n);
+    lpString1[n] = '\0';
+    return lpString1;
+}
+
+int WINAPI lstrcmpiA(LPCSTR lpString1, LPCSTR lpString2) {
+    return compare(lpString1, lpString2, true);
+}
+
+int WINAPI lstrcmpA(LPCSTR lpString1, LPCSTR lpString2) {
+    return compare(lpString1, lpString2, false);
+}
+
+int WINAPI MulDiv(int nNumber, int nNumerator, int nDenominator) {
+    if (nDenominator == 0)
+        return -1;
+    long long product = static_cast<long long>(nNumber) * nNumerator;
+    long long magnitude = product < 0 ? -product : product;
+    long long divisor = nDenominator < 0 ? -static_cast<long long>(nDenominator) : nDenominator;
+    // Rounds half away from zero, as the platform does.
+    long long quotient = (magnitude + divisor / 2) / divisor;
+    long long result = ((product < 0) != (nDenominator < 0)) ? -quotient : quotient;
+    if (result > INT_MAX || result < INT_MIN)
+        return -1;
+    return static_cast<int>(result);
+}
