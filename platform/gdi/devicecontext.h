@@ -1,0 +1,98 @@
+// Device contexts: where drawing lands (a surface or a memory DC's bitmap), the clip, the
+// selected objects, colours and modes, and the saved-state stack.
+#pragma once
+
+#include "bitmap.h"
+#include "fontcache.h"
+#include "region.h"
+
+#include <qx/surface.h>
+
+#include <memory>
+#include <vector>
+
+namespace qx::gdi {
+
+struct DcState {
+    std::shared_ptr<Pen> pen;
+    std::shared_ptr<Brush> brush;
+    std::shared_ptr<Font> font;
+    HGDIOBJ hPen = nullptr;
+    HGDIOBJ hBrush = nullptr;
+    HGDIOBJ hFont = nullptr;
+    COLORREF textColor = 0x000000;
+    COLORREF bkColor = 0xFFFFFF;
+    int bkMode = OPAQUE;
+    UINT textAlign = TA_TOP | TA_LEFT;
+    int rop2 = R2_COPYPEN;
+    int stretchMode = BLACKONWHITE;
+    POINT viewportOrg{0, 0};
+    POINT windowOrg{0, 0};
+    POINT position{0, 0};
+    POINT brushOrg{0, 0};
+    bool hasUserClip = false;
+    RectList userClip; // DC device coordinates
+};
+
+class DeviceContext final : public GdiObject {
+public:
+    // A DC over `surface`; logical (0,0) is surface pixel (originX, originY).
+    DeviceContext(Surface* surface, int originX, int originY, RectList ownerClip);
+    // A memory DC holding `bitmap` (handle `hBitmap`).
+    DeviceContext(std::shared_ptr<Bitmap> bitmap, HGDIOBJ hBitmap);
+
+    bool isMemory() const { return m_surface == nullptr; }
+    Canvas canvas() const;
+    // The effective clip in canvas coordinates.
+    const RectList& clip() const { return m_clip; }
+
+    DcState& state() { return m_state; }
+    const DcState& state() const { return m_state; }
+
+    // Logical to canvas offsets.
+    int offsetX() const {
+        return clampCoord(0LL + m_originX + m_state.viewportOrg.x - m_state.windowOrg.x);
+    }
+    int offsetY() const {
+        return clampCoord(0LL + m_originY + m_state.viewportOrg.y - m_state.windowOrg.y);
+    }
+    // Logical to DC device offsets.
+    int deviceX() const { return clampCoord(0LL + m_state.viewportOrg.x - m_state.windowOrg.x); }
+    int deviceY() const { return clampCoord(0LL + m_state.viewportOrg.y - m_state.windowOrg.y); }
+    RECT toCanvas(const RECT& logical) const;
+    RECT toDevice(const RECT& logical) const;
+
+    void setOwnerClip(int originX, int originY, RectList ownerClip);
+    // Recomputes the effective clip after the state's user clip changed.
+    void updateClip();
+
+    // Bitmap selection (memory DCs). Answers false when `bitmap` is in another DC.
+    bool selectBitmap(std::shared_ptr<Bitmap> bitmap, HGDIOBJ handle, HGDIOBJ& previous);
+    const std::shared_ptr<Bitmap>& bitmap() const { return m_bitmap; }
+    HGDIOBJ bitmapHandle() const { return m_hBitmap; }
+
+    std::shared_ptr<FontInstance> fontInstance() const { return m_state.font->instance(); }
+
+    int save();
+    bool restore(int level);
+
+    ~DeviceContext() override;
+
+private:
+    void resetState();
+
+    Surface* m_surface = nullptr;
+    int m_originX = 0;
+    int m_originY = 0;
+    RectList m_ownerClip; // canvas coordinates
+    std::shared_ptr<Bitmap> m_bitmap;
+    HGDIOBJ m_hBitmap = nullptr;
+    DcState m_state;
+    std::vector<DcState> m_saved;
+    RectList m_clip;
+};
+
+// The DC behind `hdc`, or null (and ERROR_INVALID_HANDLE) for a stale or foreign handle.
+std::shared_ptr<DeviceContext> dcOf(HDC hdc);
+
+} // namespace qx::gdi

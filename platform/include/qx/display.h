@@ -1,0 +1,54 @@
+/* The screen as a display sees it: input injection, the framebuffer, changed rectangles, PNG. */
+#pragma once
+#include "windef.h"
+#include "surface.h"
+
+/* Mouse events of qxInjectMouse. */
+#define QX_MOUSE_MOVE 0
+#define QX_MOUSE_LEFTDOWN 1
+#define QX_MOUSE_LEFTUP 2
+#define QX_MOUSE_RIGHTDOWN 3
+#define QX_MOUSE_RIGHTUP 4
+#define QX_MOUSE_MIDDLEDOWN 5
+#define QX_MOUSE_MIDDLEUP 6
+#define QX_MOUSE_WHEEL 7
+
+/* Queues a mouse event at screen point (x, y), from any thread. When a message loop takes it,
+ * it moves the cursor (what GetCursorPos answers) and goes to the capture window, else to the
+ * window under the point; a disabled window (or one under a disabled parent) gets nothing.
+ * `wheelDelta` is used by QX_MOUSE_WHEEL only. FALSE with ERROR_INVALID_PARAMETER for an
+ * unknown event. */
+QXAPI BOOL WINAPI qxInjectMouse(UINT event, int x, int y, int wheelDelta);
+/* Queues a key press (`down` TRUE) or release of virtual key `vk`, from any thread. It goes to
+ * the focus window as WM_KEYDOWN/WM_KEYUP (WM_SYSKEYDOWN to the active window when nothing has
+ * the focus or Alt is down). GetAsyncKeyState follows at once, GetKeyState when taken. */
+QXAPI BOOL WINAPI qxInjectKey(UINT vk, BOOL down);
+/* Queues WM_CHAR for each byte of the UTF-8 text, to the focus window, from any thread. */
+QXAPI BOOL WINAPI qxInjectText(const char* utf8);
+
+/* Answers the messages waiting for the calling thread (input, paint, timers) without waiting,
+ * then reports changed rectangles. Answers FALSE when WM_QUIT was met (it stays queued). */
+QXAPI BOOL WINAPI qxPumpMessages(void);
+
+/* Resizes the screen (64..8192 pixels each way; default 1024 x 768, or QX_SCREEN="WxH" at
+ * start). Everything is repainted. FALSE while a device context on the screen is out. */
+QXAPI BOOL WINAPI qxSetScreenSize(int cx, int cy);
+/* The screen framebuffer. Read it on the painting thread, or copy it with qxCopyScreen. */
+QXAPI const QXSURFACE* WINAPI qxGetScreenSurface(void);
+/* Copies `area` of the screen (inside it) into `out` with `outStride` pixels a row, under the
+ * window system's lock, from any thread. */
+QXAPI BOOL WINAPI qxCopyScreen(const RECT* area, uint32_t* out, int outStride);
+
+/* Receives the screen rectangles changed by painting (disjoint, screen coordinates) on the
+ * painting thread, when its message loop has nothing left to do or qxFlushDisplay is called. */
+typedef void(CALLBACK* QXDISPLAYSINK)(void* context, const RECT* rects, int count);
+/* Sets the one display sink (NULL: none). */
+QXAPI void WINAPI qxSetDisplaySink(QXDISPLAYSINK sink, void* context);
+/* Reports the changed rectangles now. */
+QXAPI void WINAPI qxFlushDisplay(void);
+
+/* Writes the screen (or `area` of it) as a PNG file. FALSE with a message on stderr when the
+ * file cannot be written. */
+QXAPI BOOL WINAPI qxRenderScreenPng(const RECT* area, const char* path);
+/* Writes what is visible of the window (its whole rectangle, frame included) as a PNG. */
+QXAPI BOOL WINAPI qxRenderWindowPng(HWND hwnd, const char* path);

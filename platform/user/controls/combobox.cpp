@@ -1,0 +1,622 @@
+// The drop-down list combo box: items and selection, the selection field, opening the list.
+#include "combobox.h"
+
+#include "classic_painter.h"
+#include "control_support.h"
+#include "window_state_table.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace qx::controls {
+
+namespace {
+
+struct Item {
+    std::string text;
+    ULONG_PTR data = 0;
+};
+
+struct ComboState {
+    HFONT font = nullptr;
+    std::vector<Item> items;
+    int cursel = CB_ERR;
+    int itemHeight = 0;  // height of a list row; 0 until the font is known
+    int fieldHeight = 0; // height of the window: the selection field
+    int dropHeight = 0;  // height the window was made with: field and list together
+    bool fixedItemHeight = false;
+    bool listScrollBar = false; // WS_VSCROLL was asked for: the list shows a scroll bar
+    bool focused = false;
+    bool dropped = false;
+    HWND list = nullptr;
+};
+
+WindowStateTable<ComboState>& States() {
+    static WindowStateTable<ComboState> table;
+    return table;
+}
+
+void Invalidate(HWND hwnd) {
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+int Count(const ComboState& state) {
+    return static_cast<int>(state.items.size());
+}
+
+bool InRange(const ComboState& state, WPARAM index) {
+    return static_cast<INT_PTR>(index) >= 0 && static_cast<INT_PTR>(index) < Count(state);
+}
+
+// Case-insensitive for ASCII letters, bytewise otherwise.
+int CompareNoCase(const std::string& a, const std::string& b, size_t limit = std::string::npos) {
+    const size_t n = std::min({a.size(), b.size(), limit});
+    for (size_t i = 0; i < n; ++i) {
+        int ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+        if (ca >= 'A' && ca <= 'Z') {
+            ca += 'a' - 'A';
+        }
+        if (cb >= 'A' && cb <= 'Z') {
+            cb += 'a' - 'A';
+        }
+        if (ca != cb) {
+            return ca < cb ? -1 : 1;
+        }
+    }
+    if (limit != std::string::npos && n == limit) {
+        return 0;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// The item after `start` (wrapping; -1: from the first) that equals `text`, or whose start
+// is `text` when `prefix`, ignoring case. CB_ERR when none does.
+int Find(const ComboState& state, WPARAM start, const char* text, bool prefix) {
+    const int count = Count(state);
+    if (text == nullptr || count == 0) {
+        return CB_ERR;
+    }
+    const std::string wanted(text);
+    const int first = InRange(state, start) ? static_cast<int>(start) + 1 : 0;
+    for (int step = 0; step < count; ++step) {
+        const int index = (first + step) % count;
+        const std::string& candidate = state.items[static_cast<size_t>(index)].text;
+        const bool match = prefix ? CompareNoCase(candidate, wanted, wanted.size()) == 0 &&
+                                        candidate.size() >= wanted.size()
+                                  : CompareNoCase(candidate, wanted) == 0;
+        if (match) {
+            return index;
+        }
+    }
+    return CB_ERR;
+}
+
+void UpdateMetrics(HWND hwnd, ComboState& state) {
+    if (!state.fixedItemHeight) {
+        state.itemHeight = LineHeight(hwnd, state.font);
+    }
+    state.fieldHeight = state.itemHeight + 8;
+}
+
+// Keeps the window at the selection field's height.
+void FitToField(HWND hwnd, const ComboState& state) {
+    RECT rc;
+    GetWindowRect(hwnd, &rc);
+    if (rc.bottom - rc.top != state.fieldHeight) {
+        SetWindowPos(hwnd, nullptr, 0, 0, rc.right - rc.left, state.fieldHeight,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void CloseList(HWND hwnd, ComboState& state) {
+    if (!state.dropped) {
+        return;
+    }
+    state.dropped = false;
+    HWND list = state.list;
+    state.list = nullptr;
+    if (GetCapture() == list) {
+        ReleaseCapture();
+    }
+    DestroyWindow(list);
+    Invalidate(hwnd);
+}
+
+void Drop(HWND hwnd, ComboState& state) {
+    if (state.dropped || !IsWindowEnabled(hwnd) || !IsWindowVisible(hwnd)) {
+        return;
+    }
+    NotifyParent(hwnd, CBN_DROPDOWN);
+    ComboState* live = States().Find(hwnd);
+    if (live != &state || state.dropped) {
+        return;
+    }
+    RECT rc;
+    GetWindowRect(hwnd, &rc);
+    const int rowHeight = std::max(1, state.itemHeight);
+    const int room = std::max(state.dropHeight - state.fieldHeight - 2, rowHeight);
+    const int fit = std::max(1, room / rowHeight);
+    const int rows = std::clamp(Count(state), 1, fit);
+    const bool scrollBar = state.listScrollBar && Count(state) > rows;
+    const int height = rows * rowHeight + 2;
+    int top = rc.bottom;
+    if (top + height > GetSystemMetrics(SM_CYSCREEN) && rc.top - height >= 0) {
+        top = rc.top - height;
+    }
+    HWND list = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, WC_COMBOLBOXA, "",
+                                WS_POPUP | WS_BORDER | (scrollBar ? WS_VSCROLL : 0), rc.left, top,
+                                rc.right - rc.left, height, hwnd, nullptr, nullptr, hwnd);
+    if (list == nullptr) {
+        return;
+    }
+    state.list = list;
+    state.dropped = true;
+    SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(state.cursel), 0);
+    ShowWindow(list, SW_SHOWNA);
+    SetCapture(list);
+    Invalidate(hwnd);
+}
+
+// The user picked `index`: selects it and tells the parent, CBN_SELCHANGE only when the
+// selection changed.
+void SelectByUser(HWND hwnd, ComboState& state, int index) {
+    if (index < 0 || index >= Count(state) || index == state.cursel) {
+        return;
+    }
+    state.cursel = index;
+    Invalidate(hwnd);
+    NotifyParent(hwnd, CBN_SELCHANGE);
+}
+
+int Highlighted(const ComboState& state) {
+    return state.list != nullptr ? static_cast<int>(SendMessageA(state.list, LB_GETCURSEL, 0, 0))
+                                 : state.cursel;
+}
+
+int PageRows(const ComboState& state) {
+    RECT rc{};
+    if (state.list != nullptr) {
+        GetClientRect(state.list, &rc);
+    }
+    return std::max(1, (rc.bottom - rc.top) / std::max(1, state.itemHeight) - 1);
+}
+
+// The index a navigation key leads to from `from`, or -2 when the key does not navigate.
+int Navigate(const ComboState& state, WPARAM key, int from) {
+    const int last = Count(state) - 1;
+    if (last < 0) {
+        return -2;
+    }
+    switch (key) {
+    case VK_UP:
+    case VK_LEFT:
+        return from < 0 ? 0 : std::max(0, from - 1);
+    case VK_DOWN:
+    case VK_RIGHT:
+        return from < 0 ? 0 : std::min(last, from + 1);
+    case VK_HOME:
+        return 0;
+    case VK_END:
+        return last;
+    case VK_PRIOR:
+        return std::max(0, from - PageRows(state));
+    case VK_NEXT:
+        return std::min(last, std::max(0, from) + PageRows(state));
+    default:
+        return -2;
+    }
+}
+
+void Commit(HWND hwnd, ComboState& state, int index) {
+    if (!state.dropped) {
+        return;
+    }
+    const int old = state.cursel;
+    if (index >= 0 && index < Count(state)) {
+        state.cursel = index;
+    }
+    const bool changed = state.cursel != old;
+    CloseList(hwnd, state);
+    NotifyParent(hwnd, CBN_SELENDOK);
+    if (!IsWindow(hwnd)) {
+        return;
+    }
+    NotifyParent(hwnd, CBN_CLOSEUP);
+    if (changed && IsWindow(hwnd)) {
+        NotifyParent(hwnd, CBN_SELCHANGE);
+    }
+}
+
+void Cancel(HWND hwnd, ComboState& state) {
+    if (!state.dropped) {
+        return;
+    }
+    CloseList(hwnd, state);
+    NotifyParent(hwnd, CBN_SELENDCANCEL);
+    if (IsWindow(hwnd)) {
+        NotifyParent(hwnd, CBN_CLOSEUP);
+    }
+}
+
+bool OnKey(HWND hwnd, ComboState& state, WPARAM key, bool alt) {
+    const bool toggle = (key == VK_F4 && !alt) || (alt && (key == VK_DOWN || key == VK_UP));
+    if (toggle) {
+        if (state.dropped) {
+            Commit(hwnd, state, Highlighted(state));
+        } else {
+            Drop(hwnd, state);
+        }
+        return true;
+    }
+    if (alt) {
+        return false;
+    }
+    if (state.dropped) {
+        if (key == VK_RETURN) {
+            Commit(hwnd, state, Highlighted(state));
+            return true;
+        }
+        if (key == VK_ESCAPE) {
+            Cancel(hwnd, state);
+            return true;
+        }
+        const int target = Navigate(state, key, Highlighted(state));
+        if (target >= 0) {
+            SendMessageA(state.list, LB_SETCURSEL, static_cast<WPARAM>(target), 0);
+        }
+        return target != -2;
+    }
+    const int target = Navigate(state, key, state.cursel);
+    if (target >= 0) {
+        SelectByUser(hwnd, state, target);
+    }
+    return target != -2;
+}
+
+void OnChar(HWND hwnd, ComboState& state, WPARAM code) {
+    if (code < 0x20 || code > 0x7E || Count(state) == 0) {
+        return;
+    }
+    const char initial[2] = {static_cast<char>(code), '\0'};
+    const int from = state.dropped ? Highlighted(state) : state.cursel;
+    const int found = Find(state, static_cast<WPARAM>(from), initial, true);
+    if (found < 0) {
+        return;
+    }
+    if (state.dropped) {
+        SendMessageA(state.list, LB_SETCURSEL, static_cast<WPARAM>(found), 0);
+    } else {
+        SelectByUser(hwnd, state, found);
+    }
+}
+
+void Paint(HWND hwnd, ComboState& state) {
+    PaintScope paint(hwnd, state.font);
+    HDC hdc = paint.Dc();
+    if (hdc == nullptr) {
+        return;
+    }
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const bool enabled = IsWindowEnabled(hwnd) != FALSE;
+    HBRUSH background =
+        enabled ? ControlBrush(hwnd, hdc, WM_CTLCOLORLISTBOX, COLOR_WINDOW, COLOR_WINDOWTEXT)
+                : GetSysColorBrush(COLOR_BTNFACE);
+    const COLORREF textColor = enabled ? GetTextColor(hdc) : GetSysColor(COLOR_GRAYTEXT);
+    const RECT inner = classic::DrawSunkenEdge(hdc, client);
+    const int arrowWidth = std::min<int>(GetSystemMetrics(SM_CXVSCROLL), inner.right - inner.left);
+    const RECT button{inner.right - arrowWidth, inner.top, inner.right, inner.bottom};
+    const RECT field{inner.left, inner.top, button.left, inner.bottom};
+    FillRect(hdc, &field, background);
+    const RECT selection{field.left + 1, field.top + 1, field.right - 1, field.bottom - 1};
+    const bool highlight = state.focused && !state.dropped && enabled;
+    if (highlight) {
+        FillRect(hdc, &selection, GetSysColorBrush(COLOR_HIGHLIGHT));
+    }
+    if (state.cursel >= 0 && state.cursel < Count(state)) {
+        const std::string& text = state.items[static_cast<size_t>(state.cursel)].text;
+        RECT textRect{selection.left + 1, selection.top, selection.right - 1, selection.bottom};
+        const int oldMode = SetBkMode(hdc, TRANSPARENT);
+        SetTextColor(hdc, highlight ? GetSysColor(COLOR_HIGHLIGHTTEXT) : textColor);
+        DrawTextA(hdc, text.c_str(), static_cast<int>(text.size()), &textRect,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        SetBkMode(hdc, oldMode);
+    }
+    if (highlight) {
+        classic::DrawFocus(hdc, selection);
+    }
+    classic::DrawArrowButton(hdc, button, classic::Arrow::Down, state.dropped, enabled);
+}
+
+LRESULT OnMessage(HWND hwnd, ComboState& state, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE: {
+        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        state.dropHeight = create != nullptr ? create->cy : 0;
+        UpdateMetrics(hwnd, state);
+        FitToField(hwnd, state);
+        return 0;
+    }
+    case WM_WINDOWPOSCHANGING: {
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (pos != nullptr && !(pos->flags & SWP_NOSIZE) && state.fieldHeight > 0 &&
+            pos->cy != state.fieldHeight) {
+            state.dropHeight = pos->cy;
+            pos->cy = state.fieldHeight;
+        }
+        break;
+    }
+    case WM_DESTROY:
+        if (state.dropped) {
+            state.dropped = false;
+            HWND list = state.list;
+            state.list = nullptr;
+            DestroyWindow(list);
+        }
+        break;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS | (state.dropped ? DLGC_WANTALLKEYS : 0);
+    case WM_SETFONT:
+        state.font = reinterpret_cast<HFONT>(wParam);
+        UpdateMetrics(hwnd, state);
+        FitToField(hwnd, state);
+        if (LOWORD(lParam) != 0) {
+            Invalidate(hwnd);
+        }
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(state.font);
+    case WM_SETFOCUS:
+        state.focused = true;
+        Invalidate(hwnd);
+        NotifyParent(hwnd, CBN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        state.focused = false;
+        Invalidate(hwnd);
+        Cancel(hwnd, state);
+        if (IsWindow(hwnd)) {
+            NotifyParent(hwnd, CBN_KILLFOCUS);
+        }
+        return 0;
+    case WM_ENABLE:
+        if (!wParam) {
+            Cancel(hwnd, state);
+        }
+        Invalidate(hwnd);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (GetFocus() != hwnd) {
+            SetFocus(hwnd);
+        }
+        if (state.dropped) {
+            Cancel(hwnd, state);
+        } else if (GetFocus() == hwnd) {
+            Drop(hwnd, state);
+        }
+        return 0;
+    case WM_KEYDOWN:
+        if (OnKey(hwnd, state, wParam, false)) {
+            return 0;
+        }
+        break;
+    case WM_SYSKEYDOWN:
+        if (OnKey(hwnd, state, wParam, true)) {
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        OnChar(hwnd, state, wParam);
+        return 0;
+    case WM_GETTEXT: {
+        const std::string text =
+            state.cursel >= 0 ? state.items[static_cast<size_t>(state.cursel)].text : std::string();
+        return static_cast<LRESULT>(
+            CopyText(text, reinterpret_cast<char*>(lParam), static_cast<size_t>(wParam)));
+    }
+    case WM_GETTEXTLENGTH:
+        return state.cursel >= 0 ? static_cast<LRESULT>(
+                                       state.items[static_cast<size_t>(state.cursel)].text.size())
+                                 : 0;
+    case WM_SETTEXT: {
+        // A drop-down list shows only its items: the text selects the item it names.
+        const int found =
+            Find(state, static_cast<WPARAM>(-1), reinterpret_cast<const char*>(lParam), false);
+        if (found < 0) {
+            return CB_ERR;
+        }
+        state.cursel = found;
+        Invalidate(hwnd);
+        return TRUE;
+    }
+    case CB_ADDSTRING:
+    case CB_INSERTSTRING: {
+        const char* text = reinterpret_cast<const char*>(lParam);
+        Item item{text != nullptr ? std::string(text) : std::string(), 0};
+        int index;
+        if (message == CB_ADDSTRING) {
+            index = Count(state);
+            if (GetWindowLongA(hwnd, GWL_STYLE) & CBS_SORT) {
+                auto it = std::upper_bound(
+                    state.items.begin(), state.items.end(), item,
+                    [](const Item& a, const Item& b) { return CompareNoCase(a.text, b.text) < 0; });
+                index = static_cast<int>(it - state.items.begin());
+            }
+        } else {
+            const INT_PTR at = static_cast<INT_PTR>(wParam);
+            if (at > Count(state) || at < -1) {
+                return CB_ERR;
+            }
+            index = at == -1 ? Count(state) : static_cast<int>(at);
+        }
+        state.items.insert(state.items.begin() + index, std::move(item));
+        if (state.cursel >= index) {
+            ++state.cursel;
+        }
+        if (state.list != nullptr) {
+            InvalidateRect(state.list, nullptr, FALSE);
+        }
+        return index;
+    }
+    case CB_DELETESTRING: {
+        if (!InRange(state, wParam)) {
+            return CB_ERR;
+        }
+        const int index = static_cast<int>(wParam);
+        state.items.erase(state.items.begin() + index);
+        if (state.cursel == index) {
+            state.cursel = CB_ERR;
+            Invalidate(hwnd);
+        } else if (state.cursel > index) {
+            --state.cursel;
+        }
+        if (state.list != nullptr) {
+            InvalidateRect(state.list, nullptr, FALSE);
+        }
+        return Count(state);
+    }
+    case CB_RESETCONTENT:
+        state.items.clear();
+        state.cursel = CB_ERR;
+        Invalidate(hwnd);
+        if (state.list != nullptr) {
+            SendMessageA(state.list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+            InvalidateRect(state.list, nullptr, FALSE);
+        }
+        return CB_OKAY;
+    case CB_GETCOUNT:
+        return Count(state);
+    case CB_GETCURSEL:
+        return state.cursel;
+    case CB_SETCURSEL: {
+        const int index = InRange(state, wParam) ? static_cast<int>(wParam) : CB_ERR;
+        if (index != state.cursel) {
+            state.cursel = index;
+            Invalidate(hwnd);
+        }
+        if (state.list != nullptr) {
+            SendMessageA(state.list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        }
+        return index;
+    }
+    case CB_GETLBTEXT: {
+        if (!InRange(state, wParam) || lParam == 0) {
+            return CB_ERR;
+        }
+        // The caller's buffer holds CB_GETLBTEXTLEN + 1 bytes by this message's contract.
+        const std::string& text = state.items[wParam].text;
+        std::memcpy(reinterpret_cast<char*>(lParam), text.c_str(), text.size() + 1);
+        return static_cast<LRESULT>(text.size());
+    }
+    case CB_GETLBTEXTLEN:
+        return InRange(state, wParam) ? static_cast<LRESULT>(state.items[wParam].text.size())
+                                      : CB_ERR;
+    case CB_SETITEMDATA:
+        if (!InRange(state, wParam)) {
+            return CB_ERR;
+        }
+        state.items[wParam].data = static_cast<ULONG_PTR>(lParam);
+        return CB_OKAY;
+    case CB_GETITEMDATA:
+        return InRange(state, wParam) ? static_cast<LRESULT>(state.items[wParam].data) : CB_ERR;
+    case CB_FINDSTRING:
+    case CB_FINDSTRINGEXACT:
+        return Find(state, wParam, reinterpret_cast<const char*>(lParam), message == CB_FINDSTRING);
+    case CB_SELECTSTRING: {
+        const int found = Find(state, wParam, reinterpret_cast<const char*>(lParam), true);
+        if (found >= 0 && found != state.cursel) {
+            state.cursel = found;
+            Invalidate(hwnd);
+        }
+        return found;
+    }
+    case CB_SHOWDROPDOWN:
+        if (wParam) {
+            Drop(hwnd, state);
+        } else if (state.dropped) {
+            CloseList(hwnd, state);
+            NotifyParent(hwnd, CBN_CLOSEUP);
+        }
+        return TRUE;
+    case CB_GETDROPPEDSTATE:
+        return state.dropped ? TRUE : FALSE;
+    case CB_GETDROPPEDCONTROLRECT: {
+        auto* out = reinterpret_cast<RECT*>(lParam);
+        if (out == nullptr) {
+            return CB_ERR;
+        }
+        GetWindowRect(hwnd, out);
+        out->bottom = out->top + std::max(state.dropHeight, state.fieldHeight);
+        return TRUE;
+    }
+    case CB_GETITEMHEIGHT:
+        return static_cast<INT_PTR>(wParam) == -1 ? state.fieldHeight - 6 : state.itemHeight;
+    case CB_SETITEMHEIGHT:
+        if (static_cast<INT_PTR>(wParam) != -1) {
+            if (LOWORD(lParam) == 0 || LOWORD(lParam) > 255) {
+                return CB_ERR;
+            }
+            state.itemHeight = LOWORD(lParam);
+            state.fixedItemHeight = true;
+            state.fieldHeight = state.itemHeight + 8;
+            FitToField(hwnd, state);
+            Invalidate(hwnd);
+        }
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT:
+        Paint(hwnd, state);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+} // namespace
+
+LRESULT CALLBACK ComboBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        if (message == WM_NCCREATE) {
+            ComboState* state = States().Create(hwnd);
+            if (state == nullptr) {
+                return FALSE;
+            }
+            // The scroll bar and border styles belong to the list, not to the field.
+            const LONG style = GetWindowLongA(hwnd, GWL_STYLE);
+            state->listScrollBar = (style & WS_VSCROLL) != 0;
+            SetWindowLongA(hwnd, GWL_STYLE, style & ~(WS_VSCROLL | WS_HSCROLL | WS_BORDER));
+            return DefWindowProcA(hwnd, message, wParam, lParam);
+        }
+        if (message == WM_NCDESTROY) {
+            States().Destroy(hwnd);
+            return DefWindowProcA(hwnd, message, wParam, lParam);
+        }
+        ComboState* state = States().Find(hwnd);
+        if (state == nullptr) {
+            return DefWindowProcA(hwnd, message, wParam, lParam);
+        }
+        return OnMessage(hwnd, *state, message, wParam, lParam);
+    } catch (const std::bad_alloc&) {
+        return message == WM_NCCREATE ? FALSE : CB_ERRSPACE;
+    }
+}
+
+void ComboListChose(HWND combo, int index) {
+    if (ComboState* state = States().Find(combo)) {
+        Commit(combo, *state, index);
+    }
+}
+
+void ComboListCancelled(HWND combo) {
+    if (ComboState* state = States().Find(combo)) {
+        Cancel(combo, *state);
+    }
+}
+
+} // namespace qx::controls

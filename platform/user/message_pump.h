@@ -1,0 +1,20 @@
+// What the message loop asks of input and painting when the posted queue is empty.
+#pragma once
+
+#include "thread_queue.h"
+
+namespace qx::user {
+
+// Takes the next injected input event, routes it and fills `out` when it is for a window of
+// the calling thread. An event for another thread goes to that thread's queue. Answers
+// whether `out` was filled. Never waits.
+bool TakeInput(MSG& out);
+// Fills `out` with WM_PAINT for the first window of the calling thread (parents first) that
+// needs painting and matches `filter` (NULL: any). Answers whether there was one.
+bool NextPaint(HWND filter, MSG& out);
+// Hands the screen rectangles painted since the last call to the display sink.
+void FlushDisplay();
+// True while injected input waits to be taken.
+bool InputPending();
+
+} // namespace qx::user

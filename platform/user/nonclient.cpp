@@ -1,0 +1,256 @@
+// Frame widths, non-client hit-testing and the classic frame: border, caption, scroll bars.
+#include "nonclient.h"
+
+#include "window_manager.h"
+
+#include <algorithm>
+
+namespace qx::user {
+
+namespace {
+
+bool HasCaption(DWORD style) {
+    return (style & WS_CAPTION) == WS_CAPTION;
+}
+
+int FrameWidth(DWORD style, DWORD exStyle) {
+    if (HasCaption(style) || (style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME))
+        return GetSystemMetrics((style & WS_THICKFRAME) ? SM_CXFRAME : SM_CXDLGFRAME);
+    if (style & WS_THICKFRAME)
+        return GetSystemMetrics(SM_CXFRAME);
+    if (style & WS_BORDER)
+        return GetSystemMetrics(SM_CXBORDER);
+    return 0;
+}
+
+int EdgeWidth(DWORD exStyle) {
+    int w = 0;
+    if (exStyle & WS_EX_CLIENTEDGE)
+        w += GetSystemMetrics(SM_CXEDGE);
+    if (exStyle & WS_EX_STATICEDGE)
+        w += GetSystemMetrics(SM_CXBORDER);
+    return w;
+}
+
+HFONT CaptionFont() {
+    static HFONT font = [] {
+        NONCLIENTMETRICSA ncm{};
+        ncm.cbSize = sizeof ncm;
+        if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0))
+            return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+        return CreateFontIndirectA(&ncm.lfCaptionFont);
+    }();
+    return font;
+}
+
+void FillSys(HDC dc, const RECT& r, int color) {
+    FillRect(dc, &r, GetSysColorBrush(color));
+}
+
+// A small filled triangle pointing in `dir` (0 up, 1 down, 2 left, 3 right), centred in `r`.
+void Arrow(HDC dc, const RECT& r, int dir, bool enabled) {
+    int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    int size = std::max(2, std::min(r.right - r.left, r.bottom - r.top) / 4);
+    HBRUSH brush = GetSysColorBrush(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    for (int i = 0; i < size; ++i) {
+        RECT line;
+        switch (dir) {
+        case 0:
+            line = RECT{cx - i, cy - size / 2 + i, cx + i + 1, cy - size / 2 + i + 1};
+            break;
+        case 1:
+            line = RECT{cx - i, cy + size / 2 - i, cx + i + 1, cy + size / 2 - i + 1};
+            break;
+        case 2:
+            line = RECT{cx - size / 2 + i, cy - i, cx - size / 2 + i + 1, cy + i + 1};
+            break;
+        default:
+            line = RECT{cx + size / 2 - i, cy - i, cx + size / 2 - i + 1, cy + i + 1};
+            break;
+        }
+        FillRect(dc, &line, brush);
+    }
+}
+
+void ScrollBar(HDC dc, RECT r, bool vertical, const SCROLLINFO& si, bool enabled) {
+    int len = vertical ? r.bottom - r.top : r.right - r.left;
+    int thick = vertical ? r.right - r.left : r.bottom - r.top;
+    int arrow = std::min(thick, len / 2);
+    RECT first = r, second = r, track = r;
+    if (vertical) {
+        first.bottom = r.top + arrow;
+        second.top = r.bottom - arrow;
+        track.top = first.bottom;
+        track.bottom = second.top;
+    } else {
+        first.right = r.left + arrow;
+        second.left = r.right - arrow;
+        track.left = first.right;
+        track.right = second.left;
+    }
+    FillSys(dc, track, COLOR_SCROLLBAR);
+    for (RECT* b : {&first, &second}) {
+        RECT e = *b;
+        DrawEdge(dc, &e, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+    }
+    Arrow(dc, first, vertical ? 0 : 2, enabled);
+    Arrow(dc, second, vertical ? 1 : 3, enabled);
+    int range = si.nMax - si.nMin + 1;
+    int trackLen = vertical ? track.bottom - track.top : track.right - track.left;
+    if (!enabled || range <= 0 || (si.nPage && static_cast<int>(si.nPage) >= range) || trackLen < 8)
+        return;
+    int thumb = si.nPage ? std::max(8, MulDiv(trackLen, static_cast<int>(si.nPage), range))
+                         : std::min(thick, trackLen);
+    int span = range - std::max(1, static_cast<int>(si.nPage));
+    int pos = span > 0 ? MulDiv(trackLen - thumb, si.nPos - si.nMin, span) : 0;
+    pos = std::clamp(pos, 0, trackLen - thumb);
+    RECT t = track;
+    if (vertical) {
+        t.top = track.top + pos;
+        t.bottom = t.top + thumb;
+    } else {
+        t.left = track.left + pos;
+        t.right = t.left + thumb;
+    }
+    DrawEdge(dc, &t, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+}
+
+} // namespace
+
+RECT FrameInsets(DWORD style, DWORD exStyle) {
+    int f = FrameWidth(style, exStyle) + EdgeWidth(exStyle);
+    RECT in{f, f, f, f};
+    if (HasCaption(style))
+        in.top += GetSystemMetrics(SM_CYCAPTION);
+    if (style & WS_VSCROLL)
+        in.right += GetSystemMetrics(SM_CXVSCROLL);
+    if (style & WS_HSCROLL)
+        in.bottom += GetSystemMetrics(SM_CYHSCROLL);
+    return in;
+}
+
+LRESULT NcCalcSize(HWND hwnd, BOOL, LPARAM lParam) {
+    auto* r = reinterpret_cast<RECT*>(lParam);
+    if (!r)
+        return 0;
+    DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+    DWORD ex = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE));
+    RECT in = FrameInsets(style, ex);
+    r->left += in.left;
+    r->top += in.top;
+    r->right = std::max(r->left, r->right - in.right);
+    r->bottom = std::max(r->top, r->bottom - in.bottom);
+    return 0;
+}
+
+LRESULT NcHitTest(HWND hwnd, POINT pt) {
+    RECT wr, cr;
+    DWORD style;
+    {
+        Guard g(Lock());
+        Window* w = Find(hwnd);
+        if (!w)
+            return HTNOWHERE;
+        wr = ScreenRect(w);
+        cr = ClientScreenRect(w);
+        style = w->style;
+    }
+    if (!PtInRect(&wr, pt))
+        return HTNOWHERE;
+    if (PtInRect(&cr, pt))
+        return HTCLIENT;
+    if ((style & WS_VSCROLL) && pt.x >= cr.right && pt.y >= cr.top && pt.y < cr.bottom)
+        return HTVSCROLL;
+    if ((style & WS_HSCROLL) && pt.y >= cr.bottom && pt.x >= cr.left && pt.x < cr.right)
+        return HTHSCROLL;
+    if (HasCaption(style) && pt.y < cr.top && pt.y >= cr.top - GetSystemMetrics(SM_CYCAPTION))
+        return HTCAPTION;
+    return HTBORDER;
+}
+
+void NcPaint(HWND hwnd) {
+    DWORD style, ex;
+    RECT wr, cr;
+    SCROLLINFO vs, hs;
+    std::string text;
+    bool active;
+    {
+        Guard g(Lock());
+        Window* w = Find(hwnd);
+        if (!w)
+            return;
+        style = w->style;
+        ex = w->exStyle;
+        RECT s = ScreenRect(w);
+        wr = RECT{0, 0, s.right - s.left, s.bottom - s.top};
+        cr = w->client;
+        vs = w->scroll[SB_VERT];
+        hs = w->scroll[SB_HORZ];
+        text = w->text;
+        active = Input().active == hwnd;
+    }
+    if (EqualRect(&wr, &cr))
+        return;
+    HDC dc = GetWindowDC(hwnd);
+    if (!dc)
+        return;
+    RECT r = wr;
+    int frame = FrameWidth(style, ex);
+    if (frame == 1) {
+        FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+        InflateRect(&r, -1, -1);
+    } else if (frame > 1) {
+        RECT e = r;
+        DrawEdge(dc, &e, EDGE_RAISED, BF_RECT);
+        // Between the raised edge and the client area the frame shows the face colour.
+        RECT ring = r;
+        InflateRect(&ring, -2, -2);
+        for (int i = 2; i < frame; ++i) {
+            FrameRect(dc, &ring, GetSysColorBrush(COLOR_BTNFACE));
+            InflateRect(&ring, -1, -1);
+        }
+        r = wr;
+        InflateRect(&r, -frame, -frame);
+    }
+    if (HasCaption(style)) {
+        int h = GetSystemMetrics(SM_CYCAPTION);
+        RECT cap{r.left, r.top, r.right, r.top + h - 1};
+        FillSys(dc, cap, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+        RECT line{r.left, r.top + h - 1, r.right, r.top + h};
+        FillSys(dc, line, COLOR_BTNFACE);
+        HGDIOBJ old = SelectObject(dc, CaptionFont());
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+        RECT t = cap;
+        t.left += 4;
+        DrawTextA(dc, text.c_str(), -1, &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+        SelectObject(dc, old);
+        r.top += h;
+    }
+    if (ex & WS_EX_CLIENTEDGE) {
+        RECT e = r;
+        DrawEdge(dc, &e, EDGE_SUNKEN, BF_RECT);
+        InflateRect(&r, -GetSystemMetrics(SM_CXEDGE), -GetSystemMetrics(SM_CYEDGE));
+    }
+    if (ex & WS_EX_STATICEDGE) {
+        RECT e = r;
+        DrawEdge(dc, &e, BDR_SUNKENOUTER, BF_RECT);
+        InflateRect(&r, -1, -1);
+    }
+    bool enabled = !(style & WS_DISABLED);
+    if (style & WS_VSCROLL)
+        ScrollBar(dc, RECT{cr.right, cr.top, cr.right + GetSystemMetrics(SM_CXVSCROLL), cr.bottom},
+                  true, vs, enabled);
+    if (style & WS_HSCROLL)
+        ScrollBar(dc,
+                  RECT{cr.left, cr.bottom, cr.right, cr.bottom + GetSystemMetrics(SM_CYHSCROLL)},
+                  false, hs, enabled);
+    if ((style & WS_VSCROLL) && (style & WS_HSCROLL))
+        FillSys(dc,
+                RECT{cr.right, cr.bottom, cr.right + GetSystemMetrics(SM_CXVSCROLL),
+                     cr.bottom + GetSystemMetrics(SM_CYHSCROLL)},
+                COLOR_BTNFACE);
+    ReleaseDC(hwnd, dc);
+}
+
+} // namespace qx::user

@@ -1,0 +1,623 @@
+// Update regions, WM_PAINT, device contexts on the screen and the changed-rectangle report.
+#include "painting.h"
+
+#include "message_pump.h"
+
+#include <qx/display.h>
+#include <qx/surface.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+using namespace qx::user;
+
+namespace {
+
+struct ScreenState {
+    std::vector<uint32_t> pixels;
+    qx::Surface surface{};
+    RectList dirty;
+    QXDISPLAYSINK sink = nullptr;
+    void* sinkContext = nullptr;
+    // DCs handed out on the screen, with the screen pixels each may touch.
+    std::map<HDC, std::pair<HWND, RectList>> dcs;
+};
+
+ScreenState& S() {
+    static ScreenState* s = new ScreenState;
+    return *s;
+}
+
+uint32_t ToPixel(COLORREF c) {
+    return (static_cast<uint32_t>(GetRValue(c)) << 16) |
+           (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+void FillScreen(const RectList& area, COLORREF color) {
+    qx::Surface& s = Screen();
+    uint32_t px = ToPixel(color);
+    for (const RECT& r : area.Rects())
+        for (int y = r.top; y < r.bottom; ++y)
+            std::fill(s.pixels + y * s.stride + r.left, s.pixels + y * s.stride + r.right, px);
+}
+
+void ParseScreenSize(int& cx, int& cy) {
+    cx = 1024;
+    cy = 768;
+    if (const char* env = getenv("QX_SCREEN")) {
+        int w = 0, h = 0;
+        if (sscanf(env, "%dx%d", &w, &h) == 2 && w >= 64 && h >= 64 && w <= 8192 && h <= 8192) {
+            cx = w;
+            cy = h;
+        }
+    }
+}
+
+void ExposeWindow(HWND hwnd, const RECT& area) {
+    Window* w = Find(hwnd);
+    if (!w || !(w->style & WS_VISIBLE))
+        return;
+    RECT wr = ScreenRect(w);
+    RECT hit = RectIntersection(wr, area);
+    if (RectEmpty(hit))
+        return;
+    RECT cr = ClientScreenRect(w);
+    RECT inClient = RectIntersection(hit, cr);
+    if (!RectEmpty(inClient)) {
+        OffsetRect(&inClient, -cr.left, -cr.top);
+        w->update.Add(inClient);
+        w->erase = true;
+    }
+    if (!EqualRect(&hit, &inClient) && !EqualRect(&wr, &cr))
+        w->ncPending = true;
+    if (w->queue)
+        w->queue->Notify();
+    for (HWND c : w->children)
+        ExposeWindow(c, area);
+}
+
+// Windows of the calling thread's queue needing paint, parents before children, siblings in
+// z-order from the top.
+HWND FindPaint(HWND hwnd, const ThreadQueue* queue) {
+    Window* w = Find(hwnd);
+    if (!w || !(w->style & WS_VISIBLE))
+        return nullptr;
+    if (w->queue.get() == queue && (!w->update.Empty() || w->ncPending || w->internalPaint))
+        return hwnd;
+    for (HWND c : w->children)
+        if (HWND found = FindPaint(c, queue))
+            return found;
+    return nullptr;
+}
+
+HDC MakeDc(HWND hwnd, const RectList& region, POINT origin) {
+    auto& rects = region.Rects();
+    RECT none{0, 0, 0, 0};
+    HDC dc = qxCreateSurfaceDC(&Screen(), origin.x, origin.y, rects.empty() ? &none : rects.data(),
+                               rects.empty() ? 1 : static_cast<int>(rects.size()));
+    if (dc)
+        S().dcs[dc] = {hwnd, region};
+    return dc;
+}
+
+bool FinishDc(HDC dc) {
+    auto& dcs = S().dcs;
+    auto it = dcs.find(dc);
+    if (it == dcs.end())
+        return false;
+    MarkDirty(it->second.second);
+    dcs.erase(it);
+    DeleteDC(dc);
+    return true;
+}
+
+} // namespace
+
+namespace qx::user {
+
+qx::Surface& Screen() {
+    ScreenState& s = S();
+    if (s.pixels.empty()) {
+        int cx, cy;
+        ParseScreenSize(cx, cy);
+        s.pixels.assign(static_cast<size_t>(cx) * static_cast<size_t>(cy), 0);
+        s.surface = qx::Surface{s.pixels.data(), cx, cy, cx};
+        qxSetScreenMetrics(cx, cy);
+        FillScreen(RectList(RECT{0, 0, cx, cy}), GetSysColor(COLOR_BACKGROUND));
+    }
+    return s.surface;
+}
+
+RectList VisibleRegion(const Window* w, bool clientOnly) {
+    if (!VisibleChain(w))
+        return RectList();
+    qx::Surface& s = Screen();
+    RECT r = clientOnly ? ClientScreenRect(w) : ScreenRect(w);
+    r = RectIntersection(r, RECT{0, 0, s.width, s.height});
+    for (const Window* p = Find(w->parent); p; p = Find(p->parent))
+        r = RectIntersection(r, ClientScreenRect(p));
+    RectList region(r);
+    if (region.Empty())
+        return region;
+    // Children are clipped out of their parent's painting.
+    for (HWND c : w->children)
+        if (const Window* cw = Find(c); cw && (cw->style & WS_VISIBLE))
+            region.Subtract(ScreenRect(cw));
+    // Siblings above clip a top-level window always, a child window with WS_CLIPSIBLINGS.
+    for (const Window* a = w; a && !region.Empty();) {
+        const Window* p = Find(a->parent);
+        if (!p)
+            break;
+        if (IsTopLevel(a) || (a->style & WS_CLIPSIBLINGS)) {
+            for (HWND sib : p->children) {
+                const Window* sw = Find(sib);
+                if (sw == a)
+                    break;
+                if (sw && (sw->style & WS_VISIBLE) && !sw->messageOnly)
+                    region.Subtract(ScreenRect(sw));
+            }
+        }
+        a = p;
+    }
+    return region;
+}
+
+void InvalidateTree(Window* w) {
+    if (!(w->style & WS_VISIBLE))
+        return;
+    w->update.Clear();
+    w->update.Add(RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top});
+    w->erase = true;
+    RECT whole{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    w->ncPending = !EqualRect(&whole, &w->client);
+    if (w->queue)
+        w->queue->Notify();
+    for (HWND c : w->children)
+        if (Window* cw = Find(c))
+            InvalidateTree(cw);
+}
+
+void ExposeScreen(const RECT& area) {
+    qx::Surface& s = Screen();
+    RECT a = RectIntersection(area, RECT{0, 0, s.width, s.height});
+    if (RectEmpty(a))
+        return;
+    Window* desktop = Find(Desktop());
+    RectList bare(a);
+    for (HWND t : desktop->children)
+        if (Window* tw = Find(t); tw && (tw->style & WS_VISIBLE) && !tw->messageOnly)
+            bare.Subtract(ScreenRect(tw));
+    FillScreen(bare, GetSysColor(COLOR_BACKGROUND));
+    MarkDirty(bare);
+    for (HWND t : desktop->children)
+        ExposeWindow(t, a);
+}
+
+void MarkDirty(const RectList& area) {
+    S().dirty.Add(area);
+}
+
+void ForgetWindowPainting(HWND hwnd) {
+    auto& dcs = S().dcs;
+    for (auto it = dcs.begin(); it != dcs.end();) {
+        if (it->second.first == hwnd) {
+            MarkDirty(it->second.second);
+            DeleteDC(it->first);
+            it = dcs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool NextPaint(HWND filter, MSG& out) {
+    auto q = CurrentQueue();
+    Guard g(Lock());
+    HWND found = FindPaint(filter ? filter : Desktop(), q.get());
+    if (!found)
+        return false;
+    out = MSG{};
+    out.hwnd = found;
+    out.message = WM_PAINT;
+    return true;
+}
+
+void FlushDisplay() {
+    QXDISPLAYSINK sink;
+    void* context;
+    std::vector<RECT> rects;
+    {
+        Guard g(Lock());
+        ScreenState& s = S();
+        if (s.dirty.Empty())
+            return;
+        rects = s.dirty.Rects();
+        s.dirty.Clear();
+        sink = s.sink;
+        context = s.sinkContext;
+    }
+    if (sink)
+        sink(context, rects.data(), static_cast<int>(rects.size()));
+}
+
+} // namespace qx::user
+
+// ---- the display interface ----
+
+QXAPI void WINAPI qxSetDisplaySink(QXDISPLAYSINK sink, void* context) {
+    Guard g(Lock());
+    S().sink = sink;
+    S().sinkContext = context;
+}
+
+QXAPI void WINAPI qxFlushDisplay(void) {
+    FlushDisplay();
+}
+
+QXAPI BOOL WINAPI qxSetScreenSize(int cx, int cy) {
+    if (cx < 64 || cy < 64 || cx > 8192 || cy > 8192) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    Guard g(Lock());
+    ScreenState& s = S();
+    if (!s.dcs.empty()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    s.pixels.assign(static_cast<size_t>(cx) * static_cast<size_t>(cy), 0);
+    s.surface = qx::Surface{s.pixels.data(), cx, cy, cx};
+    qxSetScreenMetrics(cx, cy);
+    Window* d = Find(Desktop());
+    d->rect = RECT{0, 0, cx, cy};
+    d->client = d->rect;
+    s.dirty.Clear();
+    ExposeScreen(RECT{0, 0, cx, cy});
+    return TRUE;
+}
+
+QXAPI const QXSURFACE* WINAPI qxGetScreenSurface(void) {
+    Guard g(Lock());
+    return &Screen();
+}
+
+QXAPI BOOL WINAPI qxCopyScreen(const RECT* area, uint32_t* out, int outStride) {
+    Guard g(Lock());
+    qx::Surface& s = Screen();
+    if (!area || !out) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    RECT a = RectIntersection(*area, RECT{0, 0, s.width, s.height});
+    if (!EqualRect(&a, area) || outStride < a.right - a.left) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    for (int y = a.top; y < a.bottom; ++y)
+        memcpy(out + static_cast<ptrdiff_t>(y - a.top) * outStride,
+               s.pixels + y * s.stride + a.left,
+               static_cast<size_t>(a.right - a.left) * sizeof(uint32_t));
+    return TRUE;
+}
+
+// ---- painting API ----
+
+static BOOL AddUpdate(HWND hwnd, const RectList* area, BOOL erase, bool validate) {
+    Guard g(Lock());
+    Window* w = FindOrFail(hwnd ? hwnd : Desktop());
+    if (!w)
+        return FALSE;
+    if (!hwnd) {
+        // The desktop: repaint everything on the screen.
+        ExposeScreen(w->rect);
+        return TRUE;
+    }
+    RECT client{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+    RectList part = area ? *area : RectList(client);
+    part.Intersect(client);
+    if (validate) {
+        for (const RECT& r : part.Rects())
+            w->update.Subtract(r);
+        if (w->update.Empty())
+            w->erase = false;
+        return TRUE;
+    }
+    if (!VisibleChain(w) || part.Empty())
+        return TRUE;
+    w->update.Add(part);
+    if (erase)
+        w->erase = true;
+    if (w->queue)
+        w->queue->Notify();
+    return TRUE;
+}
+
+QXAPI BOOL WINAPI InvalidateRect(HWND hwnd, const RECT* r, BOOL erase) {
+    if (r) {
+        RectList l(*r);
+        return AddUpdate(hwnd, &l, erase, false);
+    }
+    return AddUpdate(hwnd, nullptr, erase, false);
+}
+
+QXAPI BOOL WINAPI InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
+    if (!rgn)
+        return AddUpdate(hwnd, nullptr, erase, false);
+    DWORD size = GetRegionData(rgn, 0, nullptr);
+    if (!size)
+        return FALSE;
+    std::vector<BYTE> buffer(size);
+    auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
+    if (!GetRegionData(rgn, size, data))
+        return FALSE;
+    RectList l;
+    const RECT* rects = reinterpret_cast<const RECT*>(data->Buffer);
+    for (DWORD i = 0; i < data->rdh.nCount; ++i)
+        l.Add(rects[i]);
+    return AddUpdate(hwnd, &l, erase, false);
+}
+
+QXAPI BOOL WINAPI ValidateRect(HWND hwnd, const RECT* r) {
+    if (r) {
+        RectList l(*r);
+        return AddUpdate(hwnd, &l, FALSE, true);
+    }
+    return AddUpdate(hwnd, nullptr, FALSE, true);
+}
+
+QXAPI BOOL WINAPI GetUpdateRect(HWND hwnd, LPRECT r, BOOL) {
+    Guard g(Lock());
+    Window* w = FindOrFail(hwnd);
+    if (!w)
+        return FALSE;
+    RECT b = w->update.Bounds();
+    if (r)
+        *r = b;
+    return !w->update.Empty();
+}
+
+QXAPI BOOL WINAPI UpdateWindow(HWND hwnd) {
+    bool needs;
+    std::vector<HWND> children;
+    {
+        Guard g(Lock());
+        Window* w = FindOrFail(hwnd);
+        if (!w)
+            return FALSE;
+        if (w->queue && w->queue != CurrentQueue()) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        needs = VisibleChain(w) && (!w->update.Empty() || w->ncPending || w->internalPaint);
+        children = w->children;
+    }
+    if (needs) {
+        SendMessageA(hwnd, WM_PAINT, 0, 0);
+        Guard g(Lock());
+        if (Window* w = Find(hwnd))
+            w->internalPaint = false;
+    }
+    for (HWND c : children)
+        UpdateWindow(c);
+    return TRUE;
+}
+
+QXAPI BOOL WINAPI RedrawWindow(HWND hwnd, const RECT* r, HRGN rgn, UINT flags) {
+    if (!hwnd)
+        hwnd = Desktop();
+    {
+        Guard g(Lock());
+        Window* w = FindOrFail(hwnd);
+        if (!w)
+            return FALSE;
+        std::vector<Window*> targets{w};
+        if (flags & RDW_ALLCHILDREN) {
+            for (size_t i = 0; i < targets.size(); ++i)
+                for (HWND c : targets[i]->children)
+                    if (Window* cw = Find(c))
+                        targets.push_back(cw);
+        }
+        RECT screenArea =
+            r ? *r : RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+        RECT cs = ClientScreenRect(w);
+        OffsetRect(&screenArea, cs.left, cs.top);
+        for (Window* t : targets) {
+            if (!VisibleChain(t) && t != w)
+                continue;
+            RECT tc = ClientScreenRect(t);
+            RECT part = RectIntersection(screenArea, tc);
+            OffsetRect(&part, -tc.left, -tc.top);
+            if (flags & RDW_INVALIDATE) {
+                if (!RectEmpty(part) && VisibleChain(t))
+                    t->update.Add(part);
+                if (flags & RDW_ERASE)
+                    t->erase = true;
+                if (flags & RDW_FRAME)
+                    t->ncPending = true;
+                if (flags & RDW_INTERNALPAINT)
+                    t->internalPaint = true;
+            }
+            if (flags & RDW_VALIDATE) {
+                t->update.Subtract(part);
+                if (flags & RDW_NOERASE)
+                    t->erase = false;
+                if (flags & RDW_NOFRAME)
+                    t->ncPending = false;
+            }
+            if (t->queue)
+                t->queue->Notify();
+        }
+    }
+    (void)rgn;
+    if (flags & (RDW_UPDATENOW | RDW_ERASENOW))
+        UpdateWindow(hwnd);
+    return TRUE;
+}
+
+QXAPI HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
+    if (!ps) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    *ps = PAINTSTRUCT{};
+    bool nc;
+    {
+        Guard g(Lock());
+        Window* w = FindOrFail(hwnd);
+        if (!w)
+            return nullptr;
+        nc = w->ncPending;
+        w->ncPending = false;
+    }
+    if (nc)
+        SendMessageA(hwnd, WM_NCPAINT, 1, 0);
+    HDC dc;
+    bool erase;
+    {
+        Guard g(Lock());
+        Window* w = FindOrFail(hwnd);
+        if (!w)
+            return nullptr;
+        RectList update = w->update;
+        erase = w->erase;
+        w->update.Clear();
+        w->erase = false;
+        w->internalPaint = false;
+        RECT cs = ClientScreenRect(w);
+        update.Offset(cs.left, cs.top);
+        RectList region = VisibleRegion(w, true);
+        region.Intersect(update);
+        dc = MakeDc(hwnd, region, POINT{cs.left, cs.top});
+        RECT box = region.Bounds();
+        if (!region.Empty())
+            OffsetRect(&box, -cs.left, -cs.top);
+        ps->rcPaint = box;
+    }
+    if (!dc)
+        return nullptr;
+    ps->hdc = dc;
+    ps->fErase = TRUE;
+    if (erase)
+        ps->fErase =
+            SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
+    return dc;
+}
+
+QXAPI BOOL WINAPI EndPaint(HWND, const PAINTSTRUCT* ps) {
+    if (!ps || !ps->hdc)
+        return FALSE;
+    Guard g(Lock());
+    return FinishDc(ps->hdc);
+}
+
+QXAPI HDC WINAPI GetDC(HWND hwnd) {
+    Guard g(Lock());
+    if (!hwnd) {
+        qx::Surface& s = Screen();
+        return MakeDc(nullptr, RectList(RECT{0, 0, s.width, s.height}), POINT{0, 0});
+    }
+    Window* w = FindOrFail(hwnd);
+    if (!w)
+        return nullptr;
+    RECT cs = ClientScreenRect(w);
+    return MakeDc(hwnd, VisibleRegion(w, true), POINT{cs.left, cs.top});
+}
+
+QXAPI HDC WINAPI GetWindowDC(HWND hwnd) {
+    Guard g(Lock());
+    if (!hwnd)
+        return GetDC(nullptr);
+    Window* w = FindOrFail(hwnd);
+    if (!w)
+        return nullptr;
+    RECT ws = ScreenRect(w);
+    return MakeDc(hwnd, VisibleRegion(w, false), POINT{ws.left, ws.top});
+}
+
+QXAPI int WINAPI ReleaseDC(HWND, HDC dc) {
+    Guard g(Lock());
+    return FinishDc(dc) ? 1 : 0;
+}
+
+QXAPI int WINAPI ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip,
+                                HRGN, LPRECT updateOut, UINT flags) {
+    std::vector<HWND> children;
+    {
+        Guard g(Lock());
+        Window* w = FindOrFail(hwnd);
+        if (!w)
+            return ERROR;
+        RECT client{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+        RECT area = scroll ? RectIntersection(*scroll, client) : client;
+        if (clip)
+            area = RectIntersection(area, *clip);
+        RECT cs = ClientScreenRect(w);
+        RectList visible = VisibleRegion(w, true);
+        // Move what is visible and stays inside the area; everything else is uncovered.
+        RECT src = area;
+        OffsetRect(&src, cs.left, cs.top);
+        RECT dst = src;
+        OffsetRect(&dst, dx, dy);
+        RECT keep = RectIntersection(dst, RECT{cs.left + area.left, cs.top + area.top,
+                                               cs.left + area.right, cs.top + area.bottom});
+        RectList moved(keep);
+        RectList srcVisible = visible;
+        srcVisible.Offset(dx, dy);
+        moved.Intersect(srcVisible);
+        moved.Intersect(visible);
+        qx::Surface& s = Screen();
+        std::vector<uint32_t> copy;
+        for (const RECT& r : moved.Rects()) {
+            int width = r.right - r.left;
+            copy.resize(static_cast<size_t>(width) * static_cast<size_t>(r.bottom - r.top));
+            for (int y = r.top; y < r.bottom; ++y)
+                memcpy(copy.data() + static_cast<size_t>(y - r.top) * static_cast<size_t>(width),
+                       s.pixels + (y - dy) * s.stride + (r.left - dx),
+                       static_cast<size_t>(width) * 4);
+            for (int y = r.top; y < r.bottom; ++y)
+                memcpy(s.pixels + y * s.stride + r.left,
+                       copy.data() + static_cast<size_t>(y - r.top) * static_cast<size_t>(width),
+                       static_cast<size_t>(width) * 4);
+        }
+        MarkDirty(moved);
+        RectList uncovered(RECT{cs.left + area.left, cs.top + area.top, cs.left + area.right,
+                                cs.top + area.bottom});
+        for (const RECT& r : moved.Rects())
+            uncovered.Subtract(r);
+        uncovered.Offset(-cs.left, -cs.top);
+        // Pending updates move with the pixels.
+        w->update.Offset(dx, dy);
+        w->update.Intersect(client);
+        if (flags & (SW_INVALIDATE | SW_ERASE)) {
+            w->update.Add(uncovered);
+            if (flags & SW_ERASE)
+                w->erase = true;
+            if (w->queue)
+                w->queue->Notify();
+        }
+        if (updateOut)
+            *updateOut = uncovered.Bounds();
+        if (flags & SW_SCROLLCHILDREN)
+            children = w->children;
+    }
+    for (HWND c : children) {
+        RECT r;
+        {
+            Guard g(Lock());
+            Window* cw = Find(c);
+            if (!cw)
+                continue;
+            r = cw->rect;
+        }
+        SetWindowPos(c, nullptr, r.left + dx, r.top + dy, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return COMPLEXREGION;
+}
+
+QXAPI BOOL WINAPI ScrollWindow(HWND hwnd, int dx, int dy, const RECT* r, const RECT* clip) {
+    return ScrollWindowEx(hwnd, dx, dy, r, clip, nullptr, nullptr,
+                          SW_INVALIDATE | SW_ERASE | (r ? 0 : SW_SCROLLCHILDREN)) != ERROR;
+}

@@ -1,0 +1,201 @@
+// Window objects: creation that reaches the object from WM_CREATE on, the handle maps,
+// subclassing, typed handler arguments and the routing of notifications and defaults.
+#include <afxcmn.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// Records what its handlers received, as text.
+class CProbeWnd : public CWnd {
+public:
+    std::vector<std::string> m_seen;
+    int m_nCreateResult = 0;
+    int m_nPostNcDestroy = 0;
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT cs) {
+        m_seen.push_back(std::string("create:") + (cs->lpszName ? cs->lpszName : ""));
+        if (CWnd::OnCreate(cs) == -1)
+            return -1;
+        return m_nCreateResult;
+    }
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point) {
+        m_seen.push_back("lbutton:" + std::to_string(nFlags) + ":" + std::to_string(point.x) + "," +
+                         std::to_string(point.y));
+    }
+    afx_msg void OnSize(UINT nType, int cx, int cy) {
+        m_seen.push_back("size:" + std::to_string(nType) + ":" + std::to_string(cx) + "x" +
+                         std::to_string(cy));
+        CWnd::OnSize(nType, cx, cy);
+    }
+    afx_msg void OnSetFocus(CWnd* pOldWnd) {
+        m_seen.push_back(std::string("setfocus:") + (pOldWnd ? "window" : "none"));
+        CWnd::OnSetFocus(pOldWnd);
+    }
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+        m_seen.push_back("key:" + std::to_string(nChar) + ":" + std::to_string(nRepCnt) + ":" +
+                         std::to_string(nFlags));
+    }
+    afx_msg void OnApply() { m_seen.push_back("apply"); }
+    afx_msg void OnNotifyClick(NMHDR* pNMHDR, LRESULT* pResult) {
+        m_seen.push_back("click:" + std::to_string(pNMHDR->idFrom));
+        *pResult = 5;
+    }
+    afx_msg LRESULT OnPing(WPARAM w, LPARAM l) { return static_cast<LRESULT>(w + l); }
+    void PostNcDestroy() override { ++m_nPostNcDestroy; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CProbeWnd, CWnd)
+ON_WM_CREATE()
+ON_WM_LBUTTONDOWN()
+ON_WM_SIZE()
+ON_WM_SETFOCUS()
+ON_WM_KEYDOWN()
+ON_BN_CLICKED(4000, OnApply)
+ON_NOTIFY(NM_CLICK, 26003, OnNotifyClick)
+ON_MESSAGE(WM_USER + 1, OnPing)
+END_MESSAGE_MAP()
+
+// An edit control of the platform's class whose object sees its WM_CREATE.
+class CCreatedEdit : public CEdit {
+public:
+    int m_nCreates = 0;
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT cs) {
+        ++m_nCreates;
+        return CEdit::OnCreate(cs);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCreatedEdit, CEdit)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_wnd.CreateEx(0, nullptr, "probe", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+                                   300, 200, nullptr, nullptr));
+    }
+    void TearDown() override {
+        m_wnd.DestroyWindow();
+        Pump();
+        AfxDeleteTempMaps();
+    }
+    CProbeWnd m_wnd;
+};
+
+TEST_F(WindowTest, TheObjectSeesItsWindowFromCreationOn) {
+    ASSERT_FALSE(m_wnd.m_seen.empty());
+    EXPECT_EQ(m_wnd.m_seen.front(), "create:probe");
+    EXPECT_EQ(CWnd::FromHandlePermanent(m_wnd.m_hWnd), &m_wnd);
+
+    CCreatedEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(5, 5, 105, 25), &m_wnd, 7));
+    EXPECT_EQ(edit.m_nCreates, 1);
+    // The platform's edit still does its own work underneath the object.
+    edit.SetWindowText("typed");
+    CString text;
+    edit.GetWindowText(text);
+    EXPECT_STREQ(text, "typed");
+    EXPECT_EQ(m_wnd.GetDlgItem(7), &edit);
+    edit.LimitText(3);
+    EXPECT_EQ(edit.GetLimitText(), 3u);
+}
+
+TEST_F(WindowTest, RefusedCreationReleasesTheObjectOnce) {
+    CProbeWnd refused;
+    refused.m_nCreateResult = -1;
+    EXPECT_FALSE(refused.CreateEx(0, nullptr, "refused", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    EXPECT_EQ(refused.m_hWnd, nullptr);
+    EXPECT_EQ(refused.m_nPostNcDestroy, 1);
+
+    CWnd missing;
+    EXPECT_FALSE(missing.CreateEx(0, "NoSuchClass", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    EXPECT_EQ(missing.m_hWnd, nullptr);
+}
+
+TEST_F(WindowTest, HandlersGetTypedArguments) {
+    m_wnd.m_seen.clear();
+    m_wnd.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(-3, 7));
+    m_wnd.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(120, 45));
+    m_wnd.SendMessage(WM_KEYDOWN, VK_DOWN, MAKELPARAM(2, 0x50));
+    m_wnd.SendMessage(WM_SETFOCUS, 0, 0);
+    std::vector<std::string> expected = {"lbutton:1:-3,7", "size:0:120x45", "key:40:2:80",
+                                         "setfocus:none"};
+    EXPECT_EQ(m_wnd.m_seen, expected);
+    EXPECT_EQ(m_wnd.SendMessage(WM_USER + 1, 40, 2), 42);
+}
+
+TEST_F(WindowTest, NotificationsReachTheParentsMap) {
+    CButton apply;
+    ASSERT_TRUE(apply.Create("Apply", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(5, 5, 85, 29),
+                             &m_wnd, 4000));
+    m_wnd.m_seen.clear();
+    apply.SendMessage(BM_CLICK);
+    Pump();
+
+    NMHDR nm{apply.m_hWnd, 26003, NM_CLICK};
+    EXPECT_EQ(m_wnd.SendMessage(WM_NOTIFY, 26003, reinterpret_cast<LPARAM>(&nm)), 5);
+    NMHDR other{apply.m_hWnd, 26004, NM_CLICK}; // no entry: the default procedure answers
+    EXPECT_EQ(m_wnd.SendMessage(WM_NOTIFY, 26004, reinterpret_cast<LPARAM>(&other)), 0);
+    std::vector<std::string> expected = {"apply", "click:26003"};
+    EXPECT_EQ(m_wnd.m_seen, expected);
+
+    // Messages without an entry reach the window's default procedure.
+    m_wnd.SetWindowText("renamed");
+    CString text;
+    m_wnd.GetWindowText(text);
+    EXPECT_STREQ(text, "renamed");
+}
+
+TEST_F(WindowTest, HandleMapsAndSubclassing) {
+    HWND plain = CreateWindowExA(
+        0, "Button", "plain", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 5, 40, 80, 16, m_wnd.m_hWnd,
+        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(26000)), nullptr, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(CWnd::FromHandlePermanent(plain), nullptr);
+    CWnd* temp = CWnd::FromHandle(plain);
+    ASSERT_NE(temp, nullptr);
+    EXPECT_EQ(temp->m_hWnd, plain);
+    EXPECT_EQ(CWnd::FromHandle(plain), temp);
+
+    LONG_PTR original = GetWindowLongPtrA(plain, GWLP_WNDPROC);
+    CButton check;
+    ASSERT_TRUE(check.SubclassWindow(plain));
+    EXPECT_FALSE(CButton().SubclassWindow(plain)) << "a window has one permanent object";
+    EXPECT_EQ(CWnd::FromHandlePermanent(plain), &check);
+    EXPECT_EQ(CWnd::FromHandle(plain), &check);
+    check.SetCheck(BST_CHECKED);
+    EXPECT_EQ(check.GetCheck(), BST_CHECKED);
+    EXPECT_EQ(check.GetButtonStyle(), static_cast<UINT>(BS_AUTOCHECKBOX));
+
+    EXPECT_EQ(check.UnsubclassWindow(), plain);
+    EXPECT_EQ(GetWindowLongPtrA(plain, GWLP_WNDPROC), original);
+    EXPECT_EQ(CWnd::FromHandlePermanent(plain), nullptr);
+    EXPECT_EQ(SendMessageA(plain, BM_GETCHECK, 0, 0), BST_CHECKED);
+
+    // A destroyed window leaves its object detached.
+    CButton owned;
+    ASSERT_TRUE(owned.SubclassWindow(plain));
+    DestroyWindow(plain);
+    EXPECT_EQ(owned.m_hWnd, nullptr);
+    EXPECT_FALSE(CWnd().Attach(nullptr));
+}
+
+} // namespace

@@ -1,0 +1,156 @@
+// Painting: update regions, WM_PAINT and erasing, clipping of children and siblings, the
+// changed rectangles the display hears of.
+#include "user_fixture.h"
+
+namespace {
+
+std::vector<RECT> g_reported;
+
+void CALLBACK Sink(void*, const RECT* rects, int count) {
+    g_reported.insert(g_reported.end(), rects, rects + count);
+}
+
+long Area(const std::vector<RECT>& rects) {
+    long a = 0;
+    for (const RECT& r : rects)
+        a += long(r.right - r.left) * (r.bottom - r.top);
+    return a;
+}
+
+RECT Bounds(const std::vector<RECT>& rects) {
+    RECT b{0, 0, 0, 0};
+    for (const RECT& r : rects)
+        UnionRect(&b, &b, &r);
+    return b;
+}
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+
+} // namespace
+
+class PaintTest : public UserFixture {
+protected:
+    void SetUp() override {
+        UserFixture::SetUp();
+        g_reported.clear();
+        qxSetDisplaySink(Sink, nullptr);
+        // Every window fills its update area: the parent red, children blue.
+        Hook() = [this](HWND h, UINT m, WPARAM, LPARAM, LRESULT& r) {
+            if (m != WM_PAINT)
+                return false;
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(h, &ps);
+            m_paints.push_back({h, ps.rcPaint});
+            HBRUSH brush = CreateSolidBrush(GetParent(h) ? kBlue : kRed);
+            RECT all;
+            GetClientRect(h, &all);
+            FillRect(dc, &all, brush);
+            DeleteObject(brush);
+            EndPaint(h, &ps);
+            r = 0;
+            return true;
+        };
+    }
+
+    void TearDown() override {
+        qxSetDisplaySink(nullptr, nullptr);
+        UserFixture::TearDown();
+    }
+
+    std::vector<std::pair<HWND, RECT>> m_paints;
+};
+
+TEST_F(PaintTest, OnlyTheInvalidRectangleIsRepaintedAndReported) {
+    HWND w = Top(50, 60, 200, 100);
+    Pump();
+    EXPECT_EQ(Pixel(50 + 100, 60 + 50), Rgb(kRed));
+    m_paints.clear();
+    g_reported.clear();
+
+    RECT bad{10, 20, 30, 25};
+    InvalidateRect(w, &bad, FALSE);
+    Pump();
+    ASSERT_EQ(m_paints.size(), 1u);
+    EXPECT_TRUE(EqualRect(&m_paints[0].second, &bad));
+    RECT onScreen = bad;
+    OffsetRect(&onScreen, 50, 60);
+    RECT reported = Bounds(g_reported);
+    EXPECT_TRUE(EqualRect(&reported, &onScreen));
+    EXPECT_EQ(Area(g_reported), 20L * 5L);
+}
+
+TEST_F(PaintTest, NothingPaintsWhenNothingIsInvalid) {
+    Top(0, 0, 50, 50);
+    Pump();
+    m_paints.clear();
+    g_reported.clear();
+    Pump();
+    EXPECT_TRUE(m_paints.empty());
+    EXPECT_TRUE(g_reported.empty());
+}
+
+TEST_F(PaintTest, ChildrenAreClippedOutOfTheirParent) {
+    HWND parent = Top(0, 0, 200, 200);
+    HWND child = Child(parent, 1, 50, 50, 40, 40);
+    Pump();
+    EXPECT_EQ(Pixel(60, 60), Rgb(kBlue));
+    EXPECT_EQ(Pixel(10, 10), Rgb(kRed));
+    m_paints.clear();
+    InvalidateRect(parent, nullptr, TRUE);
+    Pump();
+    ASSERT_EQ(m_paints.size(), 1u) << "the child keeps its pixels and is not repainted";
+    EXPECT_EQ(m_paints[0].first, parent);
+    EXPECT_EQ(Pixel(60, 60), Rgb(kBlue)) << "the parent's fill must not cover its child";
+    // Moving the child uncovers parent pixels, which the parent repaints.
+    MoveWindow(child, 120, 120, 40, 40, TRUE);
+    Pump();
+    EXPECT_EQ(Pixel(60, 60), Rgb(kRed));
+    EXPECT_EQ(Pixel(130, 130), Rgb(kBlue));
+}
+
+TEST_F(PaintTest, ATopLevelWindowAboveIsNotPaintedOver) {
+    HWND below = Top(0, 0, 100, 100);
+    Pump();
+    HWND above = CreateWindowExA(0, "UserTest", "a", WS_POPUP | WS_VISIBLE, 50, 50, 100, 100,
+                                 nullptr, nullptr, nullptr, nullptr);
+    m_windows.push_back(above);
+    HWND inner = Child(above, 1, 0, 0, 100, 100);
+    Pump();
+    EXPECT_EQ(Pixel(60, 60), Rgb(kBlue));
+    InvalidateRect(below, nullptr, TRUE);
+    UpdateWindow(below);
+    EXPECT_EQ(Pixel(60, 60), Rgb(kBlue)) << "the upper window's pixels stay";
+    EXPECT_EQ(Pixel(10, 10), Rgb(kRed));
+    DestroyWindow(above);
+    Pump();
+    EXPECT_EQ(Pixel(60, 60), Rgb(kRed)) << "what it covered is repainted";
+    EXPECT_FALSE(IsWindow(inner));
+}
+
+TEST_F(PaintTest, EraseUsesTheClassBrushAndUpdateWindowPaintsAtOnce) {
+    Hook() = nullptr; // the default procedure paints: erase with the class brush only
+    HWND w = Top(300, 300, 40, 40);
+    EXPECT_NE(Pixel(310, 310), Rgb(GetSysColor(COLOR_WINDOW))) << "not painted before the loop";
+    UpdateWindow(w);
+    EXPECT_EQ(Pixel(310, 310), Rgb(GetSysColor(COLOR_WINDOW)));
+    RECT r;
+    EXPECT_FALSE(GetUpdateRect(w, &r, FALSE));
+}
+
+TEST_F(PaintTest, RenderedPngHasTheWindow) {
+    HWND w = Top(10, 10, 30, 20);
+    Pump();
+    std::string path = testing::TempDir() + "/user_window.png";
+    ASSERT_TRUE(qxRenderWindowPng(w, path.c_str()));
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    unsigned char head[24];
+    ASSERT_EQ(fread(head, 1, sizeof head, f), sizeof head);
+    fclose(f);
+    EXPECT_EQ(head[1], 'P');
+    // Width and height are the big-endian words of the header chunk.
+    EXPECT_EQ((head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19], 30);
+    EXPECT_EQ((head[20] << 24) | (head[21] << 16) | (head[22] << 8) | head[23], 20);
+    remove(path.c_str());
+}
