@@ -87,7 +87,6 @@ std::string familyFor(const LOGFONTA& lf) {
         {"ms sans serif", "Liberation Sans"},
         {"ms shell dlg", "Liberation Sans"},
         {"ms shell dlg 2", "Liberation Sans"},
-        {"microsoft sans serif", "Liberation Sans"},
         {"tahoma", "Liberation Sans"},
         {"arial", "Liberation Sans"},
         {"helvetica", "Liberation Sans"},

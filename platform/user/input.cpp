@@ -330,7 +330,7 @@ bool TakeInput(MSG& out) {
 }
 
 // The focus is in a window that is hidden or destroyed: hand it to the parent, if any.
-void FocusLeavingTree(HWND hwnd, bool) {
+void FocusLeavingTree(HWND hwnd) {
     HWND next = nullptr;
     {
         Guard g(Lock());

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 using namespace qx::user;
@@ -92,7 +93,8 @@ bool SyncOnly(UINT message) {
     }
 }
 
-DWORD g_nextThreadTimer = 0x7FF0;
+// Ids of timers without a window, unique across threads.
+std::atomic<UINT_PTR> g_nextThreadTimer{0x7FF0};
 
 bool TakeTimer(ThreadQueue& q, HWND filter, MSG& out) {
     auto now = std::chrono::steady_clock::now();

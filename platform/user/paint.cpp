@@ -419,8 +419,12 @@ QXAPI BOOL WINAPI RedrawWindow(HWND hwnd, const RECT* r, HRGN rgn, UINT flags) {
                     if (Window* cw = Find(c))
                         targets.push_back(cw);
         }
-        RECT screenArea =
-            r ? *r : RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+        RECT screenArea{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+        RECT box;
+        if (r)
+            screenArea = *r;
+        else if (rgn && GetRgnBox(rgn, &box) != ERROR)
+            screenArea = box; // the region's bounding box: a repaint covers at least it
         RECT cs = ClientScreenRect(w);
         OffsetRect(&screenArea, cs.left, cs.top);
         for (Window* t : targets) {
@@ -450,7 +454,6 @@ QXAPI BOOL WINAPI RedrawWindow(HWND hwnd, const RECT* r, HRGN rgn, UINT flags) {
                 t->queue->Notify();
         }
     }
-    (void)rgn;
     if (flags & (RDW_UPDATENOW | RDW_ERASENOW))
         UpdateWindow(hwnd);
     return TRUE;

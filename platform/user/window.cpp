@@ -12,7 +12,7 @@ using namespace qx::user;
 
 namespace qx::user {
 // Focus bookkeeping shared with input.cpp.
-void FocusLeavingTree(HWND hwnd, bool destroying);
+void FocusLeavingTree(HWND hwnd);
 void ActiveWindowGone(HWND hwnd);
 } // namespace qx::user
 
@@ -205,7 +205,7 @@ bool SetWindowPosInternal(HWND hwnd, HWND after, int x, int y, int cx, int cy, U
             wp.flags |= SWP_NOSIZE;
     }
     if (hidden)
-        FocusLeavingTree(hwnd, false);
+        FocusLeavingTree(hwnd);
     SendMessageA(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
     return true;
 }
@@ -406,7 +406,7 @@ QXAPI BOOL WINAPI DestroyWindow(HWND hwnd) {
             w->style &= ~WS_VISIBLE;
         }
     }
-    FocusLeavingTree(hwnd, true);
+    FocusLeavingTree(hwnd);
     ActiveWindowGone(hwnd);
     {
         Guard g(Lock());
@@ -742,7 +742,9 @@ QXAPI BOOL WINAPI EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
     std::vector<HWND> tops;
     {
         Guard g(Lock());
-        tops = Find(Desktop())->children;
+        for (HWND h : Find(Desktop())->children)
+            if (Window* w = Find(h); w && !w->messageOnly)
+                tops.push_back(h);
     }
     for (HWND h : tops)
         if (IsWindow(h) && !proc(h, lParam))

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 void Pump() {
@@ -78,7 +80,8 @@ TEST_F(FormViewTest, ControlsAreAttachedAndChecksExchangedBothWays) {
         CWnd* pControl;
     } bound[] = {{IDC_CHECK1, m_probe.pFirst},    {IDC_CHECK2, m_probe.pSecond},
                  {IDC_EDIT, m_probe.pEdit},       {IDC_COMBO, m_probe.pCombo},
-                 {IDC_BASEBUTTON, m_probe.pBase}, {IDC_OWNBUTTON, m_probe.pOwn}};
+                 {IDC_BASEBUTTON, m_probe.pBase}, {IDC_OWNBUTTON, m_probe.pOwn},
+                 {IDC_TREE, m_probe.pTree}};
     for (const auto& b : bound) {
         HWND hCtl = ::GetDlgItem(m_pView->m_hWnd, b.id);
         ASSERT_NE(hCtl, nullptr) << b.id;
@@ -132,6 +135,40 @@ TEST_F(FormViewTest, InputReachesTheHandlersOfTheMap) {
     ClickAt(*m_probe.pOwn, rc.Width() / 2, rc.Height() / 2);
     EXPECT_EQ(*m_probe.pReflected, 1);
     EXPECT_EQ(m_probe.pLog->ownClicked, 0);
+}
+
+TEST_F(FormViewTest, TreeClicksAndSelectionReachTheMap) {
+    CTreeCtrl& tree = *m_probe.pTree;
+    HTREEITEM hAlpha = tree.InsertItem("alpha", 0, 0);
+    HTREEITEM hBeta = tree.InsertItem("beta", 0, 0);
+    tree.InsertItem("gamma", 0, 0);
+    EXPECT_EQ(tree.GetCount(), 3u);
+    EXPECT_EQ(tree.GetRootItem(), hAlpha);
+    EXPECT_EQ(tree.GetNextSiblingItem(hAlpha), hBeta);
+    EXPECT_EQ(tree.GetChildItem(TVI_ROOT), hAlpha);
+    EXPECT_STREQ(tree.GetItemText(hBeta), "beta");
+
+    CRect rc;
+    ASSERT_TRUE(tree.GetItemRect(hBeta, &rc, TRUE));
+    ClickAt(tree, rc.left + 2, rc.CenterPoint().y);
+    EXPECT_EQ(m_probe.pLog->treeClicked, 1);
+    EXPECT_EQ(m_probe.pLog->treeSelChanged, 1);
+    EXPECT_EQ(m_probe.pLog->hNewSelection, hBeta);
+    EXPECT_EQ(tree.GetSelectedItem(), hBeta);
+
+    // Check boxes are state images 1 (unchecked) and 2 (checked).
+    EXPECT_TRUE(tree.SetCheck(hAlpha, TRUE));
+    EXPECT_TRUE(tree.GetCheck(hAlpha));
+    EXPECT_EQ(tree.GetItemState(hAlpha, TVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(2));
+    EXPECT_TRUE(tree.SetCheck(hAlpha, FALSE));
+    EXPECT_FALSE(tree.GetCheck(hAlpha));
+    EXPECT_EQ(tree.GetItemState(hAlpha, TVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(1));
+
+    std::string longText(700, 'x');
+    EXPECT_TRUE(tree.SetItemText(hBeta, longText.c_str()));
+    EXPECT_EQ(std::string(tree.GetItemText(hBeta)), longText);
+    EXPECT_TRUE(tree.DeleteAllItems());
+    EXPECT_EQ(tree.GetCount(), 0u);
 }
 
 TEST_F(FormViewTest, UserAndRegisteredMessagesReachTheirHandlers) {

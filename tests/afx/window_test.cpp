@@ -1,9 +1,11 @@
 // Window objects: creation that reaches the object from WM_CREATE on, the handle maps,
 // subclassing, typed handler arguments and the routing of notifications and defaults.
 #include <afxcmn.h>
+#include <qx/display.h>
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -196,6 +198,96 @@ TEST_F(WindowTest, HandleMapsAndSubclassing) {
     DestroyWindow(plain);
     EXPECT_EQ(owned.m_hWnd, nullptr);
     EXPECT_FALSE(CWnd().Attach(nullptr));
+}
+
+// A second base before the window base, so that the window part lies at an offset inside
+// the object, as in a page that is also a settings form.
+struct CSideState {
+    virtual ~CSideState() = default;
+    int m_nSide = 0;
+};
+
+class CSideFirstWnd : public CSideState, public CWnd {
+protected:
+    afx_msg void OnApply() { m_nSide += 1; }
+    afx_msg LRESULT OnPing(WPARAM w, LPARAM) {
+        m_nSide += static_cast<int>(w);
+        return m_nSide;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSideFirstWnd, CWnd)
+ON_BN_CLICKED(4000, OnApply)
+ON_MESSAGE(WM_USER + 2, OnPing)
+END_MESSAGE_MAP()
+
+TEST_F(WindowTest, HandlersOfAClassWithAnotherFirstBaseSeeTheirObject) {
+    CSideFirstWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "side", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, m_wnd.m_hWnd,
+                             nullptr));
+    ASSERT_NE(static_cast<void*>(static_cast<CWnd*>(&wnd)), static_cast<void*>(&wnd));
+    EXPECT_EQ(wnd.SendMessage(WM_USER + 2, 10), 10);
+    wnd.SendMessage(WM_COMMAND, MAKEWPARAM(4000, BN_CLICKED), 0);
+    EXPECT_EQ(wnd.m_nSide, 11);
+    wnd.DestroyWindow();
+}
+
+// Paints a mark over the header's standard drawing, as a flat header does.
+class CMarkedHeader : public CWnd {
+protected:
+    afx_msg void OnPaint() {
+        Default();
+        CClientDC dc(this);
+        dc.FillSolidRect(0, 0, 4, 4, RGB(255, 0, 0));
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CMarkedHeader, CWnd)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+COLORREF ScreenPixel(HWND hWnd, int x, int y) {
+    qxPumpMessages();
+    POINT pt{x, y};
+    ClientToScreen(hWnd, &pt);
+    RECT one{pt.x, pt.y, pt.x + 1, pt.y + 1};
+    uint32_t pixel = 0;
+    EXPECT_TRUE(qxCopyScreen(&one, &pixel, 1));
+    return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+}
+
+TEST_F(WindowTest, SubclassedHeaderPaintsOverItsStandardDrawing) {
+    // Two equal headers, the second subclassed: they differ only where the mark is.
+    HWND headers[2];
+    for (int i = 0; i < 2; ++i) {
+        headers[i] = CreateWindowExA(0, WC_HEADERA, "", WS_CHILD | WS_VISIBLE, 0, 30 + 40 * i, 200,
+                                     24, m_wnd.m_hWnd, nullptr, nullptr, nullptr);
+        ASSERT_NE(headers[i], nullptr);
+        HDITEMA item{};
+        item.mask = HDI_TEXT | HDI_WIDTH;
+        item.cxy = 100;
+        item.pszText = const_cast<LPSTR>("Name");
+        ASSERT_EQ(SendMessageA(headers[i], HDM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)), 0);
+    }
+    CMarkedHeader marked;
+    ASSERT_TRUE(marked.SubclassWindow(headers[1]));
+    for (HWND h : headers) {
+        InvalidateRect(h, nullptr, TRUE);
+        UpdateWindow(h);
+    }
+    EXPECT_EQ(ScreenPixel(headers[1], 1, 1), RGB(255, 0, 0));
+    EXPECT_NE(ScreenPixel(headers[0], 1, 1), RGB(255, 0, 0));
+    const POINT same[] = {{5, 5}, {12, 12}, {99, 12}, {101, 12}, {150, 20}};
+    for (POINT pt : same)
+        EXPECT_EQ(ScreenPixel(headers[1], pt.x, pt.y), ScreenPixel(headers[0], pt.x, pt.y))
+            << pt.x << "," << pt.y;
+    // The standard drawing is there under the mark: edges and text, not one flat colour.
+    std::set<COLORREF> row;
+    for (int x = 0; x < 200; x += 2)
+        row.insert(ScreenPixel(headers[1], x, 12));
+    EXPECT_GT(row.size(), 2u);
 }
 
 } // namespace

@@ -118,6 +118,26 @@ TEST_F(DialogTest, TabFollowsTabStopsSkippingHiddenAndDisabledControls) {
     EXPECT_EQ(GetDlgCtrlID(GetFocus()), 1);
 }
 
+TEST_F(DialogTest, ArrowsMoveWithinAGroupAndCheckRadioButtons) {
+    const DWORD radio = WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON;
+    TemplateBuilder t(kChildForm, 200, 100);
+    t.Item(radio | WS_GROUP | WS_TABSTOP, 0, 0, 60, 10, 11, 0x80, "a")
+        .Item(radio, 0, 12, 60, 10, 12, 0x80, "b")
+        .Item(radio | WS_DISABLED, 0, 24, 60, 10, 13, 0x80, "c")
+        .Item(WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, 0, 40, 50, 14, 20, 0x80, "next group");
+    HWND dlg = Make(t);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_EQ(GetDlgCtrlID(GetFocus()), 11);
+    std::vector<int> visited;
+    for (UINT key : {VK_DOWN, VK_DOWN, VK_UP}) {
+        Press(dlg, key);
+        visited.push_back(GetDlgCtrlID(GetFocus()));
+    }
+    EXPECT_EQ(visited, (std::vector<int>{12, 11, 12})) << "the group wraps and skips disabled ones";
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 12), UINT(BST_CHECKED))
+        << "moving onto a radio button clicks it";
+}
+
 // The page's own arrangement: an edit, two push buttons and the hidden default button 4001
 // lying under Apply.
 class DefaultButtonTest : public DialogTest {

@@ -34,6 +34,7 @@ protected:
                 GTEST_SKIP() << "the tree view class is not there yet";
         }
         ASSERT_NE(m_form, nullptr) << GetLastError();
+        ShowWindow(m_form, SW_SHOW); // the template is not visible by itself, as a form view's
         Pump();
     }
 
@@ -77,6 +78,8 @@ TEST_F(FormTest, EnterInTheAddressReachesHiddenButton4001) {
     HWND apply = GetDlgItem(m_form, IDC_APPLY);
     SendMessageA(apply, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
     SetFocus(GetDlgItem(m_form, IDC_EDIT_ADDRESS));
+    PumpDialog(m_form);
+    g_commands.clear();
     Key(VK_RETURN);
     PumpDialog(m_form);
     EXPECT_EQ(g_commands, "C4001:0;");

@@ -120,3 +120,23 @@ TEST_F(InputTest, DoubleClickNeedsTheClassStyle) {
     EXPECT_EQ(Messages(m_a, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}),
               (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}));
 }
+
+TEST_F(InputTest, ActivationTellsBothWindowsOfTheOther) {
+    HWND other = Top(500, 100, 100, 100);
+    ASSERT_EQ(GetActiveWindow(), other) << "a window shown is activated";
+    Log().clear();
+    EXPECT_EQ(SetActiveWindow(m_top), other);
+    const Seen* off = Last(other, WM_ACTIVATE);
+    const Seen* on = Last(m_top, WM_ACTIVATE);
+    ASSERT_TRUE(off && on);
+    EXPECT_EQ(LOWORD(off->wParam), WA_INACTIVE);
+    EXPECT_EQ(reinterpret_cast<HWND>(off->lParam), m_top);
+    EXPECT_EQ(LOWORD(on->wParam), WA_ACTIVE);
+    EXPECT_EQ(reinterpret_cast<HWND>(on->lParam), other);
+    EXPECT_EQ(GetTopWindow(nullptr), m_top) << "the active window comes to the top";
+    Log().clear();
+    POINT p = Centre(other);
+    Click(p.x, p.y);
+    Pump();
+    EXPECT_EQ(GetActiveWindow(), other) << "a click activates the window under it";
+}

@@ -190,3 +190,18 @@ TEST_F(WindowTest, ShowEnableAndMoveSendTheirMessages) {
     GetWindowRect(w, &r);
     EXPECT_EQ(r.right - r.left, 70);
 }
+
+TEST_F(WindowTest, ScrollStateStaysInsideItsRange) {
+    HWND w = Top(0, 0, 100, 100, WS_POPUP | WS_VISIBLE | WS_VSCROLL);
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 500, 0};
+    EXPECT_EQ(SetScrollInfo(w, SB_VERT, &si, TRUE), 90) << "the last page starts at 90";
+    EXPECT_EQ(SetScrollPos(w, SB_VERT, -4, FALSE), 90);
+    EXPECT_EQ(GetScrollPos(w, SB_VERT), 0);
+    SCROLLINFO out{sizeof out, SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(w, SB_VERT, &out));
+    EXPECT_EQ(out.nMax, 99);
+    EXPECT_EQ(out.nPage, 10u);
+    SetLastError(0);
+    EXPECT_FALSE(GetScrollInfo(w, SB_CTL, &out));
+    EXPECT_EQ(GetLastError(), ERROR_NO_SCROLLBARS);
+}

@@ -331,17 +331,21 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
     return ::PostMessageA(m_hWnd, message, wParam, lParam);
 }
 
-void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep) {
-    for (HWND hChild = ::GetWindow(m_hWnd, GW_CHILD); hChild != nullptr;
+namespace {
+
+void SendToDescendants(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool bDeep) {
+    for (HWND hChild = ::GetWindow(hWnd, GW_CHILD); hChild != nullptr;
          hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
         ::SendMessageA(hChild, message, wParam, lParam);
-        if (bDeep && ::IsWindow(hChild)) {
-            CWnd child;
-            child.m_hWnd = hChild;
-            child.SendMessageToDescendants(message, wParam, lParam, TRUE);
-            child.m_hWnd = nullptr;
-        }
+        if (bDeep && ::IsWindow(hChild))
+            SendToDescendants(hChild, message, wParam, lParam, true);
     }
+}
+
+} // namespace
+
+void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep) {
+    SendToDescendants(m_hWnd, message, wParam, lParam, bDeep != FALSE);
 }
 
 void CWnd::SetWindowText(LPCSTR lpszString) {

@@ -900,8 +900,8 @@ QXAPI BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 
 /* ---- Input. ---- */
 /* Focus moves with WM_KILLFOCUS (wParam: the window gaining it) and WM_SETFOCUS (wParam: the
- * window losing it). Answers the previous focus; NULL and no change for a disabled, hidden or
- * bad window. NULL removes the focus. */
+ * window losing it). Answers the previous focus; NULL and no change for a disabled, minimised,
+ * bad window or one of another thread. NULL removes the focus. */
 QXAPI HWND WINAPI SetFocus(HWND hWnd);
 QXAPI HWND WINAPI GetFocus(void);
 QXAPI HWND WINAPI SetActiveWindow(HWND hWnd);

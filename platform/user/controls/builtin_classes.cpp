@@ -5,6 +5,8 @@
 #include "combo_list.h"
 #include "combobox.h"
 #include "edit.h"
+#include "header.h"
+#include "listview.h"
 #include "static_control.h"
 #include "treeview.h"
 
@@ -29,6 +31,8 @@ void RegisterBuiltinControlClasses() {
         {WC_COMBOBOXA, controls::ComboBoxWndProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, IDC_ARROW},
         {WC_COMBOLBOXA, controls::ComboListWndProc, CS_DBLCLKS | CS_SAVEBITS, IDC_ARROW},
         {WC_TREEVIEWA, controls::TreeViewWndProc, CS_DBLCLKS, IDC_ARROW},
+        {WC_HEADERA, controls::HeaderWndProc, CS_DBLCLKS, IDC_ARROW},
+        {WC_LISTVIEWA, controls::ListViewWndProc, CS_DBLCLKS, IDC_ARROW},
     };
     for (const ClassEntry& entry : kClasses) {
         WNDCLASSA existing{};

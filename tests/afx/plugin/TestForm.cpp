@@ -40,6 +40,8 @@ ON_BN_CLICKED(IDC_CHECK1, OnFirstClicked)
 ON_EN_CHANGE(IDC_EDIT, OnEditChanged)
 ON_CBN_SELCHANGE(IDC_COMBO, OnComboChanged)
 ON_BN_CLICKED(IDC_OWNBUTTON, OnOwnClicked)
+ON_NOTIFY(NM_CLICK, IDC_TREE, OnTreeClick)
+ON_NOTIFY(TVN_SELCHANGEDA, IDC_TREE, OnTreeSelChanged)
 ON_MESSAGE(WM_TESTFORM_USER, OnUserMessage)
 ON_REGISTERED_MESSAGE(g_nRegisteredMessage, OnRegisteredMessage)
 END_MESSAGE_MAP()
@@ -53,6 +55,7 @@ void CTestFormView::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_COMBO, m_cmbChoice);
     DDX_Control(pDX, IDC_BASEBUTTON, m_btnBase);
     DDX_Control(pDX, IDC_OWNBUTTON, m_btnOwn);
+    DDX_Control(pDX, IDC_TREE, m_treeItems);
     DDX_Check(pDX, IDC_CHECK1, m_bFirst);
     DDX_Check(pDX, IDC_CHECK2, m_bSecond);
 }
@@ -78,6 +81,17 @@ void CTestFormView::OnOwnClicked() {
     ++m_log.ownClicked;
 }
 
+void CTestFormView::OnTreeClick(NMHDR*, LRESULT* pResult) {
+    ++m_log.treeClicked;
+    *pResult = 0;
+}
+
+void CTestFormView::OnTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult) {
+    ++m_log.treeSelChanged;
+    m_log.hNewSelection = reinterpret_cast<NMTREEVIEWA*>(pNMHDR)->itemNew.hItem;
+    *pResult = 0;
+}
+
 LRESULT CTestFormView::OnUserMessage(WPARAM wParam, LPARAM lParam) {
     return static_cast<LRESULT>(wParam) * 100 + lParam;
 }
@@ -91,10 +105,10 @@ static BOOL FillTestFormProbe(CWnd* pView, TestFormProbe* pProbe) {
     auto* pForm = dynamic_cast<CTestFormView*>(pView);
     if (pForm == nullptr || pProbe == nullptr)
         return FALSE;
-    *pProbe = {
-        &pForm->m_log,       &pForm->m_chkFirst, &pForm->m_chkSecond, &pForm->m_editText,
-        &pForm->m_cmbChoice, &pForm->m_btnBase,  &pForm->m_btnOwn,    &pForm->m_btnOwn.m_nReflected,
-        &pForm->m_bFirst,    &pForm->m_bSecond};
+    *pProbe = {&pForm->m_log,      &pForm->m_chkFirst,  &pForm->m_chkSecond,
+               &pForm->m_editText, &pForm->m_cmbChoice, &pForm->m_btnBase,
+               &pForm->m_btnOwn,   &pForm->m_treeItems, &pForm->m_btnOwn.m_nReflected,
+               &pForm->m_bFirst,   &pForm->m_bSecond};
     return TRUE;
 }
 

@@ -2,7 +2,7 @@
 // the form the tests create by class name, and a button that handles its own click.
 #pragma once
 
-#include <afxwin.h>
+#include <afxcmn.h>
 
 #include "testformres.h"
 
@@ -17,6 +17,9 @@ struct TestFormLog {
     int baseClicked = 0;
     int ownClicked = 0;
     int registered = 0;
+    int treeClicked = 0;
+    int treeSelChanged = 0;
+    HTREEITEM hNewSelection = nullptr; // of the last TVN_SELCHANGED
     int initialUpdates = 0;
 };
 
@@ -30,6 +33,7 @@ struct TestFormProbe {
     CComboBox* pCombo;
     CButton* pBase;
     CButton* pOwn;
+    CTreeCtrl* pTree;
     int* pReflected;
     int* pbFirst;
     int* pbSecond;
@@ -67,6 +71,7 @@ public:
     CComboBox m_cmbChoice;
     CButton m_btnBase;
     CReflectingButton m_btnOwn;
+    CTreeCtrl m_treeItems;
     int m_bFirst = 1;
     int m_bSecond = 0;
 
@@ -79,6 +84,8 @@ protected:
     afx_msg void OnEditChanged();
     afx_msg void OnComboChanged();
     afx_msg void OnOwnClicked();
+    afx_msg void OnTreeClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg LRESULT OnUserMessage(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnRegisteredMessage(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()

@@ -8,4 +8,6 @@
 #define IDC_COMBO 103
 #define IDC_BASEBUTTON 104
 #define IDC_OWNBUTTON 105
+#define IDC_TREE 106
 #define IDS_PLUGIN_TEXT 301
+#define IDB_IMAGES 401
