@@ -1,0 +1,167 @@
+// The account object: account records with their passwords encrypted at rest.
+#include "CompManImpl.h"
+
+#include <sodium.h>
+
+#include <cstring>
+
+using namespace qxstore;
+
+namespace {
+
+// A field of the record as a text, or false when it has no terminator within its bytes.
+bool FieldText(const char (&field)[1024], std::string& out) {
+    const size_t n = strnlen(field, sizeof field);
+    if (n == sizeof field)
+        return false;
+    out.assign(field, n);
+    return true;
+}
+
+} // namespace
+
+CQxAccounts::CQxAccounts(CQxCompMan* pOwner, std::string strRootKey)
+    : m_pOwner(pOwner), m_strRootKey(std::move(strRootKey)) {}
+
+CQxAccounts::~CQxAccounts() = default;
+
+int32_t CQxAccounts::ReadAccount(uint32_t dwId, ACCOUNTRECORD* pRecord) {
+    return m_pOwner->m_pImpl->ReadAccount(m_strRootKey, dwId, pRecord);
+}
+
+int32_t CQxAccounts::WriteAccount(uint32_t dwId, const ACCOUNTRECORD* pRecord) {
+    return m_pOwner->m_pImpl->WriteAccount(m_strRootKey, dwId, pRecord);
+}
+
+int32_t CQxAccounts::FindAccount(uint32_t nIndex, uint32_t* pdwId) {
+    ClearError();
+    if (!pdwId)
+        return SetError(COMP_E_INVALIDARG, "find account");
+    CQxCompMan::Impl& impl = *m_pOwner->m_pImpl;
+    std::lock_guard<std::mutex> lock(impl.m_mutex);
+    int32_t nResult = impl.EnsureOpen();
+    if (nResult == 0)
+        nResult = impl.m_pDb->AccountIdAt(m_strRootKey, nIndex, *pdwId);
+    return nResult;
+}
+
+int32_t CQxAccounts::ReadAccountNames(uint32_t dwId, ACCOUNTRECORD* pRecord) {
+    ClearError();
+    const std::string strWhat = "read account " + std::to_string(dwId);
+    if (!pRecord)
+        return SetError(COMP_E_INVALIDARG, strWhat);
+    std::memset(pRecord, 0, sizeof *pRecord);
+    CQxCompMan::Impl& impl = *m_pOwner->m_pImpl;
+    std::lock_guard<std::mutex> lock(impl.m_mutex);
+    int32_t nResult = impl.EnsureOpen();
+    if (nResult != 0)
+        return nResult;
+    StoreDb::AccountRow row;
+    nResult = impl.m_pDb->GetAccount(m_strRootKey, dwId, row);
+    if (nResult == 0 && (row.strUser.size() >= sizeof pRecord->szUser ||
+                         row.strDomain.size() >= sizeof pRecord->szDomain))
+        nResult = COMP_E_IO;
+    if (nResult != 0)
+        return SetError(nResult, strWhat);
+    std::memcpy(pRecord->szUser, row.strUser.c_str(), row.strUser.size() + 1);
+    std::memcpy(pRecord->szDomain, row.strDomain.c_str(), row.strDomain.size() + 1);
+    return 0;
+}
+
+int32_t CQxCompMan::OpenAccounts(const char* pszPath, CQxAccounts** ppAccounts) {
+    ClearError();
+    const std::string strWhat = "open accounts " + Describe(pszPath, nullptr);
+    if (!ppAccounts)
+        return SetError(COMP_E_INVALIDARG, strWhat);
+    *ppAccounts = nullptr;
+    StorePath path;
+    int32_t nResult = ParsePath(pszPath, m_pImpl->m_names, path);
+    if (nResult == 0 && (path.vecParts.size() != 2 || FoldName(path.vecParts[0]) != "security" ||
+                         FoldName(path.vecParts[1]) != "accounts"))
+        nResult = COMP_E_BADPATH;
+    if (nResult != 0)
+        return SetError(nResult, strWhat);
+    std::lock_guard<std::mutex> lock(m_pImpl->m_mutex);
+    if ((nResult = m_pImpl->EnsureOpen()) != 0)
+        return nResult;
+    std::unique_ptr<CQxAccounts> pAccounts(new CQxAccounts(this, path.strRootKey));
+    *ppAccounts = pAccounts.get();
+    m_pImpl->m_accounts.emplace(pAccounts.get(), std::move(pAccounts));
+    return 0;
+}
+
+int32_t CQxCompMan::CloseAccounts(const char* /*pszPath*/, CQxAccounts** ppAccounts) {
+    ClearError();
+    if (!ppAccounts)
+        return SetError(COMP_E_INVALIDARG, "close accounts");
+    std::lock_guard<std::mutex> lock(m_pImpl->m_mutex);
+    auto it = m_pImpl->m_accounts.find(*ppAccounts);
+    if (it == m_pImpl->m_accounts.end())
+        return SetError(COMP_E_BADHANDLE, "close accounts");
+    m_pImpl->m_accounts.erase(it);
+    *ppAccounts = nullptr;
+    return 0;
+}
+
+int32_t CQxCompMan::Impl::EnsureCipher() {
+    if (m_pCipher)
+        return 0;
+    auto pCipher = std::make_unique<AccountCipher>();
+    std::string strError;
+    if (pCipher->Load(AccountCipher::KeyFile(m_strFile), strError) != 0)
+        return SetError(COMP_E_CRYPTO, strError);
+    m_pCipher = std::move(pCipher);
+    return 0;
+}
+
+int32_t CQxCompMan::Impl::ReadAccount(const std::string& strRoot, uint32_t dwId,
+                                      ACCOUNTRECORD* pRecord) {
+    ClearError();
+    const std::string strWhat = "read account " + std::to_string(dwId);
+    if (!pRecord)
+        return SetError(COMP_E_INVALIDARG, strWhat);
+    std::memset(pRecord, 0, sizeof *pRecord);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int32_t nResult = EnsureOpen();
+    if (nResult == 0)
+        nResult = EnsureCipher();
+    if (nResult != 0)
+        return nResult;
+    StoreDb::AccountRow row;
+    nResult = m_pDb->GetAccount(strRoot, dwId, row);
+    if (nResult != 0)
+        return SetError(nResult, strWhat);
+    if (row.strUser.size() >= sizeof pRecord->szUser ||
+        row.strDomain.size() >= sizeof pRecord->szDomain ||
+        m_pCipher->Open(row.vecNonce, row.vecSecret, pRecord->szPassword,
+                        sizeof pRecord->szPassword) != 0) {
+        sodium_memzero(pRecord, sizeof *pRecord);
+        return SetError(COMP_E_CRYPTO, strWhat + ": the stored password does not decrypt");
+    }
+    std::memcpy(pRecord->szUser, row.strUser.c_str(), row.strUser.size() + 1);
+    std::memcpy(pRecord->szDomain, row.strDomain.c_str(), row.strDomain.size() + 1);
+    return 0;
+}
+
+int32_t CQxCompMan::Impl::WriteAccount(const std::string& strRoot, uint32_t dwId,
+                                       const ACCOUNTRECORD* pRecord) {
+    ClearError();
+    const std::string strWhat = "write account " + std::to_string(dwId);
+    StoreDb::AccountRow row;
+    std::string strPassword;
+    if (!pRecord || !FieldText(pRecord->szUser, row.strUser) ||
+        !FieldText(pRecord->szDomain, row.strDomain) ||
+        !FieldText(pRecord->szPassword, strPassword))
+        return SetError(COMP_E_INVALIDARG, strWhat);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int32_t nResult = EnsureOpen();
+    if (nResult == 0)
+        nResult = EnsureCipher();
+    if (nResult == 0)
+        nResult = m_pCipher->Seal(strPassword, row.vecNonce, row.vecSecret);
+    sodium_memzero(strPassword.data(), strPassword.size());
+    if (nResult != 0)
+        return nResult;
+    nResult = m_pDb->PutAccount(strRoot, dwId, row);
+    return nResult != 0 ? SetError(nResult, strWhat + ": " + m_pDb->ErrorText()) : 0;
+}

@@ -1,0 +1,365 @@
+// The party behind CQxCompMan: opening the store, writing items and committing transactions.
+#include "CompManImpl.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qxstore {
+
+namespace {
+thread_local std::string t_strLastError;
+constexpr uint32_t kPruneEvery = 256;    // commits between two prunings of the change log
+constexpr int64_t kLogKeepSeconds = 600; // a watcher reads the log within milliseconds
+
+std::string DefaultStoreFile() {
+    const char* pszEnv = std::getenv("QX_STORE");
+    if (pszEnv && *pszEnv)
+        return pszEnv;
+    std::string strDir;
+    const char* pszData = std::getenv("XDG_DATA_HOME");
+    if (pszData && *pszData) {
+        strDir = pszData;
+    } else {
+        const char* pszHome = std::getenv("HOME");
+        strDir = std::string(pszHome && *pszHome ? pszHome : "/tmp") + "/.local/share";
+    }
+    // The per-user default location is ours to create; a named file's directory is not.
+    std::string strPath;
+    for (const std::string& strPart : {strDir, strDir + "/qx"}) {
+        strPath = strPart;
+        mkdir(strPath.c_str(), 0700);
+    }
+    return strPath + "/store.db";
+}
+
+// The value a write hands in, checked against its type.
+int32_t ValueFrom(uint32_t dwType, const void* pData, uint32_t cbData, ItemValue& out) {
+    out.dwType = dwType;
+    out.dwNumber = 0;
+    out.strText.clear();
+    if (!pData)
+        return COMP_E_INVALIDARG;
+    if (dwType == COMP_TYPE_NUMBER) {
+        if (cbData != 4)
+            return COMP_E_INVALIDARG;
+        std::memcpy(&out.dwNumber, pData, 4);
+        return 0;
+    }
+    if (dwType == COMP_TYPE_TEXT) {
+        if (cbData == 0)
+            return COMP_E_INVALIDARG;
+        const auto* psz = static_cast<const char*>(pData);
+        out.strText.assign(psz, strnlen(psz, cbData));
+        return 0;
+    }
+    return COMP_E_WRONGTYPE;
+}
+
+} // namespace
+
+std::string Describe(const char* pszPath, const char* pszItem) {
+    std::string s = "path \"" + std::string(pszPath ? pszPath : "(null)") + "\"";
+    if (pszItem)
+        s += ", item \"" + std::string(pszItem) + "\"";
+    return s;
+}
+
+int32_t CopyName(const std::string& strName, char* pszName, uint32_t* pcbName) {
+    const uint32_t cbNeeded = static_cast<uint32_t>(strName.size() + 1);
+    if (*pcbName < cbNeeded) {
+        *pcbName = cbNeeded;
+        return COMP_E_BUFFERTOOSMALL;
+    }
+    std::memcpy(pszName, strName.c_str(), cbNeeded);
+    *pcbName = cbNeeded;
+    return 0;
+}
+
+bool StartsWithNoCase(std::string_view sv, std::string_view prefix) {
+    return sv.size() >= prefix.size() && FoldName(sv.substr(0, prefix.size())) == prefix;
+}
+
+int32_t SetError(int32_t nResult, const std::string& strText) {
+    t_strLastError = strText + ": " + QxCompResultText(nResult);
+    return nResult;
+}
+
+void ClearError() {
+    t_strLastError.clear();
+}
+
+} // namespace qxstore
+
+using namespace qxstore;
+
+const char* CQxCompMan::LastErrorText() {
+    return t_strLastError.c_str();
+}
+
+CQxCompMan::Impl::Impl(std::string strFile)
+    : m_strFile(std::move(strFile)), m_names(MachineNames::FromEnvironment()) {
+    std::random_device rd;
+    m_nParty = static_cast<int64_t>(
+        ((static_cast<uint64_t>(rd()) << 32) ^ rd() ^ (static_cast<uint64_t>(getpid()) << 16)) >>
+        1);
+}
+
+CQxCompMan::Impl::~Impl() {
+    m_pNotifier.reset();
+    if (m_pDb)
+        m_pDb->Rollback();
+    for (FindCursor* p : m_cursors)
+        delete p;
+    if (m_fdSignal >= 0)
+        close(m_fdSignal);
+}
+
+int32_t CQxCompMan::Impl::EnsureOpen() {
+    if (m_pDb)
+        return 0;
+    if (m_strFile.empty())
+        m_strFile = DefaultStoreFile();
+    auto pDb = std::make_unique<StoreDb>();
+    std::string strError;
+    if (pDb->Open(m_strFile, strError) != 0)
+        return SetError(COMP_E_IO, strError);
+    if (m_locks.Open(m_strFile + "-locks", strError) != 0)
+        return SetError(COMP_E_IO, strError);
+    m_fdSignal =
+        open(Notifier::SignalFile(m_strFile).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    m_pDb = std::move(pDb);
+    return 0;
+}
+
+void CQxCompMan::Impl::SignalCommit() {
+    if (m_fdSignal >= 0) {
+        // A failed signal only delays watchers until their next periodic check.
+        [[maybe_unused]] const ssize_t n = pwrite(m_fdSignal, "c", 1, 0);
+    }
+}
+
+int32_t CQxCompMan::Impl::Visible(const std::string& strCompKey, const std::string& strItemKey,
+                                  ItemValue& out) {
+    auto it = m_pending.empty() ? m_pending.end() : m_pending.find({strCompKey, strItemKey});
+    if (it != m_pending.end()) {
+        if (!it->second.bExists)
+            return COMP_E_NOTFOUND;
+        out = it->second.value;
+        return 0;
+    }
+    return m_pDb->GetItem(strCompKey, strItemKey, out);
+}
+
+int32_t CQxCompMan::Impl::ApplyChange(const StorePath& path, const std::string& strItemKey,
+                                      bool bWasThere, const ItemValue& before, bool bExists,
+                                      const ItemValue& after) {
+    ChangeRow row;
+    row.strCompKey = path.strKey;
+    row.strItemKey = strItemKey;
+    int32_t nResult;
+    if (bExists) {
+        if (bWasThere && before == after && before.strName == after.strName)
+            return 0;
+        if (!bWasThere) {
+            // Register every level so that the new component is listed below its parent.
+            for (size_t i = 0; i < path.vecParts.size(); ++i) {
+                nResult =
+                    m_pDb->EnsureComponent(path.KeyAt(i + 1), path.KeyAt(i), path.vecParts[i]);
+                if (nResult != 0)
+                    return nResult;
+            }
+        }
+        nResult = m_pDb->PutItem(path.strKey, strItemKey, after);
+        row.strItem = after.strName;
+        row.dwEvent = QXNF_VALUE | (bWasThere ? 0 : QXNF_CREATED);
+        row.dwType = after.dwType;
+    } else {
+        if (!bWasThere)
+            return 0;
+        nResult = m_pDb->DeleteItem(path.strKey, strItemKey);
+        row.strItem = before.strName;
+        row.dwEvent = QXNF_VALUE | QXNF_DELETED;
+        row.dwType = 0;
+    }
+    if (nResult == 0)
+        m_vecLog.push_back(std::move(row));
+    return nResult;
+}
+
+int32_t CQxCompMan::Impl::ApplyPending(
+    const std::map<std::pair<std::string, std::string>, PendingWrite>& pending) {
+    int32_t nResult = 0;
+    for (auto it = pending.begin(); nResult == 0 && it != pending.end(); ++it) {
+        const PendingWrite& w = it->second;
+        nResult = ApplyChange(w.path, w.strItemKey, w.bSeenExists, w.seen, w.bExists, w.value);
+    }
+    return nResult == 0 ? LogChanges() : nResult;
+}
+
+int32_t CQxCompMan::Impl::LogChanges() {
+    std::vector<ChangeRow> rows;
+    rows.swap(m_vecLog);
+    int32_t nResult = rows.empty() ? 0 : m_pDb->AppendChanges(m_nParty, rows);
+    if (nResult == 0 && ++m_nCommits % kPruneEvery == 0)
+        nResult = m_pDb->PruneChanges(kLogKeepSeconds);
+    return nResult;
+}
+
+int32_t CQxCompMan::Impl::CommitPending() {
+    std::map<std::pair<std::string, std::string>, PendingWrite> pending;
+    pending.swap(m_pending);
+    m_bInTransaction = false;
+    int32_t nResult = 0;
+    if (pending.empty()) {
+        m_pDb->Rollback();
+    } else {
+        // First try to write in the read transaction itself: that succeeds only while no other
+        // party has committed since its snapshot, so every value this party saw is still the
+        // stored one. Otherwise the database is busy (nothing was written) and the writes are
+        // checked again against what is committed now.
+        nResult = ApplyPending(pending);
+        if (nResult == COMP_E_LOCKED) {
+            m_vecLog.clear();
+            m_pDb->Rollback();
+            nResult = m_pDb->BeginWrite();
+            for (auto it = pending.begin(); nResult == 0 && it != pending.end(); ++it) {
+                const PendingWrite& w = it->second;
+                ItemValue now;
+                const int32_t nRead = m_pDb->GetItem(w.path.strKey, w.strItemKey, now);
+                if (nRead != 0 && nRead != COMP_E_NOTFOUND)
+                    nResult = nRead;
+                else if ((nRead == 0) != w.bSeenExists || (w.bSeenExists && !(now == w.seen)))
+                    nResult = SetError(COMP_E_CONFLICT, "commit: item \"" + w.value.strName +
+                                                            "\" was changed by another party");
+            }
+            if (nResult == 0)
+                nResult = ApplyPending(pending);
+        }
+        if (nResult == 0) {
+            nResult = m_pDb->Commit();
+            if (nResult != 0)
+                SetError(nResult, "commit: " + m_pDb->ErrorText() + " (nothing written)");
+            else
+                SignalCommit();
+        } else {
+            if (nResult != COMP_E_CONFLICT)
+                SetError(nResult, "commit: " + m_pDb->ErrorText() + " (nothing written)");
+            m_vecLog.clear();
+            m_pDb->Rollback();
+        }
+    }
+    for (const std::string& strKey : m_implicit)
+        m_locks.Release(strKey);
+    m_implicit.clear();
+    return nResult;
+}
+
+int32_t CQxCompMan::Impl::Write(WriteKind kind, const char* pszPath, const char* pszItem,
+                                uint32_t dwType, const void* pNew, uint32_t cbNew, const void* pOld,
+                                uint32_t cbOld) {
+    ClearError();
+    StorePath path;
+    int32_t nResult = ParsePath(pszPath, m_names, path);
+    if (nResult == 0)
+        nResult = CheckItemName(pszItem);
+    ItemValue wanted;
+    if (nResult == 0 && kind != WriteKind::Delete)
+        nResult = ValueFrom(dwType, pNew, cbNew, wanted);
+    ItemValue expected;
+    if (nResult == 0 && pOld)
+        nResult = ValueFrom(dwType, pOld, cbOld, expected);
+    if (nResult != 0)
+        return SetError(nResult, "write " + Describe(pszPath, pszItem));
+    wanted.strName = pszItem;
+    const std::string strItemKey = FoldName(pszItem);
+
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if ((nResult = EnsureOpen()) != 0)
+        return nResult;
+    // A component another party write-locks is not written, inside a lock or outside.
+    const bool bImmediate = m_held.empty();
+    const bool bHeld = m_held.count(path.strKey) || m_implicit.count(path.strKey);
+    if (!bHeld) {
+        nResult = m_locks.Acquire(path.strKey, false);
+        if (nResult != 0)
+            return SetError(nResult, "write " + Describe(pszPath, pszItem));
+    }
+    if (bImmediate && (nResult = m_pDb->BeginWrite()) != 0) {
+        m_locks.Release(path.strKey);
+        return SetError(nResult, "write " + Describe(pszPath, pszItem) + ": " + m_pDb->ErrorText());
+    }
+    if (!bImmediate && !bHeld)
+        m_implicit.insert(path.strKey);
+
+    ItemValue current;
+    const int32_t nRead = Visible(path.strKey, strItemKey, current);
+    const bool bExists = nRead == 0;
+    bool bAfter = true;
+    ItemValue after = wanted;
+    if (nRead != 0 && nRead != COMP_E_NOTFOUND) {
+        nResult = nRead;
+    } else if (kind == WriteKind::Update) {
+        if (bExists && current.dwType != dwType) {
+            nResult = COMP_E_WRONGTYPE;
+        } else if (pOld) {
+            ItemValue stored = bExists ? current : ItemValue{};
+            stored.dwType = dwType;
+            if (!(stored == expected))
+                nResult = COMP_E_CONFLICT;
+        }
+        if (bExists)
+            after.strName = current.strName;
+    } else if (kind == WriteKind::Create) {
+        if (bExists && current.strName == wanted.strName) {
+            nResult = COMP_E_EXISTS;
+        } else if (bExists) {
+            after = current;
+            after.strName = wanted.strName;
+        }
+    } else {
+        if (!bExists)
+            nResult = COMP_E_NOTFOUND;
+        bAfter = false;
+    }
+
+    if (bImmediate) {
+        if (nResult == 0)
+            nResult = ApplyChange(path, strItemKey, bExists, current, bAfter, after);
+        if (nResult == 0)
+            nResult = LogChanges();
+        m_vecLog.clear();
+        if (nResult == 0) {
+            nResult = m_pDb->Commit();
+            if (nResult == 0)
+                SignalCommit();
+        } else {
+            m_pDb->Rollback();
+        }
+        m_locks.Release(path.strKey);
+    } else if (nResult == 0) {
+        auto key = std::make_pair(path.strKey, strItemKey);
+        auto it = m_pending.find(key);
+        if (it == m_pending.end()) {
+            PendingWrite w;
+            w.path = path;
+            w.strItemKey = strItemKey;
+            w.bSeenExists = bExists;
+            w.seen = current;
+            it = m_pending.emplace(key, std::move(w)).first;
+        }
+        it->second.bExists = bAfter;
+        it->second.value = bAfter ? after : current;
+    }
+    if (nResult != 0) {
+        std::string strText = "write " + Describe(pszPath, pszItem);
+        if (nResult == COMP_E_IO)
+            strText += ": " + m_pDb->ErrorText();
+        return SetError(nResult, strText);
+    }
+    return 0;
+}

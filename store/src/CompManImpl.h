@@ -1,0 +1,112 @@
+// The state of one party of the store: its connection, locks, pending writes and watchers.
+#pragma once
+
+#include "AccountCipher.h"
+#include "LockTable.h"
+#include "Notifier.h"
+#include "StoreDb.h"
+#include "StorePath.h"
+
+#include "QXCompM.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qxstore {
+
+// A write made under a lock, kept until the last unlock commits it.
+struct PendingWrite {
+    StorePath path; // the component, for registering its levels
+    std::string strItemKey;
+    bool bSeenExists = false; // the committed state this party saw at its first write
+    ItemValue seen;
+    bool bExists = false; // the state the commit will leave
+    ItemValue value;
+};
+
+// A lock this party holds on one component.
+struct HeldLock {
+    uint32_t nCount = 0;
+    bool bExclusive = false;
+};
+
+// An enumeration snapshot behind a QXFINDHANDLE.
+struct FindCursor {
+    std::vector<std::string> vecNames;
+    size_t nNext = 0;
+};
+
+// Sets the calling thread's last error text and answers nResult.
+int32_t SetError(int32_t nResult, const std::string& strText);
+void ClearError();
+
+// "path \"...\", item \"...\"" for error texts (pszItem may be null).
+std::string Describe(const char* pszPath, const char* pszItem);
+// Copies a name into a caller's buffer of *pcbName bytes; *pcbName becomes the size with the
+// terminator. 0 or COMP_E_BUFFERTOOSMALL (nothing copied).
+int32_t CopyName(const std::string& strName, char* pszName, uint32_t* pcbName);
+// Whether sv begins with the folded prefix, without regard to case.
+bool StartsWithNoCase(std::string_view sv, std::string_view prefix);
+
+} // namespace qxstore
+
+// Internal to the library: not exported although nested in an exported class.
+class __attribute__((visibility("hidden"))) CQxCompMan::Impl {
+public:
+    explicit Impl(std::string strFile);
+    ~Impl();
+
+    // Opens the database, lock file and signal file on first use. Caller holds m_mutex.
+    int32_t EnsureOpen();
+
+    // The item as this party sees it now: its pending write, else the database (the snapshot
+    // of its transaction when one is open). 0, COMP_E_NOTFOUND or COMP_E_IO.
+    int32_t Visible(const std::string& strCompKey, const std::string& strItemKey,
+                    qxstore::ItemValue& out);
+
+    enum class WriteKind { Update, Create, Delete };
+    // One write of ChkUpdateItem, CreateItem or DeleteItem; pOld null: no comparison.
+    int32_t Write(WriteKind kind, const char* pszPath, const char* pszItem, uint32_t dwType,
+                  const void* pNew, uint32_t cbNew, const void* pOld, uint32_t cbOld);
+    // Commits the pending writes at the last unlock. Caller holds m_mutex.
+    int32_t CommitPending();
+    // Writes every pending change and its log entry in the open transaction.
+    int32_t ApplyPending(
+        const std::map<std::pair<std::string, std::string>, qxstore::PendingWrite>& pending);
+    // Writes the rows of one item's change and its log entry inside a write transaction.
+    int32_t ApplyChange(const qxstore::StorePath& path, const std::string& strItemKey,
+                        bool bWasThere, const qxstore::ItemValue& before, bool bExists,
+                        const qxstore::ItemValue& after);
+    // Appends the log entries of the changes written so far in this transaction.
+    int32_t LogChanges();
+    void SignalCommit();
+
+    int32_t ReadAccount(const std::string& strRoot, uint32_t dwId, ACCOUNTRECORD* pRecord);
+    int32_t WriteAccount(const std::string& strRoot, uint32_t dwId, const ACCOUNTRECORD* pRecord);
+    int32_t EnsureCipher();
+
+    std::mutex m_mutex;
+    std::string m_strFile; // empty until resolved
+    qxstore::MachineNames m_names;
+    int64_t m_nParty = 0;
+    std::unique_ptr<qxstore::StoreDb> m_pDb;
+    qxstore::LockTable m_locks;
+    int m_fdSignal = -1;
+    std::map<std::string, qxstore::HeldLock> m_held; // explicit locks by component key
+    std::set<std::string> m_implicit; // shared locks taken for writes outside the locked ones
+    bool m_bInTransaction = false;
+    std::map<std::pair<std::string, std::string>, qxstore::PendingWrite> m_pending;
+    std::set<qxstore::FindCursor*> m_cursors;
+    std::map<CQxAccounts*, std::unique_ptr<CQxAccounts>> m_accounts;
+    std::unique_ptr<qxstore::AccountCipher> m_pCipher;
+    uint32_t m_nCommits = 0;
+    qxstore::ItemValue m_scratch;             // ReadItem's value, reused
+    std::vector<qxstore::ChangeRow> m_vecLog; // changes of the transaction being written
+    // Last: stopped first on destruction, so no callback runs while the rest goes.
+    std::unique_ptr<qxstore::Notifier> m_pNotifier;
+};

@@ -1,0 +1,165 @@
+// The thread of a party that turns committed changes of other parties into change callbacks.
+#include "Notifier.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qxstore {
+
+namespace {
+
+constexpr uint32_t kMagic = 0x4E464831; // "NFH1"
+constexpr int kIdleCheckMs = 1000;
+// After a wake-up by the log whose commit is not yet visible (the log is written before the
+// shared index that makes it visible), look again after these pauses.
+constexpr int kRetryMs[] = {1, 5, 25};
+
+} // namespace
+
+Notifier::Notifier(std::string strFile, int64_t nParty)
+    : m_strFile(std::move(strFile)), m_nParty(nParty) {}
+
+Notifier::~Notifier() {
+    if (m_thread.joinable()) {
+        const uint64_t one = 1;
+        // One increment of a fresh counter cannot fail.
+        [[maybe_unused]] const ssize_t n = write(m_fdStop, &one, sizeof one);
+        m_thread.join();
+    }
+    if (m_fdInotify >= 0)
+        close(m_fdInotify);
+    if (m_fdStop >= 0)
+        close(m_fdStop);
+}
+
+int32_t Notifier::Start(std::string& strError) {
+    if (m_db.Open(m_strFile, strError) != 0)
+        return COMP_E_IO;
+    if (m_db.LastChange(m_nLastSeq) != 0 || m_db.DataVersion(m_nVersion) != 0) {
+        strError = "store " + m_strFile + ": " + m_db.ErrorText();
+        return COMP_E_IO;
+    }
+    m_fdInotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    m_fdStop = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_fdInotify < 0 || m_fdStop < 0) {
+        strError = std::string("change watcher: ") + std::strerror(errno);
+        return COMP_E_IO;
+    }
+    const std::string strSignal = SignalFile(m_strFile);
+    const int fd = open(strSignal.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0)
+        close(fd);
+    // Either watch alone suffices to hear every commit; the timer covers a failed watch.
+    inotify_add_watch(m_fdInotify, strSignal.c_str(), IN_MODIFY);
+    inotify_add_watch(m_fdInotify, (m_strFile + "-wal").c_str(), IN_MODIFY);
+    m_thread = std::thread([this] { Run(); });
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_threadId = m_thread.get_id();
+    return 0;
+}
+
+NFHANDLE* Notifier::Add(Registration reg) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto pHandle = std::make_unique<NFHANDLE>();
+    pHandle->dwMagic = kMagic;
+    pHandle->dwId = m_dwNextId++;
+    NFHANDLE* h = pHandle.get();
+    m_regs.emplace(h, std::make_pair(std::move(pHandle), std::move(reg)));
+    return h;
+}
+
+int32_t Notifier::Remove(NFHANDLE* hNotify, bool bSync) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    auto it = m_regs.find(hNotify);
+    if (it == m_regs.end())
+        return COMP_E_BADHANDLE;
+    // Keep the record until no callback of it runs, so that its address is not reused meanwhile.
+    std::unique_ptr<NFHANDLE> pKeep = std::move(it->second.first);
+    m_regs.erase(it);
+    if (bSync && std::this_thread::get_id() != m_threadId)
+        m_cvIdle.wait(lock, [&] { return m_pRunning != hNotify; });
+    return 0;
+}
+
+void Notifier::Run() {
+    int nRetry = -1;
+    for (;;) {
+        const int nTimeout = nRetry >= 0 ? kRetryMs[nRetry] : kIdleCheckMs;
+        pollfd fds[2] = {{m_fdInotify, POLLIN, 0}, {m_fdStop, POLLIN, 0}};
+        const int n = poll(fds, 2, nTimeout);
+        if (n < 0 && errno != EINTR)
+            return;
+        if (fds[1].revents & POLLIN)
+            return;
+        bool bWoken = false;
+        if (fds[0].revents & POLLIN) {
+            alignas(inotify_event) char buf[4096];
+            while (read(m_fdInotify, buf, sizeof buf) > 0)
+                bWoken = true;
+        }
+        int64_t nVersion = m_nVersion;
+        if (m_db.DataVersion(nVersion) == 0 && nVersion != m_nVersion) {
+            m_nVersion = nVersion;
+            Deliver();
+            nRetry = -1;
+        } else if (bWoken) {
+            nRetry = 0;
+        } else if (nRetry >= 0) {
+            nRetry = nRetry + 1 < static_cast<int>(std::size(kRetryMs)) ? nRetry + 1 : -1;
+        }
+    }
+}
+
+void Notifier::Deliver() {
+    std::vector<ChangeRow> rows;
+    if (m_db.ChangesAfter(m_nLastSeq, rows) != 0)
+        return;
+    for (const ChangeRow& row : rows) {
+        m_nLastSeq = row.nSeq;
+        if (row.nParty == m_nParty)
+            continue;
+        // Callbacks run without the lock so that they may deregister; each is re-checked
+        // just before it runs.
+        std::vector<std::pair<NFHANDLE*, uint32_t>> targets;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (const auto& [h, entry] : m_regs) {
+                const Registration& reg = entry.second;
+                if (reg.strCompKey == row.strCompKey &&
+                    (reg.strItemKey.empty() || reg.strItemKey == row.strItemKey) &&
+                    row.nSeq > reg.nStartSeq && (reg.dwMask & QXNF_ITEM) &&
+                    (reg.dwMask & row.dwEvent))
+                    targets.emplace_back(h, h->dwId);
+            }
+        }
+        for (const auto& [h, dwId] : targets) {
+            PFNQXCHANGE pfn;
+            void* pContext;
+            std::string strPath;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                auto it = m_regs.find(h);
+                if (it == m_regs.end() || it->first->dwId != dwId)
+                    continue;
+                pfn = it->second.second.pfnCallback;
+                pContext = it->second.second.pContext;
+                strPath = it->second.second.strPath;
+                m_pRunning = h;
+            }
+            pfn(strPath.c_str(), row.strItem.c_str(), QXNF_ITEM, row.dwEvent, row.dwType, pContext);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_pRunning = nullptr;
+            }
+            m_cvIdle.notify_all();
+        }
+    }
+}
+
+} // namespace qxstore

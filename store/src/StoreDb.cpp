@@ -1,0 +1,525 @@
+// One SQLite connection to the store's database: schema, prepared statements, row access.
+#include "StoreDb.h"
+
+#include "QXCompM.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qxstore {
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+
+const char* const kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS components(
+    key TEXT PRIMARY KEY, parent TEXT NOT NULL, name TEXT NOT NULL) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS components_parent ON components(parent, key);
+CREATE TABLE IF NOT EXISTS items(
+    comp TEXT NOT NULL, key TEXT NOT NULL, name TEXT NOT NULL,
+    type INTEGER NOT NULL, value, PRIMARY KEY(comp, key)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS display_names(
+    comp TEXT NOT NULL, key TEXT NOT NULL, name TEXT NOT NULL,
+    PRIMARY KEY(comp, key)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS accounts(
+    root TEXT NOT NULL, id INTEGER NOT NULL, user TEXT NOT NULL, domain TEXT NOT NULL,
+    nonce BLOB NOT NULL, secret BLOB NOT NULL, PRIMARY KEY(root, id)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS changes(
+    seq INTEGER PRIMARY KEY, party INTEGER NOT NULL, at INTEGER NOT NULL,
+    entries BLOB NOT NULL);
+)sql";
+
+void BindText(sqlite3_stmt* p, int i, const std::string& s) {
+    sqlite3_bind_text(p, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+
+std::string ColumnText(sqlite3_stmt* p, int i) {
+    const auto* pText = reinterpret_cast<const char*>(sqlite3_column_text(p, i));
+    return pText ? std::string(pText, static_cast<size_t>(sqlite3_column_bytes(p, i)))
+                 : std::string();
+}
+
+// Copies a text column into out, reusing its buffer.
+void AssignColumnText(sqlite3_stmt* p, int i, std::string& out) {
+    const auto* pText = reinterpret_cast<const char*>(sqlite3_column_text(p, i));
+    out.assign(pText ? pText : "", pText ? static_cast<size_t>(sqlite3_column_bytes(p, i)) : 0);
+}
+
+std::vector<unsigned char> ColumnBlob(sqlite3_stmt* p, int i) {
+    const auto* pData = static_cast<const unsigned char*>(sqlite3_column_blob(p, i));
+    return pData ? std::vector<unsigned char>(pData, pData + sqlite3_column_bytes(p, i))
+                 : std::vector<unsigned char>();
+}
+
+} // namespace
+
+Statement::~Statement() {
+    sqlite3_finalize(m_p);
+}
+
+void Statement::Reset(sqlite3_stmt* p) {
+    sqlite3_finalize(m_p);
+    m_p = p;
+}
+
+// Resets a cached statement when the operation that used it ends.
+class Use {
+public:
+    explicit Use(sqlite3_stmt* p) : m_p(p) {}
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+    ~Use() {
+        if (m_p) {
+            sqlite3_reset(m_p);
+            sqlite3_clear_bindings(m_p);
+        }
+    }
+
+private:
+    sqlite3_stmt* m_p;
+};
+
+StoreDb::~StoreDb() {
+    // The statements are finalised after this body; close_v2 lets the connection go with the
+    // last of them.
+    sqlite3_close_v2(m_db);
+}
+
+int32_t StoreDb::Fail(int nRc) {
+    const int nPrimary = nRc & 0xFF;
+    return nPrimary == SQLITE_BUSY || nPrimary == SQLITE_LOCKED ? COMP_E_LOCKED : COMP_E_IO;
+}
+
+std::string StoreDb::ErrorText() const {
+    return m_db ? sqlite3_errmsg(m_db) : "no database";
+}
+
+int32_t StoreDb::Exec(const char* pszSql) {
+    const int nRc = sqlite3_exec(m_db, pszSql, nullptr, nullptr, nullptr);
+    return nRc == SQLITE_OK ? 0 : Fail(nRc);
+}
+
+sqlite3_stmt* StoreDb::Prepare(Statement& slot, const char* pszSql) {
+    if (!slot.Get()) {
+        sqlite3_stmt* p = nullptr;
+        if (sqlite3_prepare_v3(m_db, pszSql, -1, SQLITE_PREPARE_PERSISTENT, &p, nullptr) !=
+            SQLITE_OK)
+            return nullptr;
+        slot.Reset(p);
+    }
+    return slot.Get();
+}
+
+int32_t StoreDb::Open(const std::string& strFile, std::string& strError) {
+    // The directory must exist: a mistyped location is reported, not created.
+    const size_t nSlash = strFile.rfind('/');
+    const std::string strDir = nSlash == std::string::npos ? "." : strFile.substr(0, nSlash + 1);
+    struct stat st {};
+    if (stat(strDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        strError = "store " + strFile + ": directory " + strDir + " does not exist";
+        return COMP_E_IO;
+    }
+    const int nRc =
+        sqlite3_open_v2(strFile.c_str(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (nRc != SQLITE_OK) {
+        strError = "store " + strFile + ": " + (m_db ? sqlite3_errmsg(m_db) : "cannot open");
+        return COMP_E_IO;
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, 5000);
+    if (sqlite3_db_readonly(m_db, "main") == 1) {
+        strError = "store " + strFile + ": the database file is read-only";
+        return COMP_E_IO;
+    }
+    // Two parties that create the file at once meet a busy database outside the busy
+    // handler's reach (the journal mode switch); the loser waits and runs the set-up again.
+    int32_t nResult = COMP_E_LOCKED;
+    for (int nTry = 0; nResult == COMP_E_LOCKED && nTry < 500; ++nTry) {
+        if (nTry > 0)
+            usleep(10000);
+        nResult = Initialise(strFile, strError);
+    }
+    return nResult;
+}
+
+int32_t StoreDb::Initialise(const std::string& strFile, std::string& strError) {
+    int32_t nResult;
+    // FULL: a commit that answered success survives a power cut, not only a crash.
+    if ((nResult = Exec("PRAGMA journal_mode=WAL")) != 0 ||
+        (nResult = Exec("PRAGMA synchronous=FULL")) != 0 ||
+        (nResult = Exec("BEGIN IMMEDIATE")) != 0) {
+        strError = "store " + strFile + ": " + ErrorText();
+        return nResult;
+    }
+    int nVersion = 0;
+    sqlite3_stmt* p = nullptr;
+    bool bOk = (nResult = Exec(kSchema)) == 0 &&
+               sqlite3_prepare_v2(m_db, "SELECT value FROM meta WHERE key='schema_version'", -1, &p,
+                                  nullptr) == SQLITE_OK;
+    if (bOk) {
+        const int nStep = sqlite3_step(p);
+        if (nStep == SQLITE_ROW)
+            nVersion = sqlite3_column_int(p, 0);
+        bOk = nStep == SQLITE_ROW || nStep == SQLITE_DONE;
+    }
+    sqlite3_finalize(p);
+    if (bOk && nVersion > kSchemaVersion) {
+        Exec("ROLLBACK");
+        strError = "store " + strFile + ": schema version " + std::to_string(nVersion) +
+                   " is newer than this program knows (" + std::to_string(kSchemaVersion) + ")";
+        return COMP_E_IO;
+    }
+    if (bOk && nVersion == 0)
+        bOk = (nResult = Exec("INSERT INTO meta(key, value) VALUES('schema_version', 1)")) == 0;
+    if (!bOk || (nResult = Exec("COMMIT")) != 0) {
+        strError = "store " + strFile + ": " + ErrorText();
+        Exec("ROLLBACK");
+        return nResult == COMP_E_LOCKED ? nResult : COMP_E_IO;
+    }
+    return 0;
+}
+
+int32_t StoreDb::BeginRead() {
+    // A deferred transaction takes its snapshot at the first read, so read once now.
+    sqlite3_stmt* p = Prepare(m_begin, "BEGIN");
+    if (!p)
+        return COMP_E_IO;
+    int nRc;
+    {
+        Use use(p);
+        nRc = sqlite3_step(p);
+    }
+    if (nRc != SQLITE_DONE)
+        return Fail(nRc);
+    int64_t nSeq = 0;
+    const int32_t nResult = LastChange(nSeq);
+    if (nResult != 0)
+        Rollback();
+    return nResult;
+}
+
+int32_t StoreDb::BeginWrite() {
+    sqlite3_stmt* p = Prepare(m_beginWrite, "BEGIN IMMEDIATE");
+    if (!p)
+        return COMP_E_IO;
+    Use use(p);
+    const int nRc = sqlite3_step(p);
+    return nRc == SQLITE_DONE ? 0 : Fail(nRc);
+}
+
+int32_t StoreDb::Commit() {
+    sqlite3_stmt* p = Prepare(m_commit, "COMMIT");
+    if (!p)
+        return COMP_E_IO;
+    int nRc;
+    {
+        Use use(p);
+        nRc = sqlite3_step(p);
+    }
+    if (nRc == SQLITE_DONE)
+        return 0;
+    Rollback();
+    return COMP_E_IO;
+}
+
+void StoreDb::Rollback() {
+    if (sqlite3_get_autocommit(m_db))
+        return;
+    sqlite3_stmt* p = Prepare(m_rollback, "ROLLBACK");
+    if (p) {
+        Use use(p);
+        sqlite3_step(p);
+    }
+}
+
+int32_t StoreDb::GetItem(const std::string& strComp, const std::string& strKey, ItemValue& out) {
+    sqlite3_stmt* p =
+        Prepare(m_getItem, "SELECT name, type, value FROM items WHERE comp=?1 AND key=?2");
+    if (!p)
+        return COMP_E_IO;
+    Use use(p);
+    BindText(p, 1, strComp);
+    BindText(p, 2, strKey);
+    const int nRc = sqlite3_step(p);
+    if (nRc == SQLITE_DONE)
+        return COMP_E_NOTFOUND;
+    if (nRc != SQLITE_ROW)
+        return Fail(nRc);
+    AssignColumnText(p, 0, out.strName);
+    out.dwType = static_cast<uint32_t>(sqlite3_column_int(p, 1));
+    out.dwNumber = 0;
+    out.strText.clear();
+    if (out.dwType == COMP_TYPE_NUMBER)
+        out.dwNumber = static_cast<uint32_t>(sqlite3_column_int64(p, 2));
+    else
+        AssignColumnText(p, 2, out.strText);
+    return 0;
+}
+
+int32_t StoreDb::PutItem(const std::string& strComp, const std::string& strKey,
+                         const ItemValue& v) {
+    sqlite3_stmt* p = Prepare(m_putItem, "INSERT OR REPLACE INTO items(comp, key, name, type, "
+                                         "value) VALUES(?1, ?2, ?3, ?4, ?5)");
+    if (!p)
+        return COMP_E_IO;
+    Use use(p);
+    BindText(p, 1, strComp);
+    BindText(p, 2, strKey);
+    BindText(p, 3, v.strName);
+    sqlite3_bind_int(p, 4, static_cast<int>(v.dwType));
+    if (v.dwType == COMP_TYPE_NUMBER)
+        sqlite3_bind_int64(p, 5, v.dwNumber);
+    else
+        BindText(p, 5, v.strText);
+    const int nRc = sqlite3_step(p);
+    return nRc == SQLITE_DONE ? 0 : Fail(nRc);
+}
+
+int32_t StoreDb::DeleteItem(const std::string& strComp, const std::string& strKey) {
+    sqlite3_stmt* p = Prepare(m_delItem, "DELETE FROM items WHERE comp=?1 AND key=?2");
+    if (!p)
+        return COMP_E_IO;
+    Use use(p);
+    BindText(p, 1, strComp);
+    BindText(p, 2, strKey);
+    const int nRc = sqlite3_step(p);
+    return nRc == SQLITE_DONE ? 0 : Fail(nRc);
+}
+
+int32_t StoreDb::ListItems(const std::string& strComp, std::vector<std::string>& out) {
+    out.clear();
+    sqlite3_stmt* p = Prepare(m_listItems, "SELECT name FROM items WHERE comp=?1 ORDER BY key");
+    if (!p)
+        return COMP_E_IO;
+    Use use(p);
+    BindText(p, 1, strComp);
+    int nRc;
+    while ((nRc = sqlite3_step(p)) == SQLITE_ROW)
+        out.push_back(ColumnText(p, 0));
+    return nRc == SQLITE_DONE ? 0 : Fail(nRc);
+}
+
+int32_t StoreDb::EnsureComponent(const std::string& strKey, const std::string& strParent,
+                                 const std::string& strName) {
+    sqlite3_stmt* p = Prepare(
+        m_ensureComp, "INSERT OR IGNORE INTO components(key, parent, name) VALUES(?1, ?2, ?3)");
+    if (!p)
+        return COMP_E_IO;
+    Use use(p);
+    BindText(p, 1, strKey);
+    BindText(p, 2, strParent);
+    BindText(p, 3, strName);
+    const int nRc = sqlite3_step(p);
+    return nRc == SQLITE_DONE ? 0 : Fail(nRc);
+}
+
+int32_t StoreDb::ListSubEntries(const std::string& strParent, std::vector<std::string>& out) {
+    out.clear();
+    sqlite3_stmt* p =
+        Prepare(m_listSub, "SELECT name FROM components WHERE parent=?1 ORDER BY key");
+    if (!p)
+        return COMP_E_IO;
+    Use use(p);
+    BindText(p, 1, strParent);
+    int nRc;
+    while ((nRc = sqlite3_step(p)) == SQLITE_ROW)
+        out.push_back(ColumnText(p, 0));
+    return nRc == SQLITE_DONE ? 0 : Fail(nRc);
+}
+
+int32_t StoreDb::GetDisplayName(const std::string& strComp, const std::string& strKey,
+                                std::string& out) {
+    sqlite3_stmt* p = Prepare(m_getName, "SELECT name FROM display_names WHERE comp=?1 AND key=?2");
+    if (!p)
+        return COMP_E_IO;
+    Use use(p);
+    BindText(p, 1, strComp);
+    BindText(p, 2, strKey);
+    const int nRc = sqlite3_step(p);
+    if (nRc == SQLITE_DONE)
+        return COMP_E_NOTFOUND;
+    if (nRc != SQLITE_ROW)
+        return Fail(nRc);
+    out = ColumnText(p, 0);
+    return 0;
+}
+
+int32_t StoreDb::SetDisplayName(const std::string& strComp, const std::string& strKey,
+                                const std::string* pName) {
+    sqlite3_stmt* p =
+        pName ? Prepare(m_putName, "INSERT OR REPLACE INTO display_names(comp, key, name) "
+                                   "VALUES(?1, ?2, ?3)")
+              : Prepare(m_delName, "DELETE FROM display_names WHERE comp=?1 AND key=?2");
+    if (!p)
+        return COMP_E_IO;
+    Use use(p);
+    BindText(p, 1, strComp);
+    BindText(p, 2, strKey);
+    if (pName)
+        BindText(p, 3, *pName);
+    const int nRc = sqlite3_step(p);
+    return nRc == SQLITE_DONE ? 0 : Fail(nRc);
+}
+
+int32_t StoreDb::GetAccount(const std::string& strRoot, uint32_t dwId, AccountRow& out) {
+    sqlite3_stmt* p = Prepare(
+        m_getAccount, "SELECT user, domain, nonce, secret FROM accounts WHERE root=?1 AND id=?2");
+    if (!p)
+        return COMP_E_IO;
+    Use use(p);
+    BindText(p, 1, strRoot);
+    sqlite3_bind_int64(p, 2, dwId);
+    const int nRc = sqlite3_step(p);
+    if (nRc == SQLITE_DONE)
+        return COMP_E_NOTFOUND;
+    if (nRc != SQLITE_ROW)
+        return Fail(nRc);
+    out.strUser = ColumnText(p, 0);
+    out.strDomain = ColumnText(p, 1);
+    out.vecNonce = ColumnBlob(p, 2);
+    out.vecSecret = ColumnBlob(p, 3);
+    return 0;
+}
+
+int32_t StoreDb::PutAccount(const std::string& strRoot, uint32_t dwId, const AccountRow& row) {
+    sqlite3_stmt* p =
+        Prepare(m_putAccount, "INSERT OR REPLACE INTO accounts(root, id, user, "
+                              "domain, nonce, secret) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+    if (!p)
+        return COMP_E_IO;
+    Use use(p);
+    BindText(p, 1, strRoot);
+    sqlite3_bind_int64(p, 2, dwId);
+    BindText(p, 3, row.strUser);
+    BindText(p, 4, row.strDomain);
+    sqlite3_bind_blob(p, 5, row.vecNonce.data(), static_cast<int>(row.vecNonce.size()),
+                      SQLITE_TRANSIENT);
+    sqlite3_bind_blob(p, 6, row.vecSecret.data(), static_cast<int>(row.vecSecret.size()),
+                      SQLITE_TRANSIENT);
+    const int nRc = sqlite3_step(p);
+    return nRc == SQLITE_DONE ? 0 : Fail(nRc);
+}
+
+int32_t StoreDb::AccountIdAt(const std::string& strRoot, uint32_t nIndex, uint32_t& dwId) {
+    sqlite3_stmt* p =
+        Prepare(m_accountAt, "SELECT id FROM accounts WHERE root=?1 ORDER BY id LIMIT 1 OFFSET ?2");
+    if (!p)
+        return COMP_E_IO;
+    Use use(p);
+    BindText(p, 1, strRoot);
+    sqlite3_bind_int64(p, 2, nIndex);
+    const int nRc = sqlite3_step(p);
+    if (nRc == SQLITE_DONE)
+        return COMP_E_NOMOREITEMS;
+    if (nRc != SQLITE_ROW)
+        return Fail(nRc);
+    dwId = static_cast<uint32_t>(sqlite3_column_int64(p, 0));
+    return 0;
+}
+
+// One commit's changes are one row: per item its event, type, component key, item key and
+// item name, each ended by a zero byte (no name holds one).
+int32_t StoreDb::AppendChanges(int64_t nParty, const std::vector<ChangeRow>& rows) {
+    std::string strEntries;
+    for (const ChangeRow& row : rows) {
+        for (const std::string& strField : {std::to_string(row.dwEvent), std::to_string(row.dwType),
+                                            row.strCompKey, row.strItemKey, row.strItem}) {
+            strEntries += strField;
+            strEntries += '\0';
+        }
+    }
+    sqlite3_stmt* p =
+        Prepare(m_appendChange, "INSERT INTO changes(party, at, entries) VALUES(?1, ?2, ?3)");
+    if (!p)
+        return COMP_E_IO;
+    Use use(p);
+    sqlite3_bind_int64(p, 1, nParty);
+    sqlite3_bind_int64(p, 2, static_cast<int64_t>(std::time(nullptr)));
+    sqlite3_bind_blob(p, 3, strEntries.data(), static_cast<int>(strEntries.size()),
+                      SQLITE_TRANSIENT);
+    const int nRc = sqlite3_step(p);
+    return nRc == SQLITE_DONE ? 0 : Fail(nRc);
+}
+
+int32_t StoreDb::ChangesAfter(int64_t nSeq, std::vector<ChangeRow>& out) {
+    out.clear();
+    sqlite3_stmt* p = Prepare(
+        m_changesAfter, "SELECT seq, party, entries FROM changes WHERE seq > ?1 ORDER BY seq");
+    if (!p)
+        return COMP_E_IO;
+    Use use(p);
+    sqlite3_bind_int64(p, 1, nSeq);
+    int nRc;
+    while ((nRc = sqlite3_step(p)) == SQLITE_ROW) {
+        const auto* pData = static_cast<const char*>(sqlite3_column_blob(p, 2));
+        const std::string strEntries(pData ? pData : "",
+                                     pData ? static_cast<size_t>(sqlite3_column_bytes(p, 2)) : 0);
+        std::vector<std::string> fields;
+        for (size_t nStart = 0; nStart < strEntries.size();) {
+            const size_t nEnd = strEntries.find('\0', nStart);
+            if (nEnd == std::string::npos)
+                break;
+            fields.push_back(strEntries.substr(nStart, nEnd - nStart));
+            nStart = nEnd + 1;
+        }
+        for (size_t i = 0; i + 5 <= fields.size(); i += 5) {
+            ChangeRow row;
+            row.nSeq = sqlite3_column_int64(p, 0);
+            row.nParty = sqlite3_column_int64(p, 1);
+            row.dwEvent = static_cast<uint32_t>(std::strtoul(fields[i].c_str(), nullptr, 10));
+            row.dwType = static_cast<uint32_t>(std::strtoul(fields[i + 1].c_str(), nullptr, 10));
+            row.strCompKey = std::move(fields[i + 2]);
+            row.strItemKey = std::move(fields[i + 3]);
+            row.strItem = std::move(fields[i + 4]);
+            out.push_back(std::move(row));
+        }
+    }
+    return nRc == SQLITE_DONE ? 0 : Fail(nRc);
+}
+
+int32_t StoreDb::LastChange(int64_t& nSeq) {
+    sqlite3_stmt* p = Prepare(m_lastChange, "SELECT coalesce(max(seq), 0) FROM changes");
+    if (!p)
+        return COMP_E_IO;
+    Use use(p);
+    const int nRc = sqlite3_step(p);
+    if (nRc != SQLITE_ROW)
+        return Fail(nRc);
+    nSeq = sqlite3_column_int64(p, 0);
+    return 0;
+}
+
+int32_t StoreDb::PruneChanges(int64_t nAgeSeconds) {
+    // The newest entry stays, so that sequence numbers keep growing after a quiet spell.
+    sqlite3_stmt* p = Prepare(
+        m_prune, "DELETE FROM changes WHERE at < ?1 AND seq < (SELECT max(seq) FROM changes)");
+    if (!p)
+        return COMP_E_IO;
+    Use use(p);
+    sqlite3_bind_int64(p, 1, static_cast<int64_t>(std::time(nullptr)) - nAgeSeconds);
+    const int nRc = sqlite3_step(p);
+    return nRc == SQLITE_DONE ? 0 : Fail(nRc);
+}
+
+int32_t StoreDb::DataVersion(int64_t& nVersion) {
+    sqlite3_stmt* p = Prepare(m_dataVersion, "PRAGMA data_version");
+    if (!p)
+        return COMP_E_IO;
+    Use use(p);
+    const int nRc = sqlite3_step(p);
+    if (nRc != SQLITE_ROW)
+        return Fail(nRc);
+    nVersion = sqlite3_column_int64(p, 0);
+    return 0;
+}
+
+} // namespace qxstore

@@ -1,0 +1,102 @@
+// Damaged, missing and failing databases: clear errors, nothing overwritten, nothing half-written.
+#include "StoreFixture.h"
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace {
+
+class FaultTest : public StoreTest {
+protected:
+    std::string FileBytes(const std::string& strFile) {
+        std::ifstream in(strFile, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(FaultTest, ACorruptDatabaseIsReportedAndLeftAsItWas) {
+    const std::string strGarbage(8192, '\x5a');
+    std::ofstream(m_file, std::ios::binary) << strGarbage;
+    auto s = Party();
+    EXPECT_EQ(SetNumber(*s, kMail, "Enabled", 1), COMP_E_IO);
+    EXPECT_NE(std::string(CQxCompMan::LastErrorText()).find(m_file), std::string::npos);
+    uint32_t dw = 0, cb = 4;
+    EXPECT_EQ(s->ReadItem(kMail, "Enabled", COMP_TYPE_NUMBER, &dw, &cb), COMP_E_IO);
+    EXPECT_EQ(s->LockComponent(kMail, COMP_LOCK_READ, 0xFFFFFFFF), COMP_E_IO);
+    EXPECT_EQ(FileBytes(m_file), strGarbage);
+}
+
+TEST_F(FaultTest, AReadOnlyDatabaseIsReportedAndLeftAsItWas) {
+    {
+        auto s = Party();
+        ASSERT_EQ(SetNumber(*s, kMail, "Enabled", 1), 0);
+    }
+    const std::string strBefore = FileBytes(m_file);
+    // The superuser writes any file, so the store is opened by an unprivileged child instead.
+    const bool bRoot = geteuid() == 0;
+    if (bRoot)
+        ASSERT_EQ(chmod(m_dir.c_str(), 0755), 0);
+    else
+        ASSERT_EQ(chmod(m_file.c_str(), 0444), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (bRoot && setuid(65534) != 0)
+            _exit(10);
+        CQxCompMan s(m_file.c_str());
+        if (SetNumber(s, kMail, "Enabled", 2) != COMP_E_IO)
+            _exit(11);
+        _exit(std::string(CQxCompMan::LastErrorText()).find("read-only") != std::string::npos ? 0
+                                                                                              : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(FileBytes(m_file), strBefore);
+    chmod(m_file.c_str(), 0644);
+}
+
+TEST_F(FaultTest, AMissingDirectoryIsReportedAndNotCreated) {
+    const std::string strFile = (m_dir / "absent" / "store.db").string();
+    CQxCompMan s(strFile.c_str());
+    EXPECT_EQ(SetNumber(s, kMail, "Enabled", 1), COMP_E_IO);
+    EXPECT_NE(std::string(CQxCompMan::LastErrorText()).find("does not exist"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "absent"));
+}
+
+TEST_F(FaultTest, AFailingCommitWritesNothingAndAnswersTheIoCode) {
+    {
+        auto s = Party();
+        ASSERT_EQ(SetNumber(*s, kMail, "Enabled", 1), 0);
+    }
+    // The child may not grow any file past a small limit, so the commit's log write fails.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        CQxCompMan s(m_file.c_str());
+        if (GetNumber(s, kMail, "Enabled") != 1)
+            _exit(10);
+        const rlimit limit{256 * 1024, 256 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        if (s.LockComponent(kMail, COMP_LOCK_WRITE, 0xFFFFFFFF) != 0 ||
+            SetNumber(s, kMail, "Enabled", 2) != 0 ||
+            SetText(s, kMail, "Address", std::string(1 << 20, 'a')) != 0)
+            _exit(11);
+        _exit(s.UnlockComponent(kMail) == COMP_E_IO ? 0 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    auto s = Party();
+    EXPECT_EQ(GetNumber(*s, kMail, "Enabled"), 1);
+    uint32_t cb = 0;
+    EXPECT_EQ(s->ReadItem(kMail, "Address", COMP_TYPE_TEXT, nullptr, &cb), COMP_E_NOTFOUND);
+    EXPECT_EQ(SetNumber(*s, kMail, "Enabled", 3), 0);
+}
+
+} // namespace

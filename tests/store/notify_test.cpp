@@ -1,0 +1,230 @@
+// Change notifications: who hears what, across parties and processes, and deregistration.
+#include "StoreFixture.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Event {
+    std::string strPath, strItem;
+    uint32_t dwP3, dwP4, dwP5;
+};
+
+// Collects the callbacks of one registration.
+struct Collector {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<Event> events;
+
+    static int32_t Callback(const char* pszPath, const char* pszItem, uint32_t p3, uint32_t p4,
+                            uint32_t p5, void* pContext) {
+        auto* p = static_cast<Collector*>(pContext);
+        {
+            std::lock_guard<std::mutex> lock(p->mutex);
+            p->events.push_back({pszPath, pszItem, p3, p4, p5});
+        }
+        p->cv.notify_all();
+        return 0;
+    }
+    // Waits for at least n events (the limit only stops a broken build from hanging).
+    std::vector<Event> WaitFor(size_t n) {
+        std::unique_lock<std::mutex> lock(mutex);
+        cv.wait_for(lock, std::chrono::seconds(10), [&] { return events.size() >= n; });
+        return events;
+    }
+};
+
+constexpr uint32_t kAll = QXNF_ITEM | QXNF_VALUE;
+
+class NotifyTest : public StoreTest {};
+
+TEST_F(NotifyTest, AnotherPartysChangeIsHeardAndOnesOwnIsNot) {
+    Collector c; // outlives the parties whose callbacks use it
+    auto a = Party();
+    auto b = Party();
+    NFHANDLE* h =
+        a->RegisterNotification("Local:\\MailNotifier", nullptr, kAll, Collector::Callback, &c);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(SetNumber(*a, kMail, "Own", 1), 0);
+    ASSERT_EQ(SetNumber(*b, "local:\\mailnotifier", "Enabled", 1), 0);
+    ASSERT_EQ(SetNumber(*b, kMail, "Enabled", 2), 0);
+    ASSERT_EQ(b->DeleteItem(kMail, "Enabled", COMP_TYPE_NUMBER, nullptr, 0), 0);
+    const auto events = c.WaitFor(3);
+    ASSERT_EQ(events.size(), 3u);
+    for (const Event& e : events) {
+        EXPECT_EQ(e.strPath, "Local:\\MailNotifier");
+        EXPECT_EQ(e.strItem, "Enabled");
+        EXPECT_EQ(e.dwP3, QXNF_ITEM);
+    }
+    EXPECT_EQ(events[0].dwP4, QXNF_VALUE | QXNF_CREATED);
+    EXPECT_EQ(events[0].dwP5, COMP_TYPE_NUMBER);
+    EXPECT_EQ(events[1].dwP4, QXNF_VALUE);
+    EXPECT_EQ(events[2].dwP4, QXNF_VALUE | QXNF_DELETED);
+    EXPECT_EQ(events[2].dwP5, 0u);
+    EXPECT_EQ(a->DeRegisterNotificationSync(h), 0);
+}
+
+TEST_F(NotifyTest, ItemAndMaskNarrowWhatIsHeard) {
+    Collector onItem, onCreate;
+    auto a = Party();
+    auto b = Party();
+    ASSERT_NE(a->RegisterNotification(kMail, "ENABLED", kAll, Collector::Callback, &onItem),
+              nullptr);
+    ASSERT_NE(a->RegisterNotification(kMail, nullptr, QXNF_ITEM | QXNF_CREATED, Collector::Callback,
+                                      &onCreate),
+              nullptr);
+    ASSERT_EQ(SetNumber(*b, kMail, "Detailed", 1), 0);
+    ASSERT_EQ(SetNumber(*b, kMail, "Detailed", 2), 0);
+    ASSERT_EQ(SetNumber(*b, "Local:\\Other", "Enabled", 1), 0);
+    ASSERT_EQ(SetNumber(*b, kMail, "Enabled", 1), 0);
+    ASSERT_EQ(onItem.WaitFor(1).front().strItem, "Enabled");
+    const auto created = onCreate.WaitFor(2);
+    ASSERT_EQ(created.size(), 2u);
+    EXPECT_EQ(created[0].strItem, "Detailed");
+    EXPECT_EQ(created[1].strItem, "Enabled");
+    // An unchanged value is no change.
+    ASSERT_EQ(SetNumber(*b, kMail, "Enabled", 1), 0);
+    ASSERT_EQ(SetNumber(*b, kMail, "Enabled", 5), 0);
+    const auto events = onItem.WaitFor(2);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].dwP4, QXNF_VALUE);
+}
+
+TEST_F(NotifyTest, ATransactionIsHeardWhenItCommitsAndAFailedOneNever) {
+    Collector c;
+    auto a = Party();
+    auto b = Party();
+    auto rival = Party();
+    ASSERT_NE(a->RegisterNotification(kMail, nullptr, kAll, Collector::Callback, &c), nullptr);
+    ASSERT_EQ(b->LockComponent(kMail, COMP_LOCK_WRITE, 0xFFFFFFFF), 0);
+    ASSERT_EQ(SetNumber(*b, kMail, "Enabled", 1), 0);
+    ASSERT_EQ(SetNumber(*b, kMail, "Detailed", 1), 0);
+    ASSERT_EQ(b->UnlockComponent(kMail), 0);
+    ASSERT_EQ(c.WaitFor(2).size(), 2u);
+
+    const uint32_t dwOld = 1, dwNew = 2;
+    ASSERT_EQ(b->LockComponent(kMail, COMP_LOCK_READ, 0xFFFFFFFF), 0);
+    ASSERT_EQ(b->ChkUpdateItem(kMail, "Enabled", COMP_TYPE_NUMBER, &dwNew, 4, &dwOld, 4), 0);
+    ASSERT_EQ(SetNumber(*rival, kMail, "Enabled", 5), 0);
+    ASSERT_EQ(b->UnlockComponent(kMail), COMP_E_CONFLICT);
+    ASSERT_EQ(SetNumber(*b, kMail, "Last", 1), 0);
+    const auto events = c.WaitFor(4);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[2].strItem, "Enabled"); // the rival's write
+    EXPECT_EQ(events[3].strItem, "Last");
+}
+
+TEST_F(NotifyTest, AWriteInAnotherProcessReachesTheCallback) {
+    Collector c;
+    auto a = Party();
+    ASSERT_NE(a->RegisterNotification(kMail, nullptr, kAll, Collector::Callback, &c), nullptr);
+    const std::string strTool = QXSTORE_TOOL;
+    std::vector<std::string> args = {strTool, "--store", m_file,     "set",
+                                     kMail,   "Address", "far@away", "--text"};
+    std::vector<char*> argv;
+    for (auto& s : args)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, strTool.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    const auto events = c.WaitFor(1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].strItem, "Address");
+    EXPECT_EQ(events[0].dwP5, COMP_TYPE_TEXT);
+}
+
+TEST_F(NotifyTest, BadRegistrationsAndHandles) {
+    Collector c;
+    auto a = Party();
+    EXPECT_EQ(a->RegisterNotification("NoRoot", nullptr, kAll, Collector::Callback, &c), nullptr);
+    EXPECT_EQ(a->RegisterNotification(kMail, "", kAll, Collector::Callback, &c), nullptr);
+    EXPECT_EQ(a->RegisterNotification(kMail, nullptr, kAll, nullptr, &c), nullptr);
+    NFHANDLE* h = a->RegisterNotification(kMail, nullptr, kAll, Collector::Callback, &c);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(a->DeRegisterNotification(h), 0);
+    EXPECT_EQ(a->DeRegisterNotification(h), COMP_E_BADHANDLE);
+    EXPECT_EQ(a->DeRegisterNotificationSync(nullptr), COMP_E_BADHANDLE);
+}
+
+// A callback that works on its context for a while, so that deregistration meets it running.
+struct Slow {
+    std::atomic<int> nCalls{0};
+    std::vector<int> touched; // freed right after deregistration: a late callback is caught
+    static int32_t Callback(const char*, const char*, uint32_t, uint32_t, uint32_t, void* p) {
+        auto* pSlow = static_cast<Slow*>(p);
+        pSlow->touched.push_back(1);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        pSlow->touched.back() = 2;
+        ++pSlow->nCalls;
+        return 0;
+    }
+};
+
+TEST_F(NotifyTest, DeRegisterNotificationSyncWaitsForARunningCallback) {
+    auto a = Party();
+    std::atomic<bool> bStop{false};
+    std::thread writer([&] {
+        auto b = Party();
+        for (uint32_t i = 0; !bStop; ++i)
+            SetNumber(*b, kMail, "Enabled", i);
+    });
+    for (int nRound = 0; nRound < 20; ++nRound) {
+        auto pSlow = std::make_unique<Slow>();
+        NFHANDLE* h = a->RegisterNotification(kMail, nullptr, kAll, Slow::Callback, pSlow.get());
+        ASSERT_NE(h, nullptr);
+        while (pSlow->nCalls == 0)
+            std::this_thread::yield();
+        ASSERT_EQ(a->DeRegisterNotificationSync(h), 0);
+        const int nAtReturn = pSlow->nCalls;
+        EXPECT_EQ(pSlow->touched.size(), static_cast<size_t>(nAtReturn));
+        pSlow.reset();
+    }
+    bStop = true;
+    writer.join();
+}
+
+struct SelfRemoving {
+    CQxCompMan* pStore = nullptr;
+    NFHANDLE* h = nullptr;
+    std::atomic<int> nCalls{0};
+    std::atomic<int32_t> nResult{1};
+    static int32_t Callback(const char*, const char*, uint32_t, uint32_t, uint32_t, void* p) {
+        auto* pSelf = static_cast<SelfRemoving*>(p);
+        pSelf->nResult = pSelf->pStore->DeRegisterNotificationSync(pSelf->h);
+        ++pSelf->nCalls;
+        return 0;
+    }
+};
+
+TEST_F(NotifyTest, DeRegisterNotificationSyncFromInsideTheCallbackReturns) {
+    SelfRemoving self;
+    Collector after;
+    auto a = Party();
+    auto b = Party();
+    self.pStore = a.get();
+    self.h = a->RegisterNotification(kMail, nullptr, kAll, SelfRemoving::Callback, &self);
+    ASSERT_NE(self.h, nullptr);
+    ASSERT_EQ(SetNumber(*b, kMail, "Enabled", 1), 0);
+    while (self.nCalls == 0)
+        std::this_thread::yield();
+    EXPECT_EQ(self.nResult, 0);
+    // A later registration's first event comes after the one that removed itself.
+    ASSERT_NE(a->RegisterNotification(kMail, nullptr, kAll, Collector::Callback, &after), nullptr);
+    ASSERT_EQ(SetNumber(*b, kMail, "Enabled", 2), 0);
+    after.WaitFor(1);
+    EXPECT_EQ(self.nCalls, 1);
+}
+
+} // namespace

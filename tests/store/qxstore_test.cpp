@@ -1,0 +1,181 @@
+// The qxstore command: every subcommand with its output and exit code.
+#include "StoreFixture.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+class QxStoreTest : public StoreTest {
+protected:
+    struct Run {
+        int nExit = -1;
+        std::string strOut, strErr;
+    };
+
+    std::string Slurp(const std::string& strFile) {
+        std::ifstream in(strFile, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Starts qxstore --store FILE args..., with its output in two files of the fixture.
+    pid_t Start(const std::vector<std::string>& args, const std::string& strTag) {
+        const std::string strTool = QXSTORE_TOOL;
+        std::vector<std::string> all = {strTool, "--store", m_file};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& s : all)
+            argv.push_back(s.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string strOut = (m_dir / (strTag + ".out")).string();
+        const std::string strErr = (m_dir / (strTag + ".err")).string();
+        posix_spawn_file_actions_addopen(&actions, 1, strOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, strErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, strTool.c_str(), &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+    Run Finish(pid_t pid, const std::string& strTag) {
+        Run r;
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+            r.nExit = WEXITSTATUS(status);
+        r.strOut = Slurp((m_dir / (strTag + ".out")).string());
+        r.strErr = Slurp((m_dir / (strTag + ".err")).string());
+        return r;
+    }
+    Run Tool(const std::vector<std::string>& args) { return Finish(Start(args, "run"), "run"); }
+    // Waits until the started command has written text to its standard error.
+    void WaitForErr(const std::string& strTag, const std::string& strText) {
+        for (int i = 0; i < 1000 && Slurp((m_dir / (strTag + ".err")).string()).find(strText) ==
+                                        std::string::npos;
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+};
+
+TEST_F(QxStoreTest, SubcommandsPrintAndExitAsDocumented) {
+    struct Step {
+        std::vector<std::string> args;
+        int nExit;
+        std::string strOut; // exact standard output; for failures a part of standard error
+    } steps[] = {
+        {{"set", kMail, "Enabled", "1"}, 2, "--number or --text"},
+        {{"set", kMail, "Enabled", "1", "--number"}, 0, ""},
+        {{"set", kMail, "Address", "a@b.hu; c@d.hu", "--text"}, 0, ""},
+        {{"set", kMail, "Enabled", "0"}, 0, ""},
+        {{"set", kMail, "Enabled", "many"}, 2, "not a 32-bit decimal number"},
+        {{"get", "local:\\mailnotifier", "ENABLED"}, 0, "0\n"},
+        {{"get", kMail, "Address"}, 0, "a@b.hu; c@d.hu\n"},
+        {{"get", kMail, "Missing"}, 1, "Local:\\MailNotifier item \"Missing\": not found"},
+        {{"get", "NoRoot", "Enabled"}, 4, "NoRoot item \"Enabled\": bad path"},
+        {{"list", kMail}, 0, "Address\ttext\ta@b.hu; c@d.hu\nEnabled\tnumber\t0\n"},
+        {{"list", kMail, "--json"},
+         0,
+         "[\n  {\n    \"name\": \"Address\",\n    \"type\": \"text\",\n    \"value\": \"a@b.hu; "
+         "c@d.hu\"\n  },\n  {\n    \"name\": \"Enabled\",\n    \"type\": \"number\",\n    "
+         "\"value\": 0\n  }\n]\n"},
+        {{"display-name", "Local:\\MailNotifier\\Enabled", "Bekapcsolva"}, 0, ""},
+        {{"display-name", "Local:\\MailNotifier\\Enabled"}, 0, "Bekapcsolva\n"},
+        {{"display-name", "Local:\\MailNotifier\\Detailed"}, 1, "not found"},
+        {{"delete", kMail, "Enabled"}, 0, ""},
+        {{"delete", kMail, "Enabled"}, 1, "item \"Enabled\": not found"},
+        {{"get"}, 2, "get needs PATH ITEM"},
+        {{"frobnicate"}, 2, "unknown command"},
+        {{"lock", kMail}, 2, "--hold"},
+    };
+    for (const Step& step : steps) {
+        std::string strLine;
+        for (const auto& a : step.args)
+            strLine += a + " ";
+        SCOPED_TRACE(strLine);
+        const Run r = Tool(step.args);
+        EXPECT_EQ(r.nExit, step.nExit) << r.strErr;
+        if (step.nExit == 0)
+            EXPECT_EQ(r.strOut, step.strOut);
+        else
+            EXPECT_NE(r.strErr.find(step.strOut), std::string::npos) << r.strErr;
+    }
+}
+
+TEST_F(QxStoreTest, ExportLeavesPasswordsOutAndImportRestores) {
+    {
+        auto s = Party();
+        ASSERT_EQ(SetNumber(*s, kMail, "Message Type", 511), 0);
+        ASSERT_EQ(SetText(*s, "Local:\\MailNotifier\\Sub", "Quote", "say \"hi\"\n"), 0);
+        ASSERT_EQ(s->SetDisplayName("Local:\\MailNotifier\\Message Type", "Típusok"), 0);
+        CQxAccounts* pAccounts = nullptr;
+        ASSERT_EQ(s->OpenAccounts("Local:\\Security\\Accounts", &pAccounts), 0);
+        ACCOUNTRECORD r{};
+        std::strcpy(r.szUser, "admin");
+        std::strcpy(r.szPassword, "TopSecret99");
+        ASSERT_EQ(pAccounts->WriteAccount(1, &r), 0);
+        s->CloseAccounts("Local:\\Security\\Accounts", &pAccounts);
+    }
+    const Run exported = Tool({"export"});
+    ASSERT_EQ(exported.nExit, 0) << exported.strErr;
+    EXPECT_EQ(exported.strOut.find("TopSecret99"), std::string::npos);
+    EXPECT_NE(exported.strOut.find("\"user\": \"admin\""), std::string::npos);
+    const std::string strExport = (m_dir / "export.json").string();
+    std::ofstream(strExport) << exported.strOut;
+
+    std::filesystem::remove(m_file);
+    std::filesystem::remove(m_file + "-wal");
+    std::filesystem::remove(m_file + "-shm");
+    EXPECT_EQ(Tool({"import", strExport}).nExit, 0);
+    auto s = Party();
+    EXPECT_EQ(GetNumber(*s, kMail, "message type"), 511);
+    EXPECT_EQ(GetText(*s, "Local:\\MailNotifier\\Sub", "Quote"), "say \"hi\"\n");
+    char sz[COMP_MAX_PATH];
+    ASSERT_EQ(s->GetDisplayName("Local:\\MailNotifier\\Message Type", sz, sizeof sz), 0);
+    EXPECT_STREQ(sz, "Típusok");
+
+    std::ofstream(strExport) << "{\"components\": [{\"path\": \"Local:\\\\X\", \"items\": "
+                                "[{\"name\": \"n\", \"type\": \"number\", \"value\": -1}]}]}";
+    EXPECT_EQ(Tool({"import", strExport}).nExit, 4);
+    std::ofstream(strExport) << "{\"components\": [";
+    const Run bad = Tool({"import", strExport});
+    EXPECT_EQ(bad.nExit, 4);
+    EXPECT_NE(bad.strErr.find("invalid JSON"), std::string::npos);
+}
+
+TEST_F(QxStoreTest, WatchPrintsOtherPartiesChangesAndLockHoldsOff) {
+    const pid_t watcher = Start({"watch", kMail, "--count", "2"}, "watch");
+    ASSERT_GT(watcher, 0);
+    WaitForErr("watch", "watching");
+    ASSERT_EQ(Tool({"set", kMail, "Enabled", "1", "--number"}).nExit, 0);
+    ASSERT_EQ(Tool({"set", "Local:\\Other", "Enabled", "1", "--number"}).nExit, 0);
+    ASSERT_EQ(Tool({"set", kMail, "Detailed", "1", "--number"}).nExit, 0);
+    const Run watched = Finish(watcher, "watch");
+    EXPECT_EQ(watched.nExit, 0);
+    EXPECT_EQ(watched.strOut, "Local:\\MailNotifier\tEnabled\nLocal:\\MailNotifier\tDetailed\n");
+
+    const pid_t locker = Start({"lock", kMail, "--write", "--hold", "60"}, "lock");
+    WaitForErr("lock", "locked");
+    const Run refused = Tool({"set", kMail, "Enabled", "0"});
+    EXPECT_EQ(refused.nExit, 3);
+    EXPECT_NE(refused.strErr.find("item \"Enabled\": locked"), std::string::npos);
+    EXPECT_EQ(Tool({"lock", kMail, "--hold", "0"}).nExit, 3);
+    // A failed spawn leaves -1, and kill(-1) would signal every process of the user.
+    ASSERT_GT(locker, 0);
+    kill(locker, SIGTERM);
+    EXPECT_EQ(Finish(locker, "lock").nExit, 0);
+    EXPECT_EQ(Tool({"set", kMail, "Enabled", "0"}).nExit, 0);
+}
+
+} // namespace
