@@ -5,6 +5,8 @@
 
 #include "afxobj.h"
 
+#include <type_traits>
+
 class CCmdTarget;
 class CWnd;
 class CDC;
@@ -15,11 +17,13 @@ typedef LPCREATESTRUCTA LPCREATESTRUCT;
 
 #define afx_msg
 
-// The generic type a map entry stores its handler in. A handler is first converted to a
-// pointer to a member of CCmdTarget of its own signature (static_cast, from the derived class
-// to its base), then to this type (reinterpret_cast); dispatch converts it back to exactly
-// that signature before calling it, which the language defines.
-typedef void (CCmdTarget::*AFX_PMSG)();
+// The generic type a map entry stores its handler in: a thunk, one per handler, that takes
+// the target as CCmdTarget*, converts it to the map's own class (static_cast down the class's
+// own base chain) and calls the handler through the class's own member pointer. Dispatch
+// converts the stored pointer back to exactly the thunk's type of the entry's signature before
+// calling it, so every call is made through the right types, whatever the offset of the
+// CCmdTarget part inside the object.
+typedef void (*AFX_PMSG)();
 
 // Handler signatures. Dispatch converts an entry's handler back by this code.
 enum AfxSig : UINT_PTR {
@@ -135,20 +139,27 @@ protected:                                                                      
     return &messageMap;                                                                            \
     }
 
-// Converts a handler to the stored type and back; the round trip is defined, the warning
-// about calling through the converted type does not apply because no call is made through it.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wcast-function-type"
-template <typename Pmf> inline AFX_PMSG AfxStoreHandler(Pmf pmf) {
-    return reinterpret_cast<AFX_PMSG>(pmf);
-}
-template <typename Pmf> inline Pmf AfxLoadHandler(AFX_PMSG pmf) {
-    return reinterpret_cast<Pmf>(pmf);
-}
-#pragma GCC diagnostic pop
+// The thunks of one handler signature, written as a pointer to a CCmdTarget member.
+template <typename Signature> struct AfxHandlerThunk;
+template <typename R, typename... Args> struct AfxHandlerThunk<R (CCmdTarget::*)(Args...)> {
+    using Function = R (*)(CCmdTarget*, Args...);
+    template <class T, auto pmf> static R Call(CCmdTarget* pTarget, Args... args) {
+        static_assert(std::is_convertible_v<decltype(pmf), R (T::*)(Args...)>,
+                      "the handler does not have the signature its map entry requires");
+        return (static_cast<T*>(pTarget)->*pmf)(args...);
+    }
+};
 
-#define AFX_MSG_HANDLER(signature, fn)                                                             \
-    AfxStoreHandler<signature>(static_cast<signature>(&ThisClass::fn))
+// The stored form of handler pmf of class T, and the callable form of a stored handler.
+template <typename Signature, class T, auto pmf> inline AFX_PMSG AfxStoreHandler() {
+    return reinterpret_cast<AFX_PMSG>(&AfxHandlerThunk<Signature>::template Call<T, pmf>);
+}
+template <typename Signature>
+inline typename AfxHandlerThunk<Signature>::Function AfxLoadHandler(AFX_PMSG pfn) {
+    return reinterpret_cast<typename AfxHandlerThunk<Signature>::Function>(pfn);
+}
+
+#define AFX_MSG_HANDLER(signature, fn) AfxStoreHandler<signature, ThisClass, &ThisClass::fn>()
 
 // ---- Commands and control notifications ------------------------------------------------------
 
