@@ -4,6 +4,7 @@
 #include "commctrl_notify.h"
 #include "control_support.h"
 #include "header_paint.h"
+#include "control_lifetime.h"
 #include "window_state_table.h"
 
 #include <commctrl.h>
@@ -18,6 +19,8 @@ namespace {
 constexpr int kDividerGrip = 4;
 
 struct Header {
+    int useCount = 0;       // calls of the window procedure still running
+    bool destroyed = false; // the window is gone; the last running call drops the state
     std::vector<HeaderItem> items;
     HFONT font = nullptr;
     int tracking = -1;   // item whose divider is being dragged
@@ -380,13 +383,14 @@ LRESULT CALLBACK HeaderWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
     if (message == WM_NCDESTROY) {
-        Headers().Destroy(hwnd);
+        DropState(Headers(), hwnd);
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
     Header* header = Headers().Find(hwnd);
     if (header == nullptr) {
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
+    StateUse use(Headers(), hwnd, *header);
     if (message >= HDM_FIRST && message < HDM_FIRST + 0x100) {
         return OnHeaderMessage(hwnd, *header, message, wParam, lParam);
     }

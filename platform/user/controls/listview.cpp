@@ -6,6 +6,7 @@
 #include "listview_layout.h"
 #include "listview_notify.h"
 #include "listview_paint.h"
+#include "control_lifetime.h"
 #include "window_state_table.h"
 
 #include <commctrl.h>
@@ -23,6 +24,8 @@ constexpr int kAutosizePadding = 12;
 constexpr UINT kStateBits = 0xFFFF;
 
 struct ListView {
+    int useCount = 0;       // calls of the window procedure still running
+    bool destroyed = false; // the window is gone; the last running call drops the state
     ListModel model;
     HWND header = nullptr;
     HFONT font = nullptr;
@@ -166,7 +169,6 @@ bool KeepsLayout(UINT message) {
     case LVM_GETITEMTEXTA:
     case LVM_GETITEMCOUNT:
     case LVM_DELETEITEM:
-    case WM_NCDESTROY:
     case WM_DESTROY:
         return true;
     default:
@@ -175,6 +177,10 @@ bool KeepsLayout(UINT message) {
 }
 
 void InvalidateRow(HWND hwnd, const ListView& view, int index) {
+    // A pending layout has the whole client area repainted already.
+    if (view.layoutDirty) {
+        return;
+    }
     const ListRowGeometry g = ListRowAt(MetricsOf(hwnd, view), index);
     RECT rc = g.bounds;
     rc.left = 0;
@@ -289,6 +295,8 @@ int InsertItem(HWND hwnd, ListView& view, const LVITEMA* in) {
         return -1;
     }
     ListRow row;
+    // Room for every column at once: filling the sub-items then allocates no more.
+    row.texts.reserve(static_cast<size_t>(std::max(1, ColumnCount(view))));
     if (in->mask & LVIF_TEXT) {
         row.SetText(0, in->pszText);
     }
@@ -377,8 +385,13 @@ BOOL GetItem(ListView& view, LVITEMA* out) {
     return TRUE;
 }
 
+// Texts are kept for the columns there are; column 0 exists even in a list without columns.
+bool ValidSubItem(const ListView& view, int subItem) {
+    return subItem == 0 || (subItem > 0 && subItem < ColumnCount(view));
+}
+
 BOOL SetItem(HWND hwnd, ListView& view, const LVITEMA* in) {
-    if (in == nullptr || !view.model.Valid(in->iItem) || in->iSubItem < 0) {
+    if (in == nullptr || !view.model.Valid(in->iItem) || !ValidSubItem(view, in->iSubItem)) {
         return FALSE;
     }
     ListRow& row = view.model.Row(in->iItem);
@@ -561,16 +574,34 @@ BOOL GetColumn(const ListView& view, int index, LVCOLUMNA* out) {
     return TRUE;
 }
 
-void SortItems(HWND hwnd, ListView& view, LPARAM sortParam, PFNLVCOMPARE compare) {
+// LVM_SORTITEMS: orders the rows by `compare` on their item data. The comparisons run on a
+// private copy of the item data, so a callback that changes the list cannot disturb the sort;
+// when it did change the number of rows, the order is left as it was. Returns whether the
+// rows were sorted.
+BOOL SortItems(HWND hwnd, ListView& view, LPARAM sortParam, PFNLVCOMPARE compare) {
     if (compare == nullptr) {
-        return;
+        return FALSE;
     }
-    std::stable_sort(view.model.Rows().begin(), view.model.Rows().end(),
-                     [&](const ListRow& a, const ListRow& b) {
-                         return compare(a.param, b.param, sortParam) < 0;
-                     });
+    std::vector<std::pair<LPARAM, size_t>> keys;
+    keys.reserve(view.model.Count());
+    for (size_t i = 0; i < view.model.Count(); ++i) {
+        keys.emplace_back(view.model.Row(static_cast<int>(i)).param, i);
+    }
+    std::stable_sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+        return compare(a.first, b.first, sortParam) < 0;
+    });
+    if (keys.size() != view.model.Count()) {
+        return FALSE;
+    }
+    std::vector<ListRow> sorted;
+    sorted.reserve(keys.size());
+    for (const auto& key : keys) {
+        sorted.push_back(std::move(view.model.Rows()[key.second]));
+    }
+    view.model.Rows() = std::move(sorted);
     view.anchor = FocusedRow(view);
     InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
 }
 
 LVHITTESTINFO HitTest(HWND hwnd, const ListView& view, POINT pt) {
@@ -741,7 +772,7 @@ LRESULT OnListMessage(HWND hwnd, ListView& view, UINT message, WPARAM wParam, LP
     }
     case LVM_SETITEMTEXTA: {
         const auto* item = reinterpret_cast<const LVITEMA*>(lParam);
-        if (item == nullptr || !view.model.Valid(index) || item->iSubItem < 0) {
+        if (item == nullptr || !view.model.Valid(index) || !ValidSubItem(view, item->iSubItem)) {
             return FALSE;
         }
         view.model.Row(index).SetText(item->iSubItem, item->pszText);
@@ -859,8 +890,8 @@ LRESULT OnListMessage(HWND hwnd, ListView& view, UINT message, WPARAM wParam, LP
         InvalidateRect(hwnd, nullptr, TRUE);
         return TRUE;
     case LVM_SORTITEMS:
-        SortItems(hwnd, view, static_cast<LPARAM>(wParam), reinterpret_cast<PFNLVCOMPARE>(lParam));
-        return TRUE;
+        return SortItems(hwnd, view, static_cast<LPARAM>(wParam),
+                         reinterpret_cast<PFNLVCOMPARE>(lParam));
     case LVM_GETSTRINGWIDTHA: {
         const char* text = reinterpret_cast<const char*>(lParam);
         return text ? TextWidth(hwnd, view, text) : 0;
@@ -927,13 +958,14 @@ LRESULT CALLBACK ListViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
     if (message == WM_NCDESTROY) {
-        Views().Destroy(hwnd);
+        DropState(Views(), hwnd);
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
     ListView* view = Views().Find(hwnd);
     if (view == nullptr) {
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
+    StateUse use(Views(), hwnd, *view);
     if (view->layoutDirty && view->header != nullptr && !KeepsLayout(message)) {
         Layout(hwnd, *view);
     }

@@ -6,6 +6,7 @@
 #include "treeview_layout.h"
 #include "treeview_notify.h"
 #include "treeview_paint.h"
+#include "control_lifetime.h"
 #include "window_state_table.h"
 
 #include <commctrl.h>
@@ -22,6 +23,8 @@ constexpr int kWheelDelta = 120;
 constexpr int kRowsPerNotch = 3;
 
 struct TreeView {
+    int useCount = 0;       // calls of the window procedure still running
+    bool destroyed = false; // the window is gone; the last running call drops the state
     TreeModel model;
     HIMAGELIST stateImages = nullptr;
     HIMAGELIST normalImages = nullptr;
@@ -262,6 +265,10 @@ bool DeleteItem(HWND hwnd, TreeView& view, HTREEITEM handle) {
         view.model.Delete(handle, notify);
     }
     view.deleting = false;
+    // A notification handler may have moved the caret onto an item that then went too.
+    if (view.model.Find(view.caret) == nullptr && view.caret != nullptr && !caretGoes) {
+        view.caret = nullptr;
+    }
     if (caretGoes) {
         view.caret = nullptr;
         if (successor != nullptr) {
@@ -740,13 +747,14 @@ LRESULT CALLBACK TreeViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
     if (message == WM_NCDESTROY) {
-        Views().Destroy(hwnd);
+        DropState(Views(), hwnd);
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
     TreeView* view = Views().Find(hwnd);
     if (view == nullptr) {
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
+    StateUse use(Views(), hwnd, *view);
     if (message >= TV_FIRST && message < TV_FIRST + 0x100) {
         return OnTreeMessage(hwnd, *view, message, wParam, lParam);
     }

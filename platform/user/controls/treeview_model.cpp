@@ -131,22 +131,29 @@ void TreeModel::Unlink(TreeItem& item) {
     item.prev = item.next = 0;
 }
 
-void TreeModel::DeleteSubtree(uintptr_t id,
+void TreeModel::DeleteSubtree(uintptr_t root,
                               const std::function<void(HTREEITEM, const TreeItem&)>& onDelete) {
-    // Children go first, from the last one, so that each unlink is at the end of its list.
+    // Depth-first without recursion, so that no depth of nesting can exhaust the stack: go
+    // down to the last child until reaching a leaf, remove it, and go on from its parent.
+    // Children are thus removed before their parent, each from the end of its list.
+    uintptr_t id = root;
     while (true) {
-        const uintptr_t child = m_items.at(id).lastChild;
-        if (child == 0) {
-            break;
+        TreeItem& item = m_items.at(id);
+        if (item.lastChild != 0) {
+            id = item.lastChild;
+            continue;
         }
-        DeleteSubtree(child, onDelete);
+        const uintptr_t parent = item.parent;
+        if (onDelete) {
+            onDelete(Handle(id), item);
+        }
+        Unlink(item);
+        m_items.erase(id);
+        if (id == root) {
+            return;
+        }
+        id = parent;
     }
-    TreeItem& item = m_items.at(id);
-    if (onDelete) {
-        onDelete(Handle(id), item);
-    }
-    Unlink(item);
-    m_items.erase(id);
 }
 
 bool TreeModel::Delete(HTREEITEM handle,
