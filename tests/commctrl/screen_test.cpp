@@ -1,0 +1,112 @@
+// The message-type tree with the state images of bitmap 7000 and a three-column list with its
+// header, painted by the window system onto the screen and written as a PNG for a person to see.
+#include "notify_fixture.h"
+
+#include <resource.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+class ScreenTest : public NotifyFixture {
+protected:
+    // The screen pixel at client point (x, y) of `hwnd`, as 0x00RRGGBB.
+    static uint32_t ScreenPixel(HWND hwnd, int x, int y) {
+        POINT pt{x, y};
+        ClientToScreen(hwnd, &pt);
+        const RECT area{pt.x, pt.y, pt.x + 1, pt.y + 1};
+        uint32_t pixel = 0;
+        EXPECT_TRUE(qxCopyScreen(&area, &pixel, 1));
+        return pixel & 0xFFFFFF;
+    }
+};
+
+TEST_F(ScreenTest, MessageTypeTreeAndListRenderHeadless) {
+    HBITMAP states = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_STATES));
+    ASSERT_NE(states, nullptr);
+    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 3, 0);
+    ASSERT_EQ(ImageList_AddMasked(images, states, RGB(255, 255, 255)), 0);
+    DeleteObject(states);
+
+    HWND tree = Create("SysTreeView32", WS_BORDER | WS_TABSTOP | TVS_FULLROWSELECT, 10, 10, 300,
+                       170, 26003);
+    SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(images));
+    const char* types[9] = {"Error",   "Warning",  "Information", "Audit success", "Audit failure",
+                            "Startup", "Shutdown", "Security",    "Application"};
+    HTREEITEM items[9];
+    for (int i = 0; i < 9; ++i) {
+        TVINSERTSTRUCTA is{};
+        is.hParent = TVI_ROOT;
+        is.hInsertAfter = TVI_LAST;
+        is.item.mask = TVIF_TEXT | TVIF_STATE;
+        is.item.pszText = const_cast<char*>(types[i]);
+        is.item.stateMask = TVIS_STATEIMAGEMASK;
+        is.item.state = INDEXTOSTATEIMAGEMASK(i % 2 == 0 ? 2 : 1);
+        items[i] = reinterpret_cast<HTREEITEM>(
+            SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&is)));
+        ASSERT_NE(items[i], nullptr);
+    }
+
+    HWND list = Create("SysListView32", WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS, 320, 10, 300,
+                       170, 5000);
+    const char* columns[3] = {"Address", "Name", "Type"};
+    for (int c = 0; c < 3; ++c) {
+        LVCOLUMNA column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.pszText = const_cast<char*>(columns[c]);
+        column.cx = 110 - 10 * c;
+        SendMessageA(list, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&column));
+    }
+    const char* rows[3][3] = {{"admin@example.org", "Administrator", "mail"},
+                              {"ops@example.org", "Operations", "mail"},
+                              {"pager@example.org", "Pager", "gateway"}};
+    for (int r = 0; r < 3; ++r) {
+        LVITEMA item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = r;
+        item.pszText = const_cast<char*>(rows[r][0]);
+        SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+        for (int c = 1; c < 3; ++c) {
+            item.iSubItem = c;
+            item.pszText = const_cast<char*>(rows[r][c]);
+            SendMessageA(list, LVM_SETITEMTEXTA, r, reinterpret_cast<LPARAM>(&item));
+        }
+    }
+    Pump();
+
+    // Checked rows show the cross of image 2, unchecked rows the empty box of image 1.
+    for (int i = 0; i < 2; ++i) {
+        RECT label{};
+        std::memcpy(&label, &items[i], sizeof items[i]);
+        ASSERT_TRUE(SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+        const int left = label.left - 16;
+        const int top = (label.top + label.bottom) / 2 - 8;
+        EXPECT_EQ(ScreenPixel(tree, left + 2, top + 2), 0u) << "frame of row " << i;
+        EXPECT_EQ(ScreenPixel(tree, left + 7, top + 7), i == 0 ? 0u : 0xFFFFFFu)
+            << "centre of row " << i;
+    }
+    // The header is a raised button-face strip over the rows.
+    HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+    ASSERT_NE(header, nullptr);
+    RECT headerRect{};
+    GetClientRect(header, &headerRect);
+    EXPECT_EQ(ScreenPixel(header, 30, headerRect.bottom / 2 - 3), 0xC0C0C0u);
+
+    const char* dir = std::getenv("QX_BUILD_DIR");
+    const std::string path =
+        std::string(dir ? dir : testing::TempDir().c_str()) + "/commctrl_screen.png";
+    RECT area{};
+    GetWindowRect(m_parent, &area);
+    area.right = area.left + 630;
+    area.bottom = area.top + 190;
+    EXPECT_TRUE(qxRenderScreenPng(&area, path.c_str()));
+
+    DestroyWindow(list);
+    DestroyWindow(tree);
+    ImageList_Destroy(images);
+}
+
+} // namespace
