@@ -383,8 +383,14 @@ TEST_P(AccessTest, AnswersFromTheRightsItem) {
     EXPECT_EQ(console.Event(kEvCanRead, 0, &out), 1);
     EXPECT_EQ(out, c.expected);
     EXPECT_EQ(console.CallCodes(), (std::vector<WORD>{63}));
-    if (c.bLockedByOther)
+    if (c.bLockedByOther) {
         store.UnlockComponent(pszPath);
+    } else {
+        // The event's read lock is gone: a lock left behind would keep the component's later
+        // writes in a transaction that never commits.
+        EXPECT_EQ(store.LockComponent(pszPath, COMP_LOCK_WRITE, 0), 0);
+        store.UnlockComponent(pszPath);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rights, AccessTest,

@@ -101,6 +101,20 @@ TEST(UtilsLoad, SecondLoadReleasesTheFirstLibrary) {
     utils.Unload();
 }
 
+// The registry file the build writes for ./run names the utility library the build made.
+TEST(UtilsLoad, BuildTreeRegistryNamesTheBuiltLibrary) {
+    TestConsole console; // restores QX_REGISTRY afterwards
+    setenv("QX_REGISTRY", QXTEST_BUILD_REGISTRY, 1);
+    CUtilsLibrary utils;
+    ASSERT_EQ(utils.Load(UTILS_REGISTRY_KEY), UTILS_OK);
+    EXPECT_TRUE(IsLoaded(TestConsole::UtilsPath()));
+    utils.SetParameter(QXUTILS_PARAM_LANGUAGE, 1033);
+    char szText[64] = {};
+    utils.GetString(IDS_DISPLAY_NAME, szText, sizeof szText);
+    EXPECT_STREQ(szText, "Halcyra Central Alert");
+    utils.Unload();
+}
+
 TEST(ComponentObject, DeletingItUnloadsTheUtilityLibrary) {
     TestConsole console;
     CQXComp* pComp = CreateQXComp();
