@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdlib.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +27,7 @@ protected:
     }
     void TearDown() override {
         unlink(m_path.c_str());
+        unlink((m_path + ".lock").c_str());
         rmdir((m_dir + "/sub").c_str());
         rmdir(m_dir.c_str());
     }
@@ -65,6 +67,29 @@ TEST_F(AppTest, ProfileIsWrittenAndReadBack) {
     EXPECT_EQ(FileText(), "[Settings]\nControl=1,\n");
 }
 
+// Two processes changing one profile at once: each change is made on the other's latest file.
+TEST_F(AppTest, ConcurrentWritersLoseNoEntry) {
+    constexpr int kEntries = 40;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    const char* who = child == 0 ? "child" : "parent";
+    for (int i = 0; i < kEntries; ++i) {
+        const std::string entry = std::string(who) + std::to_string(i);
+        if (!m_app.WriteProfileStringA("Settings", entry.c_str(), "1") && child == 0)
+            _exit(1);
+    }
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const char* name : {"child", "parent"})
+        for (int i = 0; i < kEntries; ++i)
+            EXPECT_STREQ(m_app.GetProfileStringA("Settings", (name + std::to_string(i)).c_str()),
+                         "1")
+                << name << i;
+}
+
 TEST_F(AppTest, ProfileRefusesWhatItCannotStore) {
     ASSERT_TRUE(m_app.WriteProfileStringA("Settings", "Control", "kept"));
     struct Case {
@@ -78,6 +103,11 @@ TEST_F(AppTest, ProfileRefusesWhatItCannotStore) {
         {"", "Control", "x"},
         {nullptr, "Control", "x"},
         {"Settings", "", "x"},
+        // Names that would read back as something else.
+        {"Settings", ";Control", "x"},
+        {"Settings", "[Other", "x]"},
+        {"Settings", "Control ", "x"},
+        {" Settings", "Control", "x"},
     };
     for (const auto& c : refused)
         EXPECT_FALSE(m_app.WriteProfileStringA(c.section, c.entry, c.value))

@@ -164,11 +164,59 @@ TEST_F(FormViewTest, TreeClicksAndSelectionReachTheMap) {
     EXPECT_FALSE(tree.GetCheck(hAlpha));
     EXPECT_EQ(tree.GetItemState(hAlpha, TVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(1));
 
+    // The wrappers' item, hit-test and image-list messages.
+    EXPECT_TRUE(tree.SelectItem(hAlpha));
+    EXPECT_EQ(tree.GetSelectedItem(), hAlpha);
+    UINT flags = 0;
+    EXPECT_EQ(tree.HitTest(CPoint(rc.left + 2, rc.CenterPoint().y), &flags), hBeta);
+    EXPECT_NE(flags & TVHT_ONITEMLABEL, 0u) << flags;
+    TVITEMA set{};
+    set.hItem = hBeta;
+    set.mask = TVIF_PARAM;
+    set.lParam = 4242;
+    EXPECT_TRUE(tree.SetItem(&set));
+    TVITEMA got{};
+    got.hItem = hBeta;
+    got.mask = TVIF_PARAM;
+    ASSERT_TRUE(tree.GetItem(&got));
+    EXPECT_EQ(got.lParam, 4242);
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32, 1, 1));
+    EXPECT_EQ(tree.SetImageList(&images, TVSIL_NORMAL), nullptr);
+    CImageList* pPrevious = tree.SetImageList(nullptr, TVSIL_NORMAL);
+    ASSERT_NE(pPrevious, nullptr);
+    EXPECT_EQ(pPrevious->GetSafeHandle(), images.GetSafeHandle());
+
     std::string longText(700, 'x');
     EXPECT_TRUE(tree.SetItemText(hBeta, longText.c_str()));
     EXPECT_EQ(std::string(tree.GetItemText(hBeta)), longText);
+    EXPECT_TRUE(tree.DeleteItem(hAlpha));
+    EXPECT_EQ(tree.GetCount(), 2u);
     EXPECT_TRUE(tree.DeleteAllItems());
     EXPECT_EQ(tree.GetCount(), 0u);
+}
+
+TEST_F(FormViewTest, FocusReturnsToItsControlWhenTheViewIsActivatedAgain) {
+    HWND hEdit = m_probe.pEdit->m_hWnd;
+    m_probe.pEdit->SetFocus();
+    m_pFrame->SetActiveView(nullptr);
+    ::SetFocus(m_pFrame->m_hWnd);
+    ASSERT_EQ(::GetFocus(), m_pFrame->m_hWnd);
+    m_pFrame->SetActiveView(m_pView);
+    EXPECT_EQ(::GetFocus(), hEdit);
+    // The frame hands its focus to the view, which hands it to the same control.
+    ::SetFocus(nullptr);
+    m_pFrame->SetFocus();
+    EXPECT_EQ(::GetFocus(), hEdit);
+}
+
+// A page is switched by destroying its view while the frame stays.
+TEST_F(FormViewTest, TheFrameForgetsAViewDestroyedBeforeIt) {
+    m_pView->DestroyWindow(); // the view deletes itself
+    m_pView = nullptr;
+    EXPECT_EQ(m_pFrame->GetActiveView(), nullptr);
+    m_pFrame->SetFocus();
+    EXPECT_EQ(::GetFocus(), m_pFrame->m_hWnd);
 }
 
 TEST_F(FormViewTest, UserAndRegisteredMessagesReachTheirHandlers) {

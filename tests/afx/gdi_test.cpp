@@ -62,6 +62,51 @@ TEST_F(MemoryDC, LinesAndPensFollowThePlatformsEndPointRule) {
     EXPECT_EQ(m_dc.MoveTo(0, 0), CPoint(8, 5));
 }
 
+TEST(DC, TextIsDrawnWhereItIsMeasured) {
+    CClientDC screen(nullptr);
+    CDC dc;
+    CBitmap target;
+    ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
+    ASSERT_TRUE(target.CreateCompatibleBitmap(&screen, 120, 40));
+    CBitmap* pOld = dc.SelectObject(&target);
+    CRect clip;
+    EXPECT_NE(dc.GetClipBox(&clip), ERROR);
+    EXPECT_EQ(clip, CRect(0, 0, 120, 40));
+
+    LOGFONT lf{};
+    lf.lfHeight = -16;
+    lstrcpynA(lf.lfFaceName, "MS Sans Serif", LF_FACESIZE);
+    CFont font;
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+    CFont* pOldFont = dc.SelectObject(&font);
+    ASSERT_NE(pOldFont, nullptr);
+
+    CSize extent = dc.GetTextExtent("Hello", 5);
+    EXPECT_GT(extent.cx, 0);
+    EXPECT_GT(extent.cy, 0);
+    CRect calc(0, 0, 0, 0);
+    dc.DrawText("Hello", -1, &calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    EXPECT_EQ(calc.Size(), extent);
+
+    // Black text on white: ink inside the measured box and nowhere else.
+    dc.FillSolidRect(0, 0, 120, 40, RGB(255, 255, 255));
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(RGB(0, 0, 0));
+    ASSERT_TRUE(dc.TextOut(4, 4, "Hello", 5));
+    CRect box(4, 4, 4 + extent.cx, 4 + extent.cy);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 120; ++x)
+            if (dc.GetPixel(x, y) != RGB(255, 255, 255))
+                ++(box.PtInRect(CPoint(x, y)) ? inside : outside);
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
+
+    dc.SelectObject(pOldFont);
+    dc.SelectObject(pOld);
+    AfxDeleteTempMaps();
+}
+
 TEST(ImageList, LoadsTheBitmapOfAPluginAndMasksItsWhite) {
     HMODULE hPlugin = LoadLibraryA(QX_AFX_TEST_PLUGIN);
     ASSERT_NE(hPlugin, nullptr);

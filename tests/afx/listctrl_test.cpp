@@ -87,8 +87,57 @@ TEST_F(ListCtrlTest, ColumnsItemsAndStates) {
     EXPECT_FALSE(bounds.IsRectEmpty());
     EXPECT_LE(bounds.left, label.left);
 
+    LVITEMA set{};
+    set.mask = LVIF_PARAM;
+    set.iItem = 0;
+    set.lParam = 77;
+    EXPECT_TRUE(m_list.SetItem(&set));
+    LVITEMA got{};
+    got.mask = LVIF_PARAM;
+    got.iItem = 0;
+    ASSERT_TRUE(m_list.GetItem(&got));
+    EXPECT_EQ(got.lParam, 77);
+
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32, 1, 1));
+    EXPECT_EQ(m_list.SetImageList(&images, LVSIL_SMALL), nullptr);
+    ASSERT_NE(m_list.GetImageList(LVSIL_SMALL), nullptr);
+    EXPECT_EQ(m_list.GetImageList(LVSIL_SMALL)->GetSafeHandle(), images.GetSafeHandle());
+    m_list.SetImageList(nullptr, LVSIL_SMALL);
+
     EXPECT_TRUE(m_list.DeleteAllItems());
     EXPECT_EQ(m_list.GetItemCount(), 0);
+}
+
+TEST(HeaderCtrl, ItemsAreInsertedReadAndChanged) {
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "header host", WS_OVERLAPPEDWINDOW, 0, 0, 300, 100,
+                                nullptr, nullptr));
+    CHeaderCtrl header;
+    ASSERT_TRUE(header.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 280, 24), &parent, 1));
+    const char* names[] = {"Name", "Size"};
+    for (int i = 0; i < 2; ++i) {
+        HDITEMA item{};
+        item.mask = HDI_TEXT | HDI_WIDTH;
+        item.cxy = 60;
+        item.pszText = const_cast<LPSTR>(names[i]);
+        EXPECT_EQ(header.InsertItem(i, &item), i);
+    }
+    EXPECT_EQ(header.GetItemCount(), 2);
+    HDITEMA width{};
+    width.mask = HDI_WIDTH;
+    width.cxy = 95;
+    EXPECT_TRUE(header.SetItem(1, &width));
+    char text[16] = "";
+    HDITEMA got{};
+    got.mask = HDI_WIDTH | HDI_TEXT;
+    got.pszText = text;
+    got.cchTextMax = sizeof text;
+    ASSERT_TRUE(header.GetItem(1, &got));
+    EXPECT_EQ(got.cxy, 95);
+    EXPECT_STREQ(text, "Size");
+    parent.DestroyWindow();
+    AfxDeleteTempMaps();
 }
 
 } // namespace

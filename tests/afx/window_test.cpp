@@ -7,6 +7,7 @@
 
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -56,8 +57,24 @@ protected:
         *pResult = 5;
     }
     afx_msg LRESULT OnPing(WPARAM w, LPARAM l) { return static_cast<LRESULT>(w + l); }
+    afx_msg void OnTimer(UINT_PTR nIDEvent) {
+        m_seen.push_back("timer:" + std::to_string(nIDEvent));
+        KillTimer(nIDEvent);
+    }
+    afx_msg void OnNotifyRange(UINT nID, NMHDR* pNMHDR, LRESULT* pResult) {
+        m_seen.push_back("range:" + std::to_string(nID) + ":" + std::to_string(pNMHDR->idFrom));
+        *pResult = 6;
+    }
+    // Keeps the window at most m_nMaxWidth wide, through the position it is about to take.
+    afx_msg void OnWindowPosChanging(WINDOWPOS* lpwndpos) {
+        if (m_nMaxWidth > 0 && !(lpwndpos->flags & SWP_NOSIZE) && lpwndpos->cx > m_nMaxWidth)
+            lpwndpos->cx = m_nMaxWidth;
+    }
     void PostNcDestroy() override { ++m_nPostNcDestroy; }
     DECLARE_MESSAGE_MAP()
+
+public:
+    int m_nMaxWidth = 0;
 };
 
 BEGIN_MESSAGE_MAP(CProbeWnd, CWnd)
@@ -69,6 +86,9 @@ ON_WM_KEYDOWN()
 ON_BN_CLICKED(4000, OnApply)
 ON_NOTIFY(NM_CLICK, 26003, OnNotifyClick)
 ON_MESSAGE(WM_USER + 1, OnPing)
+ON_WM_TIMER()
+ON_NOTIFY_RANGE(NM_CLICK, 26100, 26109, OnNotifyRange)
+ON_WM_WINDOWPOSCHANGING()
 END_MESSAGE_MAP()
 
 // An edit control of the platform's class whose object sees its WM_CREATE.
@@ -159,6 +179,14 @@ TEST_F(WindowTest, NotificationsReachTheParentsMap) {
     std::vector<std::string> expected = {"apply", "click:26003"};
     EXPECT_EQ(m_wnd.m_seen, expected);
 
+    // A range entry hands its handler the id, and stops at its last id.
+    m_wnd.m_seen.clear();
+    NMHDR inRange{apply.m_hWnd, 26109, NM_CLICK};
+    EXPECT_EQ(m_wnd.SendMessage(WM_NOTIFY, 26109, reinterpret_cast<LPARAM>(&inRange)), 6);
+    NMHDR pastRange{apply.m_hWnd, 26110, NM_CLICK};
+    EXPECT_EQ(m_wnd.SendMessage(WM_NOTIFY, 26110, reinterpret_cast<LPARAM>(&pastRange)), 0);
+    EXPECT_EQ(m_wnd.m_seen, std::vector<std::string>{"range:26109:26109"});
+
     // Messages without an entry reach the window's default procedure.
     m_wnd.SetWindowText("renamed");
     CString text;
@@ -192,12 +220,101 @@ TEST_F(WindowTest, HandleMapsAndSubclassing) {
     EXPECT_EQ(CWnd::FromHandlePermanent(plain), nullptr);
     EXPECT_EQ(SendMessageA(plain, BM_GETCHECK, 0, 0), BST_CHECKED);
 
+    CButton byId;
+    EXPECT_FALSE(byId.SubclassDlgItem(26999, &m_wnd));
+    ASSERT_TRUE(byId.SubclassDlgItem(26000, &m_wnd));
+    EXPECT_EQ(byId.m_hWnd, plain);
+    EXPECT_EQ(byId.UnsubclassWindow(), plain);
+
     // A destroyed window leaves its object detached.
     CButton owned;
     ASSERT_TRUE(owned.SubclassWindow(plain));
     DestroyWindow(plain);
     EXPECT_EQ(owned.m_hWnd, nullptr);
     EXPECT_FALSE(CWnd().Attach(nullptr));
+}
+
+// An object that only attached its window (no subclassing) never sees WM_NCDESTROY: the map
+// must still forget it when the window or the object goes.
+TEST_F(WindowTest, AttachedWindowsLeaveTheMapWithTheirObject) {
+    auto makeChild = [this] {
+        return CreateWindowExA(0, "Static", "", WS_CHILD, 0, 0, 10, 10, m_wnd.m_hWnd, nullptr,
+                               nullptr, nullptr);
+    };
+    HWND byObject = makeChild();
+    HWND behindItsBack = makeChild();
+    ASSERT_NE(byObject, nullptr);
+    ASSERT_NE(behindItsBack, nullptr);
+    {
+        CWnd attached;
+        ASSERT_TRUE(attached.Attach(byObject));
+        EXPECT_TRUE(attached.DestroyWindow());
+        EXPECT_EQ(attached.m_hWnd, nullptr);
+        EXPECT_EQ(CWnd::FromHandlePermanent(byObject), nullptr);
+    }
+    {
+        CWnd attached;
+        ASSERT_TRUE(attached.Attach(behindItsBack));
+        DestroyWindow(behindItsBack);
+    }
+    EXPECT_EQ(CWnd::FromHandlePermanent(behindItsBack), nullptr);
+}
+
+TEST_F(WindowTest, TimersAndPositionChangesReachTheirHandlers) {
+    m_wnd.m_seen.clear();
+    EXPECT_EQ(m_wnd.SetTimer(7, 1), 7u);
+    for (int i = 0; i < 500 && m_wnd.m_seen.empty(); ++i) {
+        usleep(1000);
+        Pump();
+    }
+    EXPECT_EQ(m_wnd.m_seen, std::vector<std::string>{"timer:7"});
+    EXPECT_FALSE(m_wnd.KillTimer(7)) << "the handler killed it";
+
+    m_wnd.m_nMaxWidth = 150;
+    m_wnd.MoveWindow(10, 10, 300, 120);
+    CRect rc;
+    m_wnd.GetWindowRect(&rc);
+    EXPECT_EQ(rc.Width(), 150);
+    EXPECT_EQ(rc.Height(), 120);
+}
+
+TEST_F(WindowTest, ControlWrappersReachTheirControls) {
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(5, 5, 105, 25), &m_wnd, 1));
+    edit.SetWindowText("hello world");
+    struct Sel {
+        int start, end, expectedStart, expectedEnd;
+    } sels[] = {{2, 5, 2, 5}, {0, -1, 0, 11}};
+    for (const auto& c : sels) {
+        edit.SetSel(c.start, c.end);
+        int start = -1, end = -1;
+        edit.GetSel(start, end);
+        EXPECT_EQ(start, c.expectedStart) << c.start << ".." << c.end;
+        EXPECT_EQ(end, c.expectedEnd) << c.start << ".." << c.end;
+        EXPECT_EQ(edit.GetSel(), static_cast<DWORD>(MAKELONG(c.expectedStart, c.expectedEnd)));
+    }
+
+    CComboBox combo;
+    ASSERT_TRUE(
+        combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(5, 30, 105, 130), &m_wnd, 2));
+    EXPECT_EQ(combo.AddString("first"), 0);
+    EXPECT_EQ(combo.AddString("second"), 1);
+    EXPECT_EQ(combo.GetCount(), 2);
+    EXPECT_EQ(combo.SetCurSel(1), 1);
+    EXPECT_EQ(combo.GetCurSel(), 1);
+    EXPECT_EQ(combo.SetCurSel(2), CB_ERR);
+    CString text;
+    combo.GetLBText(1, text);
+    EXPECT_STREQ(text, "second");
+    combo.ResetContent();
+    EXPECT_EQ(combo.GetCount(), 0);
+    EXPECT_EQ(combo.GetCurSel(), CB_ERR);
+
+    CButton button;
+    ASSERT_TRUE(button.Create("OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(5, 140, 85, 164),
+                              &m_wnd, 3));
+    button.SetButtonStyle(BS_DEFPUSHBUTTON);
+    EXPECT_EQ(button.GetButtonStyle(), static_cast<UINT>(BS_DEFPUSHBUTTON));
 }
 
 // A second base before the window base, so that the window part lies at an offset inside

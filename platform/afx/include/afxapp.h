@@ -43,8 +43,9 @@ public:
     CString GetProfileStringA(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault = nullptr);
     // Writes the value (NULL: removes the entry; lpszEntry NULL: removes the section),
     // replacing the file atomically. FALSE, with the file unchanged and a message on stderr,
-    // when a name is empty or holds a line break, '=' (entries) or ']' (sections), when the
-    // value holds a line break, or when the file cannot be written.
+    // when a name is empty, holds a line break, '=' (entries) or ']' (sections), begins or
+    // ends with a blank, or an entry begins with ';' or '['; when the value holds a line
+    // break; or when the file cannot be written.
     BOOL WriteProfileStringA(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszValue);
     // The value's leading decimal number (with sign), or nDefault when missing or not a number.
     UINT GetProfileIntA(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault);

@@ -38,6 +38,8 @@ protected:
     void PostNcDestroy() override;
 
     afx_msg void OnPaint();
+    // Leaves the frame's active view, so that the frame never calls a destroyed view.
+    afx_msg void OnDestroy();
     afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
     afx_msg LRESULT OnInitialUpdateMessage(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()

@@ -39,8 +39,9 @@ public:
     // The object attached to hWnd by Attach, SubclassWindow or Create, or NULL.
     static CWnd* PASCAL FromHandlePermanent(HWND hWnd);
 
-    // Attaches an existing window without subclassing it. FALSE when hWndNew is NULL, not a
-    // window, already attached to an object, or this object already has a window.
+    // Attaches an existing window without subclassing it (DestroyWindow and the destructor
+    // still detach it). FALSE when hWndNew is NULL, not a window, already attached to an
+    // object, or this object already has a window.
     BOOL Attach(HWND hWndNew);
     // Detaches the window (NULL if none) from this object and returns it.
     HWND Detach();
@@ -64,6 +65,9 @@ public:
                   LPVOID lpParam = nullptr);
     BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
                   const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
+    // Destroys the window and detaches it from this object (an object that deletes itself in
+    // PostNcDestroy is gone afterwards). FALSE when there is no window or it cannot be
+    // destroyed.
     virtual BOOL DestroyWindow();
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
 

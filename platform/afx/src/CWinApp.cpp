@@ -21,8 +21,15 @@ CString ExecutableName() {
     return dot > 0 ? name.Left(dot) : name;
 }
 
-bool NameIsValid(LPCSTR name, const char* forbidden) {
-    return name != nullptr && *name != '\0' && strpbrk(name, forbidden) == nullptr;
+// Whether a section or entry name reads back as it is written: not empty, none of the
+// forbidden characters, no blank at either end (reading trims them) and not starting with
+// one of badFirst (an entry ";x" would read as a comment, "[x=y]" as a section header).
+bool NameIsValid(LPCSTR name, const char* forbidden, const char* badFirst) {
+    if (name == nullptr || *name == '\0' || strpbrk(name, forbidden) != nullptr)
+        return false;
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    return strchr(badFirst, name[0]) == nullptr && !blank(name[0]) &&
+           !blank(name[strlen(name) - 1]);
 }
 
 } // namespace
@@ -158,12 +165,14 @@ CString CWinApp::GetProfileStringA(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR 
 
 BOOL CWinApp::WriteProfileStringA(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszValue) {
     CString path = GetProfilePath();
-    if (!NameIsValid(lpszSection, "]\r\n") || (lpszEntry && !NameIsValid(lpszEntry, "=\r\n")) ||
+    if (!NameIsValid(lpszSection, "]\r\n", "") ||
+        (lpszEntry && !NameIsValid(lpszEntry, "=\r\n", ";[")) ||
         (lpszValue && strpbrk(lpszValue, "\r\n") != nullptr)) {
         fprintf(stderr, "profile %s: refused a section, entry or value that cannot be stored\n",
                 static_cast<LPCSTR>(path));
         return FALSE;
     }
+    qxafx::ProfileLock lock(static_cast<LPCSTR>(path));
     qxafx::ProfileFile file(static_cast<LPCSTR>(path));
     std::optional<std::string> entry, value;
     if (lpszEntry)

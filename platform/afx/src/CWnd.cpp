@@ -73,8 +73,12 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) 
 // ---- Handle maps ----------------------------------------------------------------------------
 
 CWnd::~CWnd() {
-    if (m_hWnd != nullptr && FromHandlePermanent(m_hWnd) == this)
+    if (m_hWnd != nullptr && FromHandlePermanent(m_hWnd) == this) {
         DestroyWindow();
+        // A window destroyed behind the back of an object that only attached it leaves the
+        // map entry, which must not outlive the object.
+        Detach();
+    }
 }
 
 CWnd* PASCAL CWnd::FromHandle(HWND hWnd) {
@@ -198,10 +202,15 @@ BOOL CWnd::DestroyWindow() {
     HWND hWnd = m_hWnd;
     bool permanent = FromHandlePermanent(hWnd) == this;
     BOOL result = ::DestroyWindow(hWnd);
-    // A permanent object was detached by WM_NCDESTROY and may be gone already.
-    if (!permanent && result)
+    if (!result)
+        return FALSE;
+    // A subclassed object was detached by WM_NCDESTROY and may be gone already, so only the
+    // map is asked; an object that only attached the window never saw the message.
+    if (!permanent)
         m_hWnd = nullptr;
-    return result;
+    else if (FromHandlePermanent(hWnd) == this)
+        Detach();
+    return TRUE;
 }
 
 void CWnd::PostNcDestroy() {}

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,8 +116,9 @@ bool ProfileFile::Save(std::string* error) const {
     }
     std::string text = out.str();
     MakeParents(m_path);
-    std::string temp = m_path + ".tmp";
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A name of its own for each writer, so that two saves never share a temporary file.
+    std::string temp = m_path + ".XXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         *error = strerror(errno);
         return false;
@@ -134,12 +136,32 @@ bool ProfileFile::Save(std::string* error) const {
         }
         done += static_cast<size_t>(n);
     }
-    if (fsync(fd) != 0 || close(fd) != 0 || rename(temp.c_str(), m_path.c_str()) != 0) {
+    if (fsync(fd) != 0) {
+        *error = strerror(errno);
+        close(fd);
+        unlink(temp.c_str());
+        return false;
+    }
+    if (close(fd) != 0 || rename(temp.c_str(), m_path.c_str()) != 0) {
         *error = strerror(errno);
         unlink(temp.c_str());
         return false;
     }
     return true;
+}
+
+ProfileLock::ProfileLock(const std::string& path) {
+    MakeParents(path);
+    m_fd = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd >= 0) {
+        while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+}
+
+ProfileLock::~ProfileLock() {
+    if (m_fd >= 0)
+        close(m_fd);
 }
 
 } // namespace qxafx

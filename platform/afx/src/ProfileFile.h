@@ -42,4 +42,18 @@ private:
     std::vector<Section> m_sections;
 };
 
+// An exclusive lock on the lock file beside a profile, held for one read-change-write cycle,
+// so that two processes changing the same profile never lose each other's change. Without a
+// usable lock file the cycle goes on unlocked (the profile itself may still be writable).
+class ProfileLock {
+public:
+    explicit ProfileLock(const std::string& path);
+    ~ProfileLock();
+    ProfileLock(const ProfileLock&) = delete;
+    ProfileLock& operator=(const ProfileLock&) = delete;
+
+private:
+    int m_fd;
+};
+
 } // namespace qxafx
