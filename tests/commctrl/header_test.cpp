@@ -53,6 +53,9 @@ TEST_F(HeaderTest, ItemsKeepTheirFields) {
     EXPECT_EQ(item.fmt, HDF_STRING | HDF_LEFT);
     EXPECT_EQ(item.hbm, nullptr);
     EXPECT_FALSE(SendMessageA(header, HDM_GETITEMA, 3, reinterpret_cast<LPARAM>(&item)));
+    // The callback marker is no buffer: nothing is written through it.
+    item.pszText = LPSTR_TEXTCALLBACKA;
+    EXPECT_TRUE(SendMessageA(header, HDM_GETITEMA, 1, reinterpret_cast<LPARAM>(&item)));
 
     RECT rc{};
     ASSERT_TRUE(SendMessageA(header, HDM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&rc)));

@@ -176,6 +176,13 @@ TEST_F(ListTest, StatesAndItemDataAreKept) {
     EXPECT_EQ(back.lParam, 555);
     EXPECT_EQ(back.iImage, 4);
     EXPECT_EQ(Text(list, 0, 0, 3), "Ze");
+    // The callback marker is no buffer: nothing is written through it.
+    LVITEMA marker{};
+    marker.pszText = LPSTR_TEXTCALLBACKA;
+    marker.cchTextMax = 16;
+    EXPECT_EQ(SendMessageA(list, LVM_GETITEMTEXTA, 0, reinterpret_cast<LPARAM>(&marker)), 0);
+    marker.mask = LVIF_TEXT;
+    EXPECT_TRUE(SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&marker)));
     back.iItem = 9;
     EXPECT_FALSE(SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&back)));
 }
@@ -200,6 +207,16 @@ TEST_F(ListTest, RectanglesFollowTheColumns) {
     RECT headerRect;
     GetWindowRect(Header(list), &headerRect);
     EXPECT_EQ(bounds.top, headerRect.bottom - headerRect.top) << "rows start below the header";
+
+    // A small image takes the start of the first column; the label follows it.
+    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32, 1, 0);
+    SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+    const RECT icon = ItemRect(list, 0, LVIR_ICON);
+    EXPECT_EQ(icon.left, bounds.left);
+    EXPECT_EQ(icon.right, bounds.left + 16);
+    EXPECT_EQ(ItemRect(list, 0, LVIR_LABEL).left, icon.right);
+    SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
+    ImageList_Destroy(images);
 
     LVHITTESTINFO hit{};
     hit.pt = POINT{130, (second.top + second.bottom) / 2};
@@ -305,6 +322,15 @@ TEST_F(ListTest, ManyRowsScroll) {
     EXPECT_TRUE(GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL);
     SendMessageA(list, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
     EXPECT_EQ(SendMessageA(list, LVM_GETTOPINDEX, 0, 0), 3);
+    // A fine-grained wheel sends parts of a notch; together they scroll as the notch would.
+    for (int i = 0; i < 4; ++i) {
+        SendMessageA(list, WM_MOUSEWHEEL, MAKEWPARAM(0, 30), 0);
+    }
+    EXPECT_EQ(SendMessageA(list, LVM_GETTOPINDEX, 0, 0), 0);
+    SendMessageA(list, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 10), 0);
+    EXPECT_EQ(SendMessageA(list, LVM_GETTOPINDEX, 0, 0), 10);
+    SendMessageA(list, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(SendMessageA(list, LVM_GETTOPINDEX, 0, 0), 11);
     SendMessageA(list, LVM_ENSUREVISIBLE, 39, FALSE);
     const int page = static_cast<int>(SendMessageA(list, LVM_GETCOUNTPERPAGE, 0, 0));
     EXPECT_EQ(SendMessageA(list, LVM_GETTOPINDEX, 0, 0), 40 - page);

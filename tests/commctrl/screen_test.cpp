@@ -109,4 +109,42 @@ TEST_F(ScreenTest, MessageTypeTreeAndListRenderHeadless) {
     ImageList_Destroy(images);
 }
 
+// The sortable list subclasses its header and paints over the standard drawing through the
+// window's own device context; what it draws must stay on the screen.
+TEST_F(ScreenTest, SubclassPaintsOverTheStandardDrawing) {
+    HWND list = Create("SysListView32", WS_BORDER | LVS_REPORT, 10, 10, 300, 120, 5000);
+    LVCOLUMNA column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = const_cast<char*>("Address");
+    column.cx = 100;
+    SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+    HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+    ASSERT_NE(header, nullptr);
+    static WNDPROC original;
+    original = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+        header, GWLP_WNDPROC,
+        reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+            const LRESULT result = CallWindowProcA(original, hwnd, message, wParam, lParam);
+            if (message == WM_PAINT) {
+                HDC hdc = GetDC(hwnd);
+                RECT mark{40, 0, 44, 4};
+                HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+                FillRect(hdc, &mark, red);
+                DeleteObject(red);
+                ReleaseDC(hwnd, hdc);
+            }
+            return result;
+        })));
+    Pump();
+    EXPECT_EQ(ScreenPixel(header, 41, 1), 0xFF0000u) << "the subclass's drawing";
+    EXPECT_EQ(ScreenPixel(header, 60, 2), 0xC0C0C0u) << "the standard face beside it";
+
+    // A later repaint of the header draws both again.
+    InvalidateRect(header, nullptr, TRUE);
+    Pump();
+    EXPECT_EQ(ScreenPixel(header, 41, 1), 0xFF0000u);
+    SetWindowLongPtrA(header, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+    DestroyWindow(list);
+}
+
 } // namespace

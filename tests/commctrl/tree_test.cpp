@@ -262,6 +262,12 @@ TEST_F(TreeTest, HitTestFlagsAroundTheFirstLabel) {
         EXPECT_EQ(ht.flags, c.flags) << c.x << "," << c.y;
         EXPECT_EQ(ht.hItem, c.onFirst ? items[0] : nullptr) << c.x << "," << c.y;
     }
+    // A normal image sits between the state image and the label.
+    SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(m_images));
+    const RECT shifted = ItemRect(tree, items[0], TRUE);
+    EXPECT_EQ(shifted.left, label.left + 16);
+    EXPECT_EQ(Hit(tree, shifted.left - 8, mid).flags, static_cast<UINT>(TVHT_ONITEMICON));
+    EXPECT_EQ(Hit(tree, shifted.left - 24, mid).flags, static_cast<UINT>(TVHT_ONITEMSTATEICON));
 }
 
 // The page's way: on NM_CLICK, hit-test where the cursor is.
@@ -449,9 +455,27 @@ TEST_F(TreeTest, OverflowShowsScrollBarAndWheelScrolls) {
     EXPECT_EQ(Next(tree, TVGN_FIRSTVISIBLE), items[3]);
     SendMessageA(tree, WM_MOUSEWHEEL, MAKEWPARAM(0, 120 * 5), 0);
     EXPECT_EQ(Next(tree, TVGN_FIRSTVISIBLE), items[0]);
+    // A fine-grained wheel sends parts of a notch; together they scroll as the notch would.
+    for (int i = 0; i < 4; ++i) {
+        SendMessageA(tree, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-30)), 0);
+    }
+    EXPECT_EQ(Next(tree, TVGN_FIRSTVISIBLE), items[3]);
+
+    const auto page = static_cast<size_t>(SendMessageA(tree, TVM_GETVISIBLECOUNT, 0, 0));
+    struct Case {
+        WPARAM code;
+        size_t top;
+    } cases[] = {{SB_LINEDOWN, 4},
+                 {SB_LINEUP, 3},
+                 {MAKEWPARAM(SB_THUMBPOSITION, 20), 20},
+                 {SB_TOP, 0},
+                 {SB_PAGEDOWN, page}};
+    for (const Case& c : cases) {
+        SendMessageA(tree, WM_VSCROLL, c.code, 0);
+        EXPECT_EQ(Next(tree, TVGN_FIRSTVISIBLE), items[c.top]) << LOWORD(c.code);
+    }
     SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(items[39]));
-    const int page = static_cast<int>(SendMessageA(tree, TVM_GETVISIBLECOUNT, 0, 0));
-    EXPECT_EQ(Next(tree, TVGN_FIRSTVISIBLE), items[static_cast<size_t>(40 - page)]);
+    EXPECT_EQ(Next(tree, TVGN_FIRSTVISIBLE), items[40 - page]);
     SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
     Pump();
     EXPECT_FALSE(GetWindowLongA(tree, GWL_STYLE) & WS_VSCROLL);

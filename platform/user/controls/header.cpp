@@ -195,7 +195,8 @@ BOOL GetItem(const Header& header, WPARAM index, HDITEMA* out) {
     if (out->mask & HDI_WIDTH) {
         out->cxy = item.width;
     }
-    if ((out->mask & HDI_TEXT) && out->pszText != nullptr && out->cchTextMax > 0) {
+    if ((out->mask & HDI_TEXT) && out->pszText != nullptr && out->pszText != LPSTR_TEXTCALLBACKA &&
+        out->cchTextMax > 0) {
         CopyText(item.text, out->pszText, static_cast<size_t>(out->cchTextMax));
     }
     if (out->mask & HDI_FORMAT) {

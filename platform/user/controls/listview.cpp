@@ -2,6 +2,7 @@
 #include "listview.h"
 
 #include "commctrl_notify.h"
+#include "commctrl_wheel.h"
 #include "control_support.h"
 #include "listview_layout.h"
 #include "listview_notify.h"
@@ -17,8 +18,6 @@ namespace qx::controls {
 
 namespace {
 
-constexpr int kWheelDelta = 120;
-constexpr int kRowsPerNotch = 3;
 // What LVSCW_AUTOSIZE adds to the widest text: the cell margins on both sides.
 constexpr int kAutosizePadding = 12;
 constexpr UINT kStateBits = 0xFFFF;
@@ -43,6 +42,7 @@ struct ListView {
     bool focused = false;
     bool deleting = false;
     bool leftPressed = false;
+    int wheelRest = 0;       // wheel movement too small for a row yet, kept for the next message
     bool layoutDirty = true; // rows or columns changed since the scroll bars were set
 };
 
@@ -764,7 +764,7 @@ LRESULT OnListMessage(HWND hwnd, ListView& view, UINT message, WPARAM wParam, LP
     case LVM_GETITEMTEXTA: {
         auto* item = reinterpret_cast<LVITEMA*>(lParam);
         if (item == nullptr || !view.model.Valid(index) || item->pszText == nullptr ||
-            item->cchTextMax <= 0) {
+            item->pszText == LPSTR_TEXTCALLBACKA || item->cchTextMax <= 0) {
             return 0;
         }
         return static_cast<LRESULT>(CopyText(view.model.Row(index).Text(item->iSubItem),
@@ -1045,8 +1045,8 @@ LRESULT CALLBACK ListViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         NotifyListActivate(hwnd, NM_RCLICK, HitTest(hwnd, *view, PointOf(lParam)));
         return 0;
     case WM_MOUSEWHEEL: {
-        const int delta = static_cast<short>(HIWORD(wParam));
-        ScrollRows(hwnd, *view, view->topRow - delta * kRowsPerNotch / kWheelDelta);
+        ScrollRows(hwnd, *view,
+                   view->topRow - WheelRows(view->wheelRest, static_cast<short>(HIWORD(wParam))));
         return 0;
     }
     case WM_VSCROLL:

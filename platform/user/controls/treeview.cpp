@@ -2,6 +2,7 @@
 #include "treeview.h"
 
 #include "commctrl_notify.h"
+#include "commctrl_wheel.h"
 #include "control_support.h"
 #include "treeview_layout.h"
 #include "treeview_notify.h"
@@ -18,9 +19,6 @@
 namespace qx::controls {
 
 namespace {
-
-constexpr int kWheelDelta = 120;
-constexpr int kRowsPerNotch = 3;
 
 struct TreeView {
     int useCount = 0;       // calls of the window procedure still running
@@ -40,6 +38,7 @@ struct TreeView {
     bool layoutDirty = true;
     bool deleting = false;    // TVN_DELETEITEMA is being sent: the item links must not change
     bool leftPressed = false; // the left button went down on the view and is still held
+    int wheelRest = 0;        // wheel movement too small for a row yet, kept for the next message
 };
 
 WindowStateTable<TreeView>& Views() {
@@ -832,8 +831,8 @@ LRESULT CALLBACK TreeViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         SendSimpleNotify(hwnd, NM_RCLICK);
         return 0;
     case WM_MOUSEWHEEL: {
-        const int delta = static_cast<short>(HIWORD(wParam));
-        ScrollTo(hwnd, *view, view->topRow - delta * kRowsPerNotch / kWheelDelta);
+        ScrollTo(hwnd, *view,
+                 view->topRow - WheelRows(view->wheelRest, static_cast<short>(HIWORD(wParam))));
         return 0;
     }
     case WM_VSCROLL:
