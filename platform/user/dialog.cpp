@@ -83,6 +83,12 @@ bool Ended(HWND dlg) {
     return !d || d->ended;
 }
 
+// A modal loop runs until its dialog is ended or destroyed.
+bool LoopDone(HWND dlg, const ModalOutcome& outcome) {
+    Guard g(Lock());
+    return outcome.ended || !DialogOf(dlg);
+}
+
 } // namespace
 
 namespace qx::user {
@@ -103,7 +109,7 @@ DialogState* DialogOf(HWND hwnd) {
 }
 
 HWND CreateDialogFromTemplate(HINSTANCE instance, const qx::DialogTemplate& tpl, HWND parent,
-                              DLGPROC proc, LPARAM param, bool modal) {
+                              DLGPROC proc, LPARAM param, ModalOutcome* modal) {
     DWORD style = tpl.style, ex = tpl.exStyle;
     if (style & DS_MODALFRAME)
         ex |= WS_EX_DLGMODALFRAME;
@@ -215,24 +221,16 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const qx::DialogTemplate& tpl,
 INT_PTR RunModal(HINSTANCE instance, const qx::DialogTemplate& tpl, HWND parent, DLGPROC proc,
                  LPARAM param) {
     HWND owner = parent ? GetAncestor(parent, GA_ROOT) : nullptr;
-    bool disabled = owner && IsWindowEnabled(owner);
-    if (disabled)
+    ModalOutcome outcome;
+    if (owner && IsWindowEnabled(owner)) {
         EnableWindow(owner, FALSE);
-    HWND dlg = CreateDialogFromTemplate(instance, tpl, owner, proc, param, true);
-    if (!dlg) {
-        if (disabled)
-            EnableWindow(owner, TRUE);
-        return -1;
+        outcome.disabledOwner = owner;
     }
-    {
-        Guard g(Lock());
-        if (DialogState* d = DialogOf(dlg))
-            d->disabledOwner = disabled ? owner : nullptr;
-    }
-    if (!Ended(dlg))
+    HWND dlg = CreateDialogFromTemplate(instance, tpl, owner, proc, param, &outcome);
+    if (dlg && !LoopDone(dlg, outcome))
         ShowWindow(dlg, SW_SHOWNORMAL);
     MSG msg;
-    while (!Ended(dlg)) {
+    while (dlg && !LoopDone(dlg, outcome)) {
         BOOL got = GetMessageA(&msg, nullptr, 0, 0);
         if (got == 0) {
             PostQuitMessage(static_cast<int>(msg.wParam));
@@ -245,23 +243,26 @@ INT_PTR RunModal(HINSTANCE instance, const qx::DialogTemplate& tpl, HWND parent,
             DispatchMessageA(&msg);
         }
     }
-    INT_PTR result = -1;
-    HWND stillDisabled = nullptr;
+    const bool destroyed = dlg && !IsWindow(dlg);
+    HWND stillDisabled;
     {
         Guard g(Lock());
-        if (DialogState* d = DialogOf(dlg)) {
-            result = d->result;
-            stillDisabled = d->disabledOwner;
-            d->disabledOwner = nullptr;
-        } else if (disabled) {
-            stillDisabled = owner;
-        }
+        stillDisabled = outcome.disabledOwner;
+        outcome.disabledOwner = nullptr;
     }
     if (stillDisabled)
         EnableWindow(stillDisabled, TRUE);
-    if (IsWindow(dlg))
+    // A dialog destroyed rather than ended went while its owner was disabled, leaving nothing
+    // active: the owner takes the keyboard back.
+    if (owner && !GetActiveWindow() && IsWindow(owner) && IsWindowVisible(owner) &&
+        IsWindowEnabled(owner))
+        SetActiveWindow(owner);
+    if (dlg && IsWindow(dlg))
         DestroyWindow(dlg);
-    return result;
+    Guard g(Lock());
+    if (DialogState* d = DialogOf(dlg))
+        d->modal = nullptr; // the outcome goes with this call
+    return !dlg || (destroyed && !outcome.ended) ? -1 : outcome.result;
 }
 
 } // namespace qx::user
@@ -293,7 +294,7 @@ QXAPI HWND WINAPI CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA
     qx::DialogTemplate t;
     if (!ParseIndirect(tpl, t))
         return nullptr;
-    return CreateDialogFromTemplate(instance, t, parent, proc, param, false);
+    return CreateDialogFromTemplate(instance, t, parent, proc, param, nullptr);
 }
 
 QXAPI HWND WINAPI CreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND parent, DLGPROC proc,
@@ -301,7 +302,7 @@ QXAPI HWND WINAPI CreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND paren
     qx::DialogTemplate t;
     if (!LoadTemplate(instance, name, t))
         return nullptr;
-    return CreateDialogFromTemplate(instance, t, parent, proc, param, false);
+    return CreateDialogFromTemplate(instance, t, parent, proc, param, nullptr);
 }
 
 QXAPI INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND parent, DLGPROC proc,
@@ -330,9 +331,13 @@ QXAPI BOOL WINAPI EndDialog(HWND dlg, INT_PTR result) {
             return FALSE;
         }
         d->ended = true;
-        d->result = result;
-        owner = d->disabledOwner;
-        d->disabledOwner = nullptr;
+        owner = nullptr;
+        if (d->modal) {
+            d->modal->ended = true;
+            d->modal->result = result;
+            owner = d->modal->disabledOwner;
+            d->modal->disabledOwner = nullptr;
+        }
     }
     // The owner is enabled before the dialog hides so that it becomes active again.
     if (owner)

@@ -7,12 +7,14 @@
 
 namespace qx::user {
 
-// Creates a dialog from a parsed template (see CreateDialogIndirectParamA). `modal` dialogs
-// stay hidden until the modal loop shows them.
+// Creates a dialog from a parsed template (see CreateDialogIndirectParamA). A modal dialog
+// (`modal` is its loop's outcome, which EndDialog fills in) stays hidden until the loop shows it.
 HWND CreateDialogFromTemplate(HINSTANCE instance, const qx::DialogTemplate& tpl, HWND parent,
-                              DLGPROC proc, LPARAM param, bool modal);
-// Runs a modal dialog: disables the owner, loops until EndDialog, re-enables the owner and
-// destroys the dialog. Answers the EndDialog result, -1 when creation failed.
+                              DLGPROC proc, LPARAM param, ModalOutcome* modal);
+// Runs a modal dialog: disables the owner, loops until EndDialog or until the dialog is
+// destroyed, re-enables (and, when nothing else is active, activates) the owner and destroys
+// the dialog. Answers the EndDialog result, even when the dialog was destroyed after it; -1
+// when creation failed or the dialog was destroyed without EndDialog.
 INT_PTR RunModal(HINSTANCE instance, const qx::DialogTemplate& tpl, HWND owner, DLGPROC proc,
                  LPARAM param);
 // The dialog state of `hwnd`, or nullptr when it is no dialog. Lock held.

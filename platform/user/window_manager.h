@@ -31,6 +31,14 @@ struct WindowClass {
     int windows = 0;
 };
 
+// What a modal loop learns of its dialog. The loop owns it, so it outlives the dialog: a
+// dialog destroyed after EndDialog still answers its result.
+struct ModalOutcome {
+    bool ended = false;
+    INT_PTR result = 0;           // EndDialog's
+    HWND disabledOwner = nullptr; // the owner the loop disabled, enabled again at the end
+};
+
 // What the dialog manager keeps of a dialog beyond its extra words.
 struct DialogState {
     UINT defId = 0;
@@ -38,11 +46,9 @@ struct DialogState {
     bool ownsFont = false;
     int baseX = 0;
     int baseY = 0;
-    bool modal = false;
+    ModalOutcome* modal = nullptr; // the running modal loop's, nullptr for a modeless dialog
     bool ended = false;
-    INT_PTR result = 0;
     HWND lastFocus = nullptr;
-    HWND disabledOwner = nullptr; // the owner a modal loop disabled, enabled again at the end
     // Used when the dialog's class has no room for the dialog words in its extra bytes.
     DLGPROC proc = nullptr;
     LRESULT msgResult = 0;

@@ -2,6 +2,7 @@
 #include "button.h"
 
 #include "classic_painter.h"
+#include "control_lifetime.h"
 #include "control_support.h"
 #include "window_state_table.h"
 
@@ -14,6 +15,8 @@ namespace {
 enum class Kind { Push, Check, Group };
 
 struct ButtonState {
+    int useCount = 0;       // calls of the window procedure still running
+    bool destroyed = false; // the window is gone; the last running call drops the state
     HFONT font = nullptr;
     int check = BST_UNCHECKED;
     bool pushed = false; // shown pressed
@@ -71,8 +74,8 @@ bool PointInClient(HWND hwnd, LPARAM lParam) {
     return PtInRect(&client, pt) != FALSE;
 }
 
-// Toggles an auto check box, then tells the parent. The parent may destroy the button, so
-// nothing of the state is touched after the notification.
+// Toggles an auto check box, then tells the parent, which may destroy the button: callers do
+// nothing more with the window afterwards.
 void Click(HWND hwnd, ButtonState& state) {
     switch (StyleOf(hwnd) & BS_TYPEMASK) {
     case BS_AUTOCHECKBOX:
@@ -318,13 +321,14 @@ LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
     if (message == WM_NCDESTROY) {
-        States().Destroy(hwnd);
+        DropState(States(), hwnd);
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
     ButtonState* state = States().Find(hwnd);
     if (state == nullptr) {
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
+    StateUse use(States(), hwnd, *state);
     const DWORD style = StyleOf(hwnd);
     const Kind kind = KindOf(style);
     switch (message) {
@@ -387,7 +391,12 @@ LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         state->mouseTracking = true;
         SetCapture(hwnd);
         if (GetFocus() != hwnd) {
+            // The focus change notifies the parent (BN_SETFOCUS, or the old focus's own
+            // notification), which may destroy the button.
             SetFocus(hwnd);
+            if (state->destroyed) {
+                return 0;
+            }
         }
         SetPushed(hwnd, *state, true);
         return 0;

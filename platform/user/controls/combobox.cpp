@@ -2,6 +2,7 @@
 #include "combobox.h"
 
 #include "classic_painter.h"
+#include "control_lifetime.h"
 #include "control_support.h"
 #include "window_state_table.h"
 
@@ -21,6 +22,8 @@ struct Item {
 };
 
 struct ComboState {
+    int useCount = 0;       // calls of the window procedure still running
+    bool destroyed = false; // the window is gone; the last running call drops the state
     HFONT font = nullptr;
     std::vector<Item> items;
     int cursel = CB_ERR;
@@ -130,8 +133,7 @@ void Drop(HWND hwnd, ComboState& state) {
         return;
     }
     NotifyParent(hwnd, CBN_DROPDOWN);
-    ComboState* live = States().Find(hwnd);
-    if (live != &state || state.dropped) {
+    if (state.destroyed || state.dropped) {
         return;
     }
     RECT rc;
@@ -221,11 +223,11 @@ void Commit(HWND hwnd, ComboState& state, int index) {
     const bool changed = state.cursel != old;
     CloseList(hwnd, state);
     NotifyParent(hwnd, CBN_SELENDOK);
-    if (!IsWindow(hwnd)) {
+    if (state.destroyed) {
         return;
     }
     NotifyParent(hwnd, CBN_CLOSEUP);
-    if (changed && IsWindow(hwnd)) {
+    if (changed && !state.destroyed) {
         NotifyParent(hwnd, CBN_SELCHANGE);
     }
 }
@@ -236,7 +238,7 @@ void Cancel(HWND hwnd, ComboState& state) {
     }
     CloseList(hwnd, state);
     NotifyParent(hwnd, CBN_SELENDCANCEL);
-    if (IsWindow(hwnd)) {
+    if (!state.destroyed) {
         NotifyParent(hwnd, CBN_CLOSEUP);
     }
 }
@@ -378,7 +380,7 @@ LRESULT OnMessage(HWND hwnd, ComboState& state, UINT message, WPARAM wParam, LPA
         state.focused = false;
         Invalidate(hwnd);
         Cancel(hwnd, state);
-        if (IsWindow(hwnd)) {
+        if (!state.destroyed) {
             NotifyParent(hwnd, CBN_KILLFOCUS);
         }
         return 0;
@@ -391,7 +393,11 @@ LRESULT OnMessage(HWND hwnd, ComboState& state, UINT message, WPARAM wParam, LPA
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         if (GetFocus() != hwnd) {
+            // CBN_SETFOCUS, or the old focus's own notification, may destroy the combo box.
             SetFocus(hwnd);
+            if (state.destroyed) {
+                return 0;
+            }
         }
         if (state.dropped) {
             Cancel(hwnd, state);
@@ -594,27 +600,32 @@ LRESULT CALLBACK ComboBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
             return DefWindowProcA(hwnd, message, wParam, lParam);
         }
         if (message == WM_NCDESTROY) {
-            States().Destroy(hwnd);
+            DropState(States(), hwnd);
             return DefWindowProcA(hwnd, message, wParam, lParam);
         }
         ComboState* state = States().Find(hwnd);
         if (state == nullptr) {
             return DefWindowProcA(hwnd, message, wParam, lParam);
         }
+        StateUse use(States(), hwnd, *state);
         return OnMessage(hwnd, *state, message, wParam, lParam);
     } catch (const std::bad_alloc&) {
         return message == WM_NCCREATE ? FALSE : CB_ERRSPACE;
     }
 }
 
+// The list calls in from its own procedure: the combo box's state is held as its procedure
+// holds it, since the parent may destroy the combo box while hearing of the choice.
 void ComboListChose(HWND combo, int index) {
     if (ComboState* state = States().Find(combo)) {
+        StateUse use(States(), combo, *state);
         Commit(combo, *state, index);
     }
 }
 
 void ComboListCancelled(HWND combo) {
     if (ComboState* state = States().Find(combo)) {
+        StateUse use(States(), combo, *state);
         Cancel(combo, *state);
     }
 }

@@ -1,4 +1,4 @@
-// Keeps a common control's state alive while its window procedure is still running.
+// Keeps a control's state alive while its window procedure is still running.
 #pragma once
 
 #include "window_state_table.h"

@@ -2,6 +2,7 @@
 #include "edit.h"
 
 #include "clipboard.h"
+#include "control_lifetime.h"
 #include "edit_view.h"
 #include "control_support.h"
 #include "utf8.h"
@@ -71,10 +72,10 @@ size_t WordRight(const std::string& text, size_t at) {
 }
 
 // Reports a change that has been made: the parent hears EN_UPDATE, then EN_CHANGE. The parent
-// may destroy the control or change its text meanwhile, so the state is not used afterwards.
-void NotifyChange(HWND hwnd) {
+// may destroy the control or change its text meanwhile, so callers do nothing more afterwards.
+void NotifyChange(HWND hwnd, const EditState& state) {
     NotifyParent(hwnd, EN_UPDATE);
-    if (IsWindow(hwnd)) {
+    if (!state.destroyed) {
         NotifyParent(hwnd, EN_CHANGE);
     }
 }
@@ -134,11 +135,11 @@ bool ReplaceSelection(HWND hwnd, EditState& state, std::string insert, bool type
     Invalidate(hwnd);
     if (overflow) {
         NotifyParent(hwnd, EN_MAXTEXT);
-        if (!IsWindow(hwnd)) {
+        if (state.destroyed) {
             return true;
         }
     }
-    NotifyChange(hwnd);
+    NotifyChange(hwnd, state);
     return true;
 }
 
@@ -198,7 +199,7 @@ void Undo(HWND hwnd, EditState& state) {
     state.layoutValid = false;
     EnsureCaretVisible(hwnd, state);
     Invalidate(hwnd);
-    NotifyChange(hwnd);
+    NotifyChange(hwnd, state);
 }
 
 void SetText(HWND hwnd, EditState& state, const char* text) {
@@ -363,7 +364,7 @@ LRESULT OnMessage(HWND hwnd, EditState& state, UINT message, WPARAM wParam, LPAR
         return reinterpret_cast<LRESULT>(state.font);
     case WM_SETTEXT:
         SetText(hwnd, state, reinterpret_cast<const char*>(lParam));
-        NotifyChange(hwnd);
+        NotifyChange(hwnd, state);
         return TRUE;
     case WM_GETTEXT:
         return static_cast<LRESULT>(
@@ -396,7 +397,11 @@ LRESULT OnMessage(HWND hwnd, EditState& state, UINT message, WPARAM wParam, LPAR
         return 0;
     case WM_LBUTTONDOWN: {
         if (GetFocus() != hwnd) {
+            // EN_SETFOCUS, or the old focus's own notification, may destroy the edit.
             SetFocus(hwnd);
+            if (state.destroyed) {
+                return 0;
+            }
         }
         const size_t at = OffsetAtX(hwnd, state, GET_X_LPARAM(lParam));
         MoveCaret(hwnd, state, at, (wParam & MK_SHIFT) != 0);
@@ -560,13 +565,14 @@ LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
     if (message == WM_NCDESTROY) {
-        States().Destroy(hwnd);
+        DropState(States(), hwnd);
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
     EditState* state = States().Find(hwnd);
     if (state == nullptr) {
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
+    StateUse use(States(), hwnd, *state);
     return OnMessage(hwnd, *state, message, wParam, lParam);
 }
 

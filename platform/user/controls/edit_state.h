@@ -13,6 +13,8 @@ constexpr size_t kMaxLimit = 0x7FFFFFFE;
 
 // One edit window: its text and selection, limit, undo, and the layout of its view.
 struct EditState {
+    int useCount = 0;       // calls of the window procedure still running
+    bool destroyed = false; // the window is gone; the last running call drops the state
     HFONT font = nullptr;
     std::string text;
     size_t anchor = 0; // byte offsets, always at character starts
