@@ -90,8 +90,9 @@ public:
     // 0; COMP_E_NOTFOUND no such account; COMP_E_INVALIDARG null record; COMP_E_CRYPTO the key
     // does not decrypt the stored password; COMP_E_IO. On failure *pRecord is zero-filled.
     virtual int32_t ReadAccount(uint32_t dwId, ACCOUNTRECORD* pRecord);
-    // Creates or replaces account dwId. 0; COMP_E_INVALIDARG null record or a field without a
-    // terminator; COMP_E_CRYPTO no usable key; COMP_E_IO.
+    // Creates or replaces account dwId; under a lock of its party the write joins the party's
+    // transaction. 0; COMP_E_INVALIDARG null record or a field without a terminator;
+    // COMP_E_CRYPTO no usable key; COMP_E_IO.
     virtual int32_t WriteAccount(uint32_t dwId, const ACCOUNTRECORD* pRecord);
     // The id of the nIndex-th account (0-based, in id order). 0; COMP_E_NOMOREITEMS;
     // COMP_E_INVALIDARG null; COMP_E_IO.
@@ -135,7 +136,8 @@ public:
     // 0; COMP_E_LOCKED another party holds a conflicting lock; COMP_E_BADPATH; COMP_E_INVALIDARG
     // mode not 1 or 2; COMP_E_IO.
     virtual int32_t LockComponent(const char* pszPath, uint32_t dwMode, uint32_t dwWait);
-    // Releases one lock on pszPath. At the last unlock the party's writes commit together.
+    // Releases one lock on pszPath. At the last unlock the party's writes commit together, its
+    // display names and accounts written meanwhile with them.
     // 0; COMP_E_NOTLOCKED; COMP_E_BADPATH; COMP_E_CONFLICT an item written under the lock was
     // changed meanwhile by another party (nothing of the transaction is written); COMP_E_IO
     // the commit failed (nothing written). The lock is released in every case.
@@ -197,9 +199,9 @@ public:
     // Plain operations.
 
     // Joins names into a path: the first is the root's word ("Local" gives "Local:"), the others
-    // follow with backslashes; the list ends with a null. 0; COMP_E_BADPATH an empty name or
-    // no name; COMP_E_BUFFERTOOSMALL the path does not fit (pszBuffer then holds the empty text);
-    // COMP_E_INVALIDARG null buffer or size 0.
+    // follow with backslashes; the list ends with a null. 0; COMP_E_BADPATH an empty name, no
+    // name or a path over 1023 bytes; COMP_E_BUFFERTOOSMALL the path does not fit cbBuffer; on
+    // failure pszBuffer holds the empty text. COMP_E_INVALIDARG null buffer or size 0.
     static int32_t CreateCompPath(char* pszBuffer, uint32_t cbBuffer, const char* pszName, ...);
     // Reads an item. pData null: *pcbData receives the size only. Otherwise *pcbData is the
     // buffer's size in and the value's size out. pszReserved and dwReserved are unused (null, 0).
@@ -236,8 +238,9 @@ public:
     // COMP_E_BADNAME; COMP_E_INVALIDARG; COMP_E_IO.
     int32_t QueryItem(const char* pszPath, const char* pszItem, uint32_t* pdwType,
                       uint32_t* pcbSize);
-    // Stores or removes (pszName null or empty) the display name of an item path.
-    // 0; COMP_E_BADPATH; COMP_E_BADNAME; COMP_E_IO.
+    // Stores or removes (pszName null or empty) the display name of an item path. Under a lock
+    // of this party it joins the party's transaction. 0; COMP_E_BADPATH; COMP_E_BADNAME;
+    // COMP_E_IO.
     int32_t SetDisplayName(const char* pszItemPath, const char* pszName);
 
     class Impl;

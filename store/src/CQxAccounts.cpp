@@ -162,6 +162,7 @@ int32_t CQxCompMan::Impl::WriteAccount(const std::string& strRoot, uint32_t dwId
     sodium_memzero(strPassword.data(), strPassword.size());
     if (nResult != 0)
         return nResult;
-    nResult = m_pDb->PutAccount(strRoot, dwId, row);
+    nResult =
+        WriteRow([strRoot, dwId, row](StoreDb& db) { return db.PutAccount(strRoot, dwId, row); });
     return nResult != 0 ? SetError(nResult, strWhat + ": " + m_pDb->ErrorText()) : 0;
 }

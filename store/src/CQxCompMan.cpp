@@ -115,6 +115,10 @@ int32_t CQxCompMan::CreateCompPath(char* pszBuffer, uint32_t cbBuffer, const cha
     va_end(args);
     if (nResult != 0)
         return nResult;
+    // Over 1023 bytes it is no path, whatever the buffer holds; the names left out by the loop
+    // must not turn it into a shorter path that names another component.
+    if (strPath.size() >= COMP_MAX_PATH)
+        return COMP_E_BADPATH;
     if (strPath.size() >= cbBuffer)
         return COMP_E_BUFFERTOOSMALL;
     std::memcpy(pszBuffer, strPath.c_str(), strPath.size() + 1);

@@ -192,12 +192,15 @@ int32_t CQxCompMan::Impl::ApplyChange(const StorePath& path, const std::string& 
 }
 
 int32_t CQxCompMan::Impl::ApplyPending(
-    const std::map<std::pair<std::string, std::string>, PendingWrite>& pending) {
+    const std::map<std::pair<std::string, std::string>, PendingWrite>& pending,
+    const std::vector<std::function<int32_t(StoreDb&)>>& rows) {
     int32_t nResult = 0;
     for (auto it = pending.begin(); nResult == 0 && it != pending.end(); ++it) {
         const PendingWrite& w = it->second;
         nResult = ApplyChange(w.path, w.strItemKey, w.bSeenExists, w.seen, w.bExists, w.value);
     }
+    for (auto it = rows.begin(); nResult == 0 && it != rows.end(); ++it)
+        nResult = (*it)(*m_pDb);
     return nResult == 0 ? LogChanges() : nResult;
 }
 
@@ -210,19 +213,31 @@ int32_t CQxCompMan::Impl::LogChanges() {
     return nResult;
 }
 
+int32_t CQxCompMan::Impl::WriteRow(std::function<int32_t(StoreDb&)> fnRow) {
+    // Written at once inside the lock's transaction, the row would hold the database's write
+    // lock until the unlock and keep every other party from writing meanwhile.
+    if (m_bInTransaction) {
+        m_vecPendingRows.push_back(std::move(fnRow));
+        return 0;
+    }
+    return fnRow(*m_pDb);
+}
+
 int32_t CQxCompMan::Impl::CommitPending() {
     std::map<std::pair<std::string, std::string>, PendingWrite> pending;
     pending.swap(m_pending);
     m_bInTransaction = false;
     int32_t nResult = 0;
-    if (pending.empty()) {
+    std::vector<std::function<int32_t(StoreDb&)>> rows;
+    rows.swap(m_vecPendingRows);
+    if (pending.empty() && rows.empty()) {
         m_pDb->Rollback();
     } else {
         // First try to write in the read transaction itself: that succeeds only while no other
         // party has committed since its snapshot, so every value this party saw is still the
         // stored one. Otherwise the database is busy (nothing was written) and the writes are
         // checked again against what is committed now.
-        nResult = ApplyPending(pending);
+        nResult = ApplyPending(pending, rows);
         if (nResult == COMP_E_LOCKED) {
             m_vecLog.clear();
             m_pDb->Rollback();
@@ -238,7 +253,7 @@ int32_t CQxCompMan::Impl::CommitPending() {
                                                             "\" was changed by another party");
             }
             if (nResult == 0)
-                nResult = ApplyPending(pending);
+                nResult = ApplyPending(pending, rows);
         }
         if (nResult == 0) {
             nResult = m_pDb->Commit();

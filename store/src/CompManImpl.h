@@ -9,6 +9,7 @@
 
 #include "QXCompM.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -75,9 +76,13 @@ public:
                   const void* pNew, uint32_t cbNew, const void* pOld, uint32_t cbOld);
     // Commits the pending writes at the last unlock. Caller holds m_mutex.
     int32_t CommitPending();
-    // Writes every pending change and its log entry in the open transaction.
+    // Writes every pending change with its log entry, and the pending rows, in the open
+    // transaction.
     int32_t ApplyPending(
-        const std::map<std::pair<std::string, std::string>, qxstore::PendingWrite>& pending);
+        const std::map<std::pair<std::string, std::string>, qxstore::PendingWrite>& pending,
+        const std::vector<std::function<int32_t(qxstore::StoreDb&)>>& rows);
+    // Writes a display name or account row: at once, or under a lock at the last unlock.
+    int32_t WriteRow(std::function<int32_t(qxstore::StoreDb&)> fnRow);
     // Writes the rows of one item's change and its log entry inside a write transaction.
     int32_t ApplyChange(const qxstore::StorePath& path, const std::string& strItemKey,
                         bool bWasThere, const qxstore::ItemValue& before, bool bExists,
@@ -101,6 +106,8 @@ public:
     std::set<std::string> m_implicit; // shared locks taken for writes outside the locked ones
     bool m_bInTransaction = false;
     std::map<std::pair<std::string, std::string>, qxstore::PendingWrite> m_pending;
+    // Display names and accounts written under a lock; they join its commit.
+    std::vector<std::function<int32_t(qxstore::StoreDb&)>> m_vecPendingRows;
     std::set<qxstore::FindCursor*> m_cursors;
     std::map<CQxAccounts*, std::unique_ptr<CQxAccounts>> m_accounts;
     std::unique_ptr<qxstore::AccountCipher> m_pCipher;

@@ -117,7 +117,9 @@ int32_t CQxCompMan::SetDisplayName(const char* pszItemPath, const char* pszName)
     if ((nResult = m_pImpl->EnsureOpen()) != 0)
         return nResult;
     const std::string strName = pszName ? pszName : "";
-    nResult = m_pImpl->m_pDb->SetDisplayName(path.strKey, FoldName(strItem),
-                                             strName.empty() ? nullptr : &strName);
+    nResult = m_pImpl->WriteRow(
+        [strComp = path.strKey, strKey = FoldName(strItem), strName](StoreDb& db) {
+            return db.SetDisplayName(strComp, strKey, strName.empty() ? nullptr : &strName);
+        });
     return nResult != 0 ? SetError(nResult, strWhat + ": " + m_pImpl->m_pDb->ErrorText()) : 0;
 }

@@ -488,13 +488,20 @@ int CmdImport(CQxCompMan& store, const std::vector<std::string>& args) {
             return kExitError;
         }
     }
-    for (const qxjson::Value& comp : pComps->Items()) {
+    // The whole file is one transaction: every component is locked before the first write, and
+    // a failure returns with the locks still held, so that the party's end drops every write.
+    const std::vector<qxjson::Value>& comps = pComps->Items();
+    for (const qxjson::Value& comp : comps) {
         const std::string& strPath = comp.Find("path")->AsString();
-        int32_t nResult = store.LockComponent(strPath.c_str(), COMP_LOCK_WRITE, kWaitForever);
+        const int32_t nResult = store.LockComponent(strPath.c_str(), COMP_LOCK_WRITE, kWaitForever);
         if (nResult != 0)
             return Fail("import", strPath, nullptr, nResult);
+    }
+    for (const qxjson::Value& comp : comps) {
+        const std::string& strPath = comp.Find("path")->AsString();
         for (const qxjson::Value& item : comp.Find("items")->Items()) {
             const std::string& strName = item.Find("name")->AsString();
+            int32_t nResult;
             if (item.Find("type")->AsString() == "number") {
                 const uint32_t dw = static_cast<uint32_t>(item.Find("value")->AsNumber());
                 nResult = store.ChkUpdateItem(strPath.c_str(), strName.c_str(), COMP_TYPE_NUMBER,
@@ -505,24 +512,19 @@ int CmdImport(CQxCompMan& store, const std::vector<std::string>& args) {
                     strPath.c_str(), strName.c_str(), COMP_TYPE_TEXT, strText.c_str(),
                     static_cast<uint32_t>(strText.size() + 1), nullptr, 0);
             }
-            if (nResult != 0) {
-                const int nExit = Fail("import", strPath, strName.c_str(), nResult);
-                store.UnlockComponent(strPath.c_str());
-                return nExit;
-            }
+            const qxjson::Value* pDisplay = item.Find("displayName");
+            if (nResult == 0 && pDisplay && pDisplay->GetKind() == qxjson::Value::Kind::String)
+                nResult = store.SetDisplayName((strPath + "\\" + strName).c_str(),
+                                               pDisplay->AsString().c_str());
+            if (nResult != 0)
+                return Fail("import", strPath, strName.c_str(), nResult);
         }
-        nResult = store.UnlockComponent(strPath.c_str());
+    }
+    for (auto it = comps.rbegin(); it != comps.rend(); ++it) {
+        const std::string& strPath = it->Find("path")->AsString();
+        const int32_t nResult = store.UnlockComponent(strPath.c_str());
         if (nResult != 0)
             return Fail("import", strPath, nullptr, nResult);
-        for (const qxjson::Value& item : comp.Find("items")->Items()) {
-            const qxjson::Value* pDisplay = item.Find("displayName");
-            if (!pDisplay || pDisplay->GetKind() != qxjson::Value::Kind::String)
-                continue;
-            const std::string strItemPath = strPath + "\\" + item.Find("name")->AsString();
-            nResult = store.SetDisplayName(strItemPath.c_str(), pDisplay->AsString().c_str());
-            if (nResult != 0)
-                return Fail("import display name", strItemPath, nullptr, nResult);
-        }
     }
     return kExitDone;
 }

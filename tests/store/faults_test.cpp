@@ -1,6 +1,8 @@
 // Damaged, missing and failing databases: clear errors, nothing overwritten, nothing half-written.
 #include "StoreFixture.h"
 
+#include <sqlite3.h>
+
 #include <csignal>
 #include <fstream>
 #include <iterator>
@@ -58,6 +60,26 @@ TEST_F(FaultTest, AReadOnlyDatabaseIsReportedAndLeftAsItWas) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(FileBytes(m_file), strBefore);
     chmod(m_file.c_str(), 0644);
+}
+
+TEST_F(FaultTest, ADatabaseOfANewerSchemaIsReportedAndLeftAsItWas) {
+    {
+        auto s = Party();
+        ASSERT_EQ(SetNumber(*s, kMail, "Enabled", 1), 0);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(m_file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE meta SET value=2 WHERE key='schema_version'", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const std::string strBefore = FileBytes(m_file);
+    auto s = Party();
+    EXPECT_EQ(SetNumber(*s, kMail, "Enabled", 2), COMP_E_IO);
+    EXPECT_NE(std::string(CQxCompMan::LastErrorText()).find("schema version 2"), std::string::npos)
+        << CQxCompMan::LastErrorText();
+    EXPECT_EQ(GetNumber(*s, kMail, "Enabled"), -1);
+    EXPECT_EQ(FileBytes(m_file), strBefore);
 }
 
 TEST_F(FaultTest, AMissingDirectoryIsReportedAndNotCreated) {

@@ -2,6 +2,7 @@
 #include "StoreFixture.h"
 
 #include <csignal>
+#include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,6 +64,30 @@ TEST_F(LockTest, WritesUnderALockCommitTogetherAtTheLastUnlock) {
     EXPECT_EQ(GetNumber(*b, kMail, "Enabled"), 1);
     EXPECT_EQ(GetText(*b, kMail, "Address"), "x@y");
     EXPECT_EQ(GetNumber(*b, "Local:\\Elsewhere", "Also"), 2);
+}
+
+TEST_F(LockTest, DisplayNamesAndAccountsWrittenUnderALockCommitWithIt) {
+    auto a = Party();
+    auto b = Party();
+    const char* const kAccounts = "Local:\\Security\\Accounts";
+    CQxAccounts* pAccounts = nullptr;
+    ASSERT_EQ(a->OpenAccounts(kAccounts, &pAccounts), 0);
+    ACCOUNTRECORD r{};
+    std::strcpy(r.szUser, "jdoe");
+    ASSERT_EQ(a->LockComponent(kMail, COMP_LOCK_READ, 0xFFFFFFFF), 0);
+    ASSERT_EQ(a->SetDisplayName("Local:\\MailNotifier\\Enabled", "On"), 0);
+    ASSERT_EQ(pAccounts->WriteAccount(3, &r), 0);
+    char sz[COMP_MAX_PATH];
+    EXPECT_EQ(b->GetDisplayName("Local:\\MailNotifier\\Enabled", sz, sizeof sz), COMP_E_NOTFOUND);
+    ASSERT_EQ(a->UnlockComponent(kMail), 0);
+    a->CloseAccounts(kAccounts, &pAccounts);
+    ASSERT_EQ(b->GetDisplayName("Local:\\MailNotifier\\Enabled", sz, sizeof sz), 0);
+    EXPECT_STREQ(sz, "On");
+    ASSERT_EQ(b->OpenAccounts(kAccounts, &pAccounts), 0);
+    ACCOUNTRECORD back{};
+    EXPECT_EQ(pAccounts->ReadAccountNames(3, &back), 0);
+    EXPECT_STREQ(back.szUser, "jdoe");
+    b->CloseAccounts(kAccounts, &pAccounts);
 }
 
 TEST_F(LockTest, ReadsInsideALockSeeOneState) {

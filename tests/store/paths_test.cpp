@@ -22,6 +22,13 @@ TEST(CreateCompPath, RefusesWhatCannotBeAPath) {
     EXPECT_EQ(CQxCompMan::CreateCompPath(sz, sizeof sz, "Local", "", nullptr), COMP_E_BADPATH);
     EXPECT_EQ(CQxCompMan::CreateCompPath(sz, sizeof sz, nullptr), COMP_E_BADPATH);
     EXPECT_EQ(CQxCompMan::CreateCompPath(nullptr, 0, "Local", nullptr), COMP_E_INVALIDARG);
+    // Over 1023 bytes is refused even by a buffer that would hold it.
+    char szBig[4096] = "stale";
+    const std::string strName(600, 'n');
+    EXPECT_EQ(CQxCompMan::CreateCompPath(szBig, sizeof szBig, "Local", strName.c_str(),
+                                         strName.c_str(), "Tail", nullptr),
+              COMP_E_BADPATH);
+    EXPECT_STREQ(szBig, "");
 }
 
 class PathTest : public StoreTest {};

@@ -148,6 +148,17 @@ TEST_F(QxStoreTest, ExportLeavesPasswordsOutAndImportRestores) {
     std::ofstream(strExport) << "{\"components\": [{\"path\": \"Local:\\\\X\", \"items\": "
                                 "[{\"name\": \"n\", \"type\": \"number\", \"value\": -1}]}]}";
     EXPECT_EQ(Tool({"import", strExport}).nExit, 4);
+    // A file that fails part-way writes none of its components.
+    std::ofstream(strExport) << "{\"components\": ["
+                                "{\"path\": \"Local:\\\\Good\", \"items\": "
+                                "[{\"name\": \"n\", \"type\": \"number\", \"value\": 1}]},"
+                                "{\"path\": \"Local:\\\\Bad\", \"items\": "
+                                "[{\"name\": \"a\\\\b\", \"type\": \"number\", \"value\": 1}]}]}";
+    const Run partial = Tool({"import", strExport});
+    EXPECT_EQ(partial.nExit, 4);
+    EXPECT_NE(partial.strErr.find("Local:\\Bad item \"a\\b\": bad item name"), std::string::npos)
+        << partial.strErr;
+    EXPECT_EQ(GetNumber(*s, "Local:\\Good", "n"), -1);
     std::ofstream(strExport) << "{\"components\": [";
     const Run bad = Tool({"import", strExport});
     EXPECT_EQ(bad.nExit, 4);
