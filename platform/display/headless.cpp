@@ -17,7 +17,8 @@ QXAPI BOOL WINAPI qxRenderWindowPng(HWND hwnd, const char* path) {
         return FALSE;
     qx::Surface& s = Screen();
     RECT area = RectIntersection(ScreenRect(w), RECT{0, 0, s.width, s.height});
-    if (RectEmpty(area)) {
+    // A hidden window shows nothing: its rectangle holds whatever lies beneath it.
+    if (!VisibleChain(w) || RectEmpty(area)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

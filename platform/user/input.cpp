@@ -172,14 +172,6 @@ bool RouteMouse(const RawEvent& e, MSG& out) {
             return false; // disabled windows get no input
         root = GetAncestor(target, GA_ROOT);
     }
-    if (button && down && root && root != GetActiveWindow()) {
-        LRESULT ma = SendMessageA(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(root),
-                                  MAKELPARAM(hit, WM_LBUTTONDOWN));
-        if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT)
-            SetActiveWindow(root);
-        if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT)
-            return false;
-    }
     UINT message;
     switch (e.code) {
     case QX_MOUSE_MOVE:
@@ -203,6 +195,14 @@ bool RouteMouse(const RawEvent& e, MSG& out) {
     default:
         message = WM_MBUTTONUP;
         break;
+    }
+    if (button && down && root && root != GetActiveWindow()) {
+        LRESULT ma = SendMessageA(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(root),
+                                  MAKELPARAM(hit, message));
+        if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT)
+            SetActiveWindow(root);
+        if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT)
+            return false;
     }
     Guard g(Lock());
     Window* w = Find(target);

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 using namespace qx::user;
@@ -17,6 +18,24 @@ void ActiveWindowGone(HWND hwnd);
 } // namespace qx::user
 
 namespace {
+
+// Window positions and sizes are kept within 16 bits so that no sum of a position, a size
+// and the positions of the parents can overflow.
+constexpr int kCoordLimit = 32767;
+
+int ClampPosition(int v) {
+    return std::clamp(v, -kCoordLimit - 1, kCoordLimit);
+}
+
+int ClampExtent(int v) {
+    return std::clamp(v, 0, kCoordLimit);
+}
+
+// A caller's coordinate moved by an offset, held at the ends of the int range.
+LONG Offset(LONG v, LONG by) {
+    return static_cast<LONG>(
+        std::clamp<long long>(static_cast<long long>(v) + by, INT_MIN, INT_MAX));
+}
 
 HWND RootOf(HWND hwnd) {
     HWND desktop = Desktop();
@@ -145,8 +164,10 @@ bool SetWindowPosInternal(HWND hwnd, HWND after, int x, int y, int cx, int cy, U
     }
     if (!(flags & SWP_NOSENDCHANGING))
         SendMessageA(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
-    wp.cx = std::max(0, wp.cx);
-    wp.cy = std::max(0, wp.cy);
+    wp.x = ClampPosition(wp.x);
+    wp.y = ClampPosition(wp.y);
+    wp.cx = ClampExtent(wp.cx);
+    wp.cy = ClampExtent(wp.cy);
     RECT newRect{wp.x, wp.y, wp.x + wp.cx, wp.y + wp.cy};
     bool moved, sized;
     {
@@ -281,7 +302,9 @@ QXAPI HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR window
         w->owner = owner;
         w->messageOnly = messageOnly;
         w->queue = CurrentQueue();
-        w->rect = RECT{x, y, x + std::max(0, cx), y + std::max(0, cy)};
+        x = ClampPosition(x);
+        y = ClampPosition(y);
+        w->rect = RECT{x, y, x + ClampExtent(cx), y + ClampExtent(cy)};
         RECT in = FrameInsets(w->style, exStyle);
         w->client =
             RECT{in.left, in.top, std::max(in.left, w->rect.right - w->rect.left - in.right),
@@ -957,8 +980,8 @@ QXAPI BOOL WINAPI ClientToScreen(HWND hwnd, LPPOINT p) {
     if (!w || !p)
         return FALSE;
     RECT c = ClientScreenRect(w);
-    p->x += c.left;
-    p->y += c.top;
+    p->x = Offset(p->x, c.left);
+    p->y = Offset(p->y, c.top);
     return TRUE;
 }
 
@@ -968,8 +991,8 @@ QXAPI BOOL WINAPI ScreenToClient(HWND hwnd, LPPOINT p) {
     if (!w || !p)
         return FALSE;
     RECT c = ClientScreenRect(w);
-    p->x -= c.left;
-    p->y -= c.top;
+    p->x = Offset(p->x, -c.left);
+    p->y = Offset(p->y, -c.top);
     return TRUE;
 }
 
@@ -992,8 +1015,8 @@ QXAPI int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count)
     }
     int dx = a.x - b.x, dy = a.y - b.y;
     for (UINT i = 0; points && i < count; ++i) {
-        points[i].x += dx;
-        points[i].y += dy;
+        points[i].x = Offset(points[i].x, dx);
+        points[i].y = Offset(points[i].y, dy);
     }
     SetLastError(0);
     return MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy));

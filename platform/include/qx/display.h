@@ -50,5 +50,7 @@ QXAPI void WINAPI qxFlushDisplay(void);
 /* Writes the screen (or `area` of it) as a PNG file. FALSE with a message on stderr when the
  * file cannot be written. */
 QXAPI BOOL WINAPI qxRenderScreenPng(const RECT* area, const char* path);
-/* Writes what is visible of the window (its whole rectangle, frame included) as a PNG. */
+/* Writes what is visible of the window (its whole rectangle, frame included) as a PNG. FALSE
+ * with ERROR_INVALID_PARAMETER for a hidden window or one wholly off the screen, with
+ * ERROR_INVALID_WINDOW_HANDLE for a stale handle. */
 QXAPI BOOL WINAPI qxRenderWindowPng(HWND hwnd, const char* path);
