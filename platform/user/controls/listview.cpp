@@ -2,7 +2,7 @@
 #include "listview.h"
 
 #include "commctrl_notify.h"
-#include "commctrl_wheel.h"
+#include "row_navigation.h"
 #include "control_support.h"
 #include "listview_layout.h"
 #include "listview_notify.h"
@@ -642,34 +642,11 @@ void OnKeyDown(HWND hwnd, ListView& view, WPARAM key) {
     const int page = ListPageRows(MetricsOf(hwnd, view));
     const int current = FocusedRow(view);
     int target = current;
-    switch (key) {
-    case VK_UP:
-        target = current < 0 ? 0 : current - 1;
-        break;
-    case VK_DOWN:
-        target = current + 1;
-        break;
-    case VK_HOME:
-        target = 0;
-        break;
-    case VK_END:
-        target = count - 1;
-        break;
-    case VK_PRIOR:
-        target = std::max(0, current) - std::max(1, page - 1);
-        break;
-    case VK_NEXT:
-        target = std::max(0, current) + std::max(1, page - 1);
-        break;
-    case VK_SPACE:
-        if (current >= 0) {
-            MoveTo(hwnd, view, current, control, false, true);
-        }
-        return;
-    default:
-        return;
+    if (RowForKey(key, current, count, page, target)) {
+        MoveTo(hwnd, view, target, control, shift, false);
+    } else if (key == VK_SPACE && current >= 0) {
+        MoveTo(hwnd, view, current, control, false, true);
     }
-    MoveTo(hwnd, view, std::clamp(target, 0, count - 1), control, shift, false);
 }
 
 void OnButtonDown(HWND hwnd, ListView& view, WPARAM keys, POINT pt, bool right) {

@@ -2,7 +2,7 @@
 #include "treeview.h"
 
 #include "commctrl_notify.h"
-#include "commctrl_wheel.h"
+#include "row_navigation.h"
 #include "control_support.h"
 #include "treeview_layout.h"
 #include "treeview_notify.h"
@@ -476,25 +476,13 @@ void OnKeyDown(HWND hwnd, TreeView& view, WPARAM key) {
     const int current = view.caret != nullptr ? view.model.RowOf(view.caret) : -1;
     const TreeItem* caretItem = view.model.Find(view.caret);
     int target = current;
+    if (RowForKey(key, current, count, page, target)) {
+        if (target != current) {
+            SelectItem(hwnd, view, view.model.Rows()[static_cast<size_t>(target)], TVC_BYKEYBOARD);
+        }
+        return;
+    }
     switch (key) {
-    case VK_UP:
-        target = current < 0 ? 0 : current - 1;
-        break;
-    case VK_DOWN:
-        target = current + 1;
-        break;
-    case VK_HOME:
-        target = 0;
-        break;
-    case VK_END:
-        target = count - 1;
-        break;
-    case VK_PRIOR:
-        target = std::max(0, current) - std::max(1, page - 1);
-        break;
-    case VK_NEXT:
-        target = std::max(0, current) + std::max(1, page - 1);
-        break;
     case VK_LEFT:
     case VK_SUBTRACT:
         if (caretItem != nullptr) {
@@ -517,10 +505,6 @@ void OnKeyDown(HWND hwnd, TreeView& view, WPARAM key) {
         return;
     default:
         return;
-    }
-    target = std::clamp(target, 0, count - 1);
-    if (target != current) {
-        SelectItem(hwnd, view, view.model.Rows()[static_cast<size_t>(target)], TVC_BYKEYBOARD);
     }
 }
 
