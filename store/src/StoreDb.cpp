@@ -486,16 +486,20 @@ int32_t StoreDb::ChangesAfter(int64_t nSeq, std::vector<ChangeRow>& out) {
     return nRc == SQLITE_DONE ? 0 : Fail(nRc);
 }
 
-int32_t StoreDb::LastChange(int64_t& nSeq) {
-    sqlite3_stmt* p = Prepare(m_lastChange, "SELECT coalesce(max(seq), 0) FROM changes");
+int32_t StoreDb::QueryInt64(Statement& slot, const char* pszSql, int64_t& nValue) {
+    sqlite3_stmt* p = Prepare(slot, pszSql);
     if (!p)
         return COMP_E_IO;
     Use use(p);
     const int nRc = sqlite3_step(p);
     if (nRc != SQLITE_ROW)
         return Fail(nRc);
-    nSeq = sqlite3_column_int64(p, 0);
+    nValue = sqlite3_column_int64(p, 0);
     return 0;
+}
+
+int32_t StoreDb::LastChange(int64_t& nSeq) {
+    return QueryInt64(m_lastChange, "SELECT coalesce(max(seq), 0) FROM changes", nSeq);
 }
 
 int32_t StoreDb::PruneChanges(int64_t nAgeSeconds) {
@@ -511,15 +515,7 @@ int32_t StoreDb::PruneChanges(int64_t nAgeSeconds) {
 }
 
 int32_t StoreDb::DataVersion(int64_t& nVersion) {
-    sqlite3_stmt* p = Prepare(m_dataVersion, "PRAGMA data_version");
-    if (!p)
-        return COMP_E_IO;
-    Use use(p);
-    const int nRc = sqlite3_step(p);
-    if (nRc != SQLITE_ROW)
-        return Fail(nRc);
-    nVersion = sqlite3_column_int64(p, 0);
-    return 0;
+    return QueryInt64(m_dataVersion, "PRAGMA data_version", nVersion);
 }
 
 } // namespace qxstore

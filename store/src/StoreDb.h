@@ -109,6 +109,8 @@ private:
     int32_t Initialise(const std::string& strFile, std::string& strError);
     int32_t Exec(const char* pszSql);
     sqlite3_stmt* Prepare(Statement& slot, const char* pszSql);
+    // Runs a statement that answers one row of one integer.
+    int32_t QueryInt64(Statement& slot, const char* pszSql, int64_t& nValue);
     int32_t Fail(int nRc);
 
     sqlite3* m_db = nullptr;
