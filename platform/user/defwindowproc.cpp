@@ -59,6 +59,12 @@ QXAPI LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     case WM_NCPAINT:
         NcPaint(hwnd);
         return 0;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+        // A second quick press on a scroll bar is another press, not a double click.
+        ScrollBarPress(hwnd, static_cast<int>(wParam),
+                       POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
     case WM_NCACTIVATE: {
         Guard g(Lock());
         if (Window* w = Find(hwnd); w && (w->style & WS_CAPTION) == WS_CAPTION) {

@@ -1,5 +1,6 @@
 // Sending, posting and retrieving messages; timers; translation of keys into characters.
 #include "message_pump.h"
+#include "nonclient.h"
 #include "window_manager.h"
 
 #include <strings.h>
@@ -481,6 +482,9 @@ QXAPI LRESULT WINAPI DispatchMessageA(const MSG* msg) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
+    // While a scroll bar tracks the mouse, its mouse and timer messages are the bar's.
+    if (ScrollTrackMessage(*msg))
+        return 0;
     if (msg->message == WM_TIMER && msg->lParam) {
         auto q = CurrentQueue();
         TIMERPROC proc = nullptr;

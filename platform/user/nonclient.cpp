@@ -72,50 +72,85 @@ void Arrow(HDC dc, const RECT& r, int dir, bool enabled) {
     }
 }
 
-void ScrollBar(HDC dc, RECT r, bool vertical, const SCROLLINFO& si, bool enabled) {
-    int len = vertical ? r.bottom - r.top : r.right - r.left;
-    int thick = vertical ? r.right - r.left : r.bottom - r.top;
-    int arrow = std::min(thick, len / 2);
-    RECT first = r, second = r, track = r;
-    if (vertical) {
-        first.bottom = r.top + arrow;
-        second.top = r.bottom - arrow;
-        track.top = first.bottom;
-        track.bottom = second.top;
-    } else {
-        first.right = r.left + arrow;
-        second.left = r.right - arrow;
-        track.left = first.right;
-        track.right = second.left;
+void ScrollBar(HDC dc, const ScrollBarLayout& l, ScrollPart pressed, bool enabled) {
+    FillSys(dc, l.track, COLOR_SCROLLBAR);
+    const RECT* arrows[] = {&l.first, &l.second};
+    for (int i = 0; i < 2; ++i) {
+        RECT e = *arrows[i];
+        bool down = pressed == (i == 0 ? ScrollPart::First : ScrollPart::Second);
+        if (down) {
+            // A held arrow shows flat and sunken, its glyph nudged by a pixel.
+            FillSys(dc, e, COLOR_BTNFACE);
+            FrameRect(dc, &e, GetSysColorBrush(COLOR_BTNSHADOW));
+            OffsetRect(&e, 1, 1);
+        } else {
+            DrawEdge(dc, &e, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+        }
+        int dir = l.vertical ? (i == 0 ? 0 : 1) : (i == 0 ? 2 : 3);
+        Arrow(dc, e, dir, enabled);
     }
-    FillSys(dc, track, COLOR_SCROLLBAR);
-    for (RECT* b : {&first, &second}) {
-        RECT e = *b;
-        DrawEdge(dc, &e, EDGE_RAISED, BF_RECT | BF_MIDDLE);
-    }
-    Arrow(dc, first, vertical ? 0 : 2, enabled);
-    Arrow(dc, second, vertical ? 1 : 3, enabled);
-    int range = si.nMax - si.nMin + 1;
-    int trackLen = vertical ? track.bottom - track.top : track.right - track.left;
-    if (!enabled || range <= 0 || (si.nPage && static_cast<int>(si.nPage) >= range) || trackLen < 8)
+    if (!l.thumbLen)
         return;
-    int thumb = si.nPage ? std::max(8, MulDiv(trackLen, static_cast<int>(si.nPage), range))
-                         : std::min(thick, trackLen);
-    int span = range - std::max(1, static_cast<int>(si.nPage));
-    int pos = span > 0 ? MulDiv(trackLen - thumb, si.nPos - si.nMin, span) : 0;
-    pos = std::clamp(pos, 0, trackLen - thumb);
-    RECT t = track;
-    if (vertical) {
-        t.top = track.top + pos;
-        t.bottom = t.top + thumb;
+    RECT t = l.track;
+    if (l.vertical) {
+        t.top = l.track.top + l.thumbStart;
+        t.bottom = t.top + l.thumbLen;
     } else {
-        t.left = track.left + pos;
-        t.right = t.left + thumb;
+        t.left = l.track.left + l.thumbStart;
+        t.right = t.left + l.thumbLen;
     }
     DrawEdge(dc, &t, EDGE_RAISED, BF_RECT | BF_MIDDLE);
 }
 
 } // namespace
+
+ScrollBarLayout LayoutScrollBar(RECT r, bool vertical, const SCROLLINFO& si, int pos,
+                                bool enabled) {
+    ScrollBarLayout l;
+    l.vertical = vertical;
+    l.bar = r;
+    int len = vertical ? r.bottom - r.top : r.right - r.left;
+    int thick = vertical ? r.right - r.left : r.bottom - r.top;
+    int arrow = std::max(0, std::min(thick, len / 2));
+    l.first = l.second = l.track = r;
+    if (vertical) {
+        l.first.bottom = r.top + arrow;
+        l.second.top = r.bottom - arrow;
+        l.track.top = l.first.bottom;
+        l.track.bottom = l.second.top;
+    } else {
+        l.first.right = r.left + arrow;
+        l.second.left = r.right - arrow;
+        l.track.left = l.first.right;
+        l.track.right = l.second.left;
+    }
+    // 64-bit arithmetic: the range of a bar may span the whole int range.
+    long long range = static_cast<long long>(si.nMax) - si.nMin + 1;
+    int trackLen = vertical ? l.track.bottom - l.track.top : l.track.right - l.track.left;
+    if (!enabled || range <= 0 || (si.nPage && static_cast<long long>(si.nPage) >= range) ||
+        trackLen < 8)
+        return l;
+    int thumb = si.nPage ? static_cast<int>(std::max<long long>(
+                               8, static_cast<long long>(trackLen) * si.nPage / range))
+                         : std::min(thick, trackLen);
+    thumb = std::min(thumb, trackLen);
+    long long span = range - std::max<long long>(1, si.nPage);
+    long long at = span > 0 ? (static_cast<long long>(trackLen - thumb) *
+                               (static_cast<long long>(pos) - si.nMin) / span)
+                            : 0;
+    l.thumbStart = static_cast<int>(std::clamp<long long>(at, 0, trackLen - thumb));
+    l.thumbLen = thumb;
+    return l;
+}
+
+RECT ScrollBarRect(const Window* w, int bar) {
+    const RECT& cr = w->client;
+    if (bar == SB_VERT && (w->style & WS_VSCROLL))
+        return RECT{cr.right, cr.top, cr.right + GetSystemMetrics(SM_CXVSCROLL), cr.bottom};
+    if (bar == SB_HORZ && (w->style & WS_HSCROLL))
+        return RECT{cr.left, cr.bottom, cr.right, cr.bottom + GetSystemMetrics(SM_CYHSCROLL)};
+    return RECT{0, 0, 0, 0};
+}
 
 RECT FrameInsets(DWORD style, DWORD exStyle) {
     int f = FrameWidth(style, exStyle) + EdgeWidth(exStyle);
@@ -171,7 +206,8 @@ LRESULT NcHitTest(HWND hwnd, POINT pt) {
 void NcPaint(HWND hwnd) {
     DWORD style, ex;
     RECT wr, cr;
-    SCROLLINFO vs, hs;
+    ScrollBarLayout bars[2];
+    ScrollPart pressed[2]{ScrollPart::None, ScrollPart::None};
     std::string text;
     bool active;
     {
@@ -184,8 +220,19 @@ void NcPaint(HWND hwnd) {
         RECT s = ScreenRect(w);
         wr = RECT{0, 0, s.right - s.left, s.bottom - s.top};
         cr = w->client;
-        vs = w->scroll[SB_VERT];
-        hs = w->scroll[SB_HORZ];
+        bool enabled = !(w->style & WS_DISABLED);
+        for (int bar : {SB_HORZ, SB_VERT}) {
+            int pos = w->scroll[bar].nPos;
+            ScrollPart part;
+            int trackPos;
+            if (ScrollTrackState(hwnd, bar, part, trackPos)) {
+                pressed[bar] = part;
+                if (part == ScrollPart::Thumb)
+                    pos = trackPos;
+            }
+            bars[bar] = LayoutScrollBar(ScrollBarRect(w, bar), bar == SB_VERT, w->scroll[bar], pos,
+                                        enabled);
+        }
         text = w->text;
         active = Input().active == hwnd;
     }
@@ -239,12 +286,9 @@ void NcPaint(HWND hwnd) {
     }
     bool enabled = !(style & WS_DISABLED);
     if (style & WS_VSCROLL)
-        ScrollBar(dc, RECT{cr.right, cr.top, cr.right + GetSystemMetrics(SM_CXVSCROLL), cr.bottom},
-                  true, vs, enabled);
+        ScrollBar(dc, bars[SB_VERT], pressed[SB_VERT], enabled);
     if (style & WS_HSCROLL)
-        ScrollBar(dc,
-                  RECT{cr.left, cr.bottom, cr.right, cr.bottom + GetSystemMetrics(SM_CYHSCROLL)},
-                  false, hs, enabled);
+        ScrollBar(dc, bars[SB_HORZ], pressed[SB_HORZ], enabled);
     if ((style & WS_VSCROLL) && (style & WS_HSCROLL))
         FillSys(dc,
                 RECT{cr.right, cr.bottom, cr.right + GetSystemMetrics(SM_CXVSCROLL),

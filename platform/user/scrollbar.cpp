@@ -1,4 +1,5 @@
 // Scroll-bar state of windows with WS_HSCROLL/WS_VSCROLL (drawn with the frame).
+#include "nonclient.h"
 #include "window_manager.h"
 
 #include <algorithm>
@@ -70,8 +71,13 @@ QXAPI BOOL WINAPI GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO si) {
         si->nPage = s->nPage;
     if (si->fMask & SIF_POS)
         si->nPos = s->nPos;
-    if (si->fMask & SIF_TRACKPOS)
-        si->nTrackPos = s->nPos;
+    if (si->fMask & SIF_TRACKPOS) {
+        // While the thumb is dragged this is the drag position, otherwise the position.
+        ScrollPart part;
+        int pos;
+        si->nTrackPos =
+            ScrollTrackState(hwnd, bar, part, pos) && part == ScrollPart::Thumb ? pos : s->nPos;
+    }
     return TRUE;
 }
 

@@ -336,6 +336,47 @@ TEST_F(ListTest, ManyRowsScroll) {
     EXPECT_EQ(SendMessageA(list, LVM_GETTOPINDEX, 0, 0), 40 - page);
 }
 
+TEST_F(ListTest, DraggingTheScrollThumbReachesRowsPastTheSixteenBitLimit) {
+    HWND list = Create("SysListView32", WS_BORDER | LVS_REPORT, 10, 10, 400, 150, kListId);
+    LVCOLUMNA column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = const_cast<char*>("Name");
+    column.cx = 200;
+    SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+    constexpr int kRows = 70001;
+    for (int i = 0; i < kRows; ++i) {
+        LVITEMA item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = i;
+        item.pszText = const_cast<char*>("row");
+        ASSERT_EQ(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)), i);
+    }
+    Pump();
+    ASSERT_TRUE(GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL);
+    RECT client;
+    GetClientRect(list, &client);
+    POINT top{client.right, 0}, bottom{client.right, client.bottom};
+    ClientToScreen(list, &top);
+    ClientToScreen(list, &bottom);
+    const int cx = GetSystemMetrics(SM_CXVSCROLL);
+    const int x = top.x + cx / 2;
+    // The thumb sits just below the up arrow at row 0; 95% down the track is past row 65,535.
+    const int grab = top.y + cx + 3;
+    qxInjectMouse(QX_MOUSE_MOVE, x, grab, 0);
+    qxInjectMouse(QX_MOUSE_LEFTDOWN, x, grab, 0);
+    qxInjectMouse(QX_MOUSE_MOVE, x, grab + (bottom.y - cx - grab) * 95 / 100, 0);
+    Pump();
+    const auto during = SendMessageA(list, LVM_GETTOPINDEX, 0, 0);
+    EXPECT_GT(during, 65535) << "the list follows the thumb while it is dragged";
+    qxInjectMouse(QX_MOUSE_MOVE, x, bottom.y + 30, 0);
+    qxInjectMouse(QX_MOUSE_LEFTUP, x, bottom.y + 30, 0);
+    Pump();
+    const auto page = SendMessageA(list, LVM_GETCOUNTPERPAGE, 0, 0);
+    EXPECT_GT(SendMessageA(list, LVM_GETTOPINDEX, 0, 0), during);
+    EXPECT_EQ(SendMessageA(list, LVM_GETTOPINDEX, 0, 0), kRows - page);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(ListTest, LookOfSelectionAndHeaderDividers) {
     struct Case {
         DWORD style;

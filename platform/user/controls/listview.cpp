@@ -1048,7 +1048,7 @@ LRESULT CALLBACK ListViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
             break;
         case SB_THUMBTRACK:
         case SB_THUMBPOSITION:
-            pos = static_cast<int>(HIWORD(wParam));
+            pos = ThumbPosition(hwnd, vertical ? SB_VERT : SB_HORZ, wParam);
             break;
         case SB_TOP:
             pos = 0;

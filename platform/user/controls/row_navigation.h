@@ -53,4 +53,19 @@ inline int WheelRows(int& rest, int delta) {
     return rows;
 }
 
+// The thumb position of SB_THUMBTRACK/SB_THUMBPOSITION on `hwnd`'s `bar`. The 16-bit
+// position in HIWORD(wParam) cannot reach past 65,535, so the bar's 32-bit SIF_TRACKPOS is
+// taken when its low 16 bits agree with the message; a position sent by a program (which may
+// differ from the bar) keeps the message's value.
+inline int ThumbPosition(HWND hwnd, int bar, WPARAM wParam) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_TRACKPOS;
+    const int sent = static_cast<int>(HIWORD(wParam));
+    if (GetScrollInfo(hwnd, bar, &si) && (si.nTrackPos & 0xFFFF) == sent) {
+        return si.nTrackPos;
+    }
+    return sent;
+}
+
 } // namespace qx::controls

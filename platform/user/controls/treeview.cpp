@@ -543,7 +543,7 @@ void OnVScroll(HWND hwnd, TreeView& view, WPARAM wParam) {
         break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION:
-        row = static_cast<int>(HIWORD(wParam));
+        row = ThumbPosition(hwnd, SB_VERT, wParam);
         break;
     case SB_TOP:
         row = 0;
