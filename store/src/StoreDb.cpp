@@ -295,17 +295,23 @@ int32_t StoreDb::DeleteItem(const std::string& strComp, const std::string& strKe
     return nRc == SQLITE_DONE ? 0 : Fail(nRc);
 }
 
-int32_t StoreDb::ListItems(const std::string& strComp, std::vector<std::string>& out) {
+int32_t StoreDb::QueryNames(Statement& slot, const char* pszSql, const std::string& strKey,
+                            std::vector<std::string>& out) {
     out.clear();
-    sqlite3_stmt* p = Prepare(m_listItems, "SELECT name FROM items WHERE comp=?1 ORDER BY key");
+    sqlite3_stmt* p = Prepare(slot, pszSql);
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    BindText(p, 1, strComp);
+    BindText(p, 1, strKey);
     int nRc;
     while ((nRc = sqlite3_step(p)) == SQLITE_ROW)
         out.push_back(ColumnText(p, 0));
     return nRc == SQLITE_DONE ? 0 : Fail(nRc);
+}
+
+int32_t StoreDb::ListItems(const std::string& strComp, std::vector<std::string>& out) {
+    return QueryNames(m_listItems, "SELECT name FROM items WHERE comp=?1 ORDER BY key", strComp,
+                      out);
 }
 
 int32_t StoreDb::EnsureComponent(const std::string& strKey, const std::string& strParent,
@@ -323,17 +329,8 @@ int32_t StoreDb::EnsureComponent(const std::string& strKey, const std::string& s
 }
 
 int32_t StoreDb::ListSubEntries(const std::string& strParent, std::vector<std::string>& out) {
-    out.clear();
-    sqlite3_stmt* p =
-        Prepare(m_listSub, "SELECT name FROM components WHERE parent=?1 ORDER BY key");
-    if (!p)
-        return COMP_E_IO;
-    Use use(p);
-    BindText(p, 1, strParent);
-    int nRc;
-    while ((nRc = sqlite3_step(p)) == SQLITE_ROW)
-        out.push_back(ColumnText(p, 0));
-    return nRc == SQLITE_DONE ? 0 : Fail(nRc);
+    return QueryNames(m_listSub, "SELECT name FROM components WHERE parent=?1 ORDER BY key",
+                      strParent, out);
 }
 
 int32_t StoreDb::GetDisplayName(const std::string& strComp, const std::string& strKey,

@@ -111,6 +111,9 @@ private:
     sqlite3_stmt* Prepare(Statement& slot, const char* pszSql);
     // Runs a statement that answers one row of one integer.
     int32_t QueryInt64(Statement& slot, const char* pszSql, int64_t& nValue);
+    // Runs a statement with one text parameter that answers a column of names, in its order.
+    int32_t QueryNames(Statement& slot, const char* pszSql, const std::string& strKey,
+                       std::vector<std::string>& out);
     int32_t Fail(int nRc);
 
     sqlite3* m_db = nullptr;
