@@ -1,5 +1,6 @@
 // The dialog manager: the dialog class's procedure, keyboard navigation, default button.
 #include "dialog.h"
+#include "dialog_mnemonic.h"
 
 #include <qx/winctrl.h>
 
@@ -217,6 +218,11 @@ void DialogSetFocus(HWND dlg, HWND control) {
     if (!control)
         return;
     HWND old = ControlOf(dlg, GetFocus());
+    // The looks follow once the focus has moved: activating the dialog on the way may move
+    // the focus itself first.
+    SetFocus(control);
+    if (ControlOf(dlg, GetFocus()) != control)
+        return;
     UINT code = DialogCode(control);
     if (IsPushButton(code)) {
         // A push button with the focus shows the default look; the others lose it.
@@ -233,7 +239,6 @@ void DialogSetFocus(HWND dlg, HWND control) {
         if (def && (DialogCode(def) & DLGC_UNDEFPUSHBUTTON))
             SetButtonLook(def, true);
     }
-    SetFocus(control);
     if (code & DLGC_HASSETSEL)
         SendMessageA(control, EM_SETSEL, 0, -1);
 }
@@ -371,6 +376,13 @@ QXAPI BOOL WINAPI IsDialogMessageA(HWND dlg, LPMSG msg) {
             break;
         }
     }
+    // Letters choose a control by its mnemonic: Alt+letter always, a plain letter when the
+    // focus does not take characters itself.
+    const bool mnemonic =
+        msg->message == WM_SYSCHAR ||
+        (msg->message == WM_CHAR && !(code & (DLGC_WANTCHARS | DLGC_WANTMESSAGE)));
+    if (mnemonic && DialogMnemonic(dlg, *msg))
+        return TRUE;
     TranslateMessage(msg);
     DispatchMessageA(msg);
     return TRUE;

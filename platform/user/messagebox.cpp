@@ -1,5 +1,6 @@
 // Message boxes: a modal dialog with the text and the buttons of its type.
 #include "dialog.h"
+#include "messagebox_icon.h"
 
 #include <qx/winctrl.h>
 
@@ -21,36 +22,71 @@ struct MessageBoxInfo {
     int defaultIndex = 0;
     bool hasCancel = false;
     bool okOnly = false;
+    UINT icon = 0; // the MB_ICON* bits, 0 for none
+    POINT iconAt{};
 };
 
 constexpr int kTextId = 0xFFFF;
 constexpr int kMargin = 11;
 constexpr int kGap = 6;
+constexpr int kIconGap = 12;
+
+// The button captions in one user-interface language.
+struct Labels {
+    const char* ok;
+    const char* cancel;
+    const char* abort;
+    const char* retry;
+    const char* ignore;
+    const char* yes;
+    const char* no;
+    const char* tryAgain;
+    const char* resume;
+};
+
+constexpr Labels kEnglish{"OK",   "Cancel", "&Abort",     "&Retry",   "&Ignore",
+                          "&Yes", "&No",    "&Try Again", "&Continue"};
+constexpr Labels kHungarian{"OK",
+                            "M\xc3\xa9gse",
+                            "&Megszak\xc3\xadt\xc3\xa1s",
+                            "&\xc3\x9ajra",
+                            "&Kihagy\xc3\xa1s",
+                            "&Igen",
+                            "&Nem",
+                            "&\xc3\x9ajra",
+                            "&Tov\xc3\xa1"
+                            "bb"};
+
+// The captions of the calling thread's user-interface language: Hungarian, else English.
+const Labels& CurrentLabels() {
+    return PRIMARYLANGID(GetThreadUILanguage()) == LANG_HUNGARIAN ? kHungarian : kEnglish;
+}
 
 std::vector<Choice> ChoicesOf(UINT type) {
+    const Labels& l = CurrentLabels();
     switch (type & MB_TYPEMASK) {
     case MB_OK:
-        return {{IDOK, "OK"}};
+        return {{IDOK, l.ok}};
     case MB_OKCANCEL:
-        return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+        return {{IDOK, l.ok}, {IDCANCEL, l.cancel}};
     case MB_ABORTRETRYIGNORE:
-        return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
+        return {{IDABORT, l.abort}, {IDRETRY, l.retry}, {IDIGNORE, l.ignore}};
     case MB_YESNOCANCEL:
-        return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
+        return {{IDYES, l.yes}, {IDNO, l.no}, {IDCANCEL, l.cancel}};
     case MB_YESNO:
-        return {{IDYES, "&Yes"}, {IDNO, "&No"}};
+        return {{IDYES, l.yes}, {IDNO, l.no}};
     case MB_RETRYCANCEL:
-        return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
+        return {{IDRETRY, l.retry}, {IDCANCEL, l.cancel}};
     case MB_CANCELTRYCONTINUE:
-        return {{IDCANCEL, "Cancel"}, {IDTRYAGAIN, "&Try Again"}, {IDCONTINUE, "&Continue"}};
+        return {{IDCANCEL, l.cancel}, {IDTRYAGAIN, l.tryAgain}, {IDCONTINUE, l.resume}};
     default:
         return {};
     }
 }
 
-// Lays the text and the buttons out in pixels, sizes the box to them and centres it over its
-// owner (or the screen).
-void Layout(HWND box, const MessageBoxInfo& info) {
+// Lays the icon, the text and the buttons out in pixels, sizes the box to them and centres it
+// over its owner (or the screen).
+void Layout(HWND box, MessageBoxInfo& info) {
     HWND text = GetDlgItem(box, static_cast<int>(static_cast<short>(kTextId)));
     RECT button{0, 0, 50, 14};
     MapDialogRect(box, &button);
@@ -66,12 +102,17 @@ void Layout(HWND box, const MessageBoxInfo& info) {
         SelectObject(dc, old);
         DeleteDC(dc);
     }
+    const int iconWidth = info.icon ? kMessageBoxIconSize + kIconGap : 0;
+    const int bodyHeight = std::max<int>(textRect.bottom, info.icon ? kMessageBoxIconSize : 0);
     int count = static_cast<int>(info.choices.size());
     int buttonsWidth = count * bw + (count - 1) * kGap;
-    int width = std::max<int>(textRect.right + 2 * kMargin, buttonsWidth + 2 * kMargin);
-    int height = kMargin + textRect.bottom + kMargin + bh + kMargin;
+    int width = std::max<int>(iconWidth + textRect.right + 2 * kMargin, buttonsWidth + 2 * kMargin);
+    int height = kMargin + bodyHeight + kMargin + bh + kMargin;
+    info.iconAt = POINT{kMargin, kMargin};
+    // A text shorter than the icon stands beside its middle.
     if (text)
-        MoveWindow(text, kMargin, kMargin, textRect.right + 1, textRect.bottom, FALSE);
+        MoveWindow(text, kMargin + iconWidth, kMargin + (bodyHeight - textRect.bottom) / 2,
+                   textRect.right + 1, textRect.bottom, FALSE);
     int x = (width - buttonsWidth) / 2, y = height - kMargin - bh;
     for (const Choice& c : info.choices) {
         MoveWindow(GetDlgItem(box, c.id), x, y, bw, bh, FALSE);
@@ -101,11 +142,22 @@ INT_PTR CALLBACK MessageBoxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam
         DialogSetFocus(box, def);
         return FALSE;
     }
+    case WM_PAINT: {
+        if (!info || !info->icon)
+            return FALSE;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(box, &ps);
+        if (dc)
+            DrawMessageBoxIcon(dc, info->iconAt.x, info->iconAt.y, info->icon);
+        EndPaint(box, &ps);
+        return TRUE;
+    }
     case WM_COMMAND: {
         if (!info)
             return FALSE;
         int id = LOWORD(wParam);
-        // Escape and the close box mean Cancel, or OK where OK is the only answer.
+        // Escape and the close box mean Cancel, or OK where OK is the only answer; a box
+        // without either ignores them.
         if (id == IDCANCEL && !info->hasCancel) {
             if (info->okOnly)
                 EndDialog(box, IDOK);
@@ -137,10 +189,13 @@ QXAPI int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         return 0;
     }
     int count = static_cast<int>(info.choices.size());
-    info.defaultIndex = std::min(count - 1, static_cast<int>((type & MB_DEFMASK) >> 8));
+    // MB_DEFBUTTON2 and 3 name the second and third buttons; one the box lacks leaves the first.
+    const int chosen = static_cast<int>((type & MB_DEFMASK) >> 8);
+    info.defaultIndex = chosen < count ? chosen : 0;
     info.okOnly = (type & MB_TYPEMASK) == MB_OK;
     for (const Choice& c : info.choices)
         info.hasCancel |= c.id == IDCANCEL;
+    info.icon = HasMessageBoxIcon(type) ? (type & MB_ICONMASK) : 0;
 
     qx::DialogTemplate tpl;
     tpl.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;

@@ -35,4 +35,11 @@ QX_EXPORT void Append(std::string& out, uint32_t codePoint);
 // Bytes in a sequence that starts with `lead`: 1 for ASCII and stray bytes, 2 to 4 for leads.
 QX_EXPORT size_t SequenceLength(unsigned char lead);
 
+// The code point of the character starting at `offset`, moving `offset` past it; a malformed
+// byte stands for itself and is passed alone.
+QX_EXPORT uint32_t Decode(std::string_view text, size_t& offset);
+
+// `codePoint` with the case of ASCII, Latin-1 and Latin Extended-A letters folded to small.
+QX_EXPORT uint32_t FoldCase(uint32_t codePoint);
+
 } // namespace qx::controls::utf8
