@@ -182,13 +182,13 @@ TEST_F(ComboBoxTest, KeyboardChangesTheSelectionOpenOrClosed) {
         std::string notes;
     };
     const Step steps[] = {
-        {WM_KEYDOWN, VK_DOWN, 0, false, Notes({CBN_SELCHANGE})},
-        {WM_KEYDOWN, VK_DOWN, 1, false, Notes({CBN_SELCHANGE})},
-        {WM_KEYDOWN, VK_END, 2, false, Notes({CBN_SELCHANGE})},
+        {WM_KEYDOWN, VK_DOWN, 0, false, Notes({CBN_SELENDOK, CBN_SELCHANGE})},
+        {WM_KEYDOWN, VK_DOWN, 1, false, Notes({CBN_SELENDOK, CBN_SELCHANGE})},
+        {WM_KEYDOWN, VK_END, 2, false, Notes({CBN_SELENDOK, CBN_SELCHANGE})},
         {WM_KEYDOWN, VK_DOWN, 2, false, ""},
-        {WM_KEYDOWN, VK_HOME, 0, false, Notes({CBN_SELCHANGE})},
+        {WM_KEYDOWN, VK_HOME, 0, false, Notes({CBN_SELENDOK, CBN_SELCHANGE})},
         {WM_KEYDOWN, VK_UP, 0, false, ""},
-        {WM_CHAR, 'n', 2, false, Notes({CBN_SELCHANGE})},
+        {WM_CHAR, 'n', 2, false, Notes({CBN_SELENDOK, CBN_SELCHANGE})},
         {WM_KEYDOWN, VK_F4, 2, true, Notes({CBN_DROPDOWN})},
         {WM_KEYDOWN, VK_UP, 2, true, ""},
         {WM_KEYDOWN, VK_ESCAPE, 2, false, Notes({CBN_SELENDCANCEL, CBN_CLOSEUP})},
@@ -210,6 +210,45 @@ TEST_F(ComboBoxTest, KeyboardChangesTheSelectionOpenOrClosed) {
         << "Enter and Escape belong to the open list";
     SetFocus(nullptr);
     EXPECT_FALSE(Send(CB_GETDROPPEDSTATE)) << "losing the focus closes the list";
+}
+
+TEST_F(ComboBoxTest, PageKeysOnTheClosedBoxMoveByTheDroppedListsPage) {
+    HWND combo = Create("ComboBox", "", WS_VSCROLL | CBS_DROPDOWNLIST, 10, 10, 120, 80, kComboId);
+    for (int i = 0; i < 20; ++i) {
+        const std::string text = "item " + std::to_string(i);
+        SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    SetFocus(combo);
+    // The page is what the list shows when it drops, less one row.
+    SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    RECT client;
+    GetClientRect(GetCapture(), &client);
+    const int page =
+        client.bottom / static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0)) - 1;
+    SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    ASSERT_GT(page, 1);
+    SendMessageA(combo, CB_SETCURSEL, 0, 0);
+    TakeLog();
+    struct Step {
+        WPARAM key;
+        int cursel;
+        std::string notes;
+    };
+    const Step steps[] = {
+        {VK_NEXT, page, Notes({CBN_SELENDOK, CBN_SELCHANGE})},
+        {VK_NEXT, 2 * page, Notes({CBN_SELENDOK, CBN_SELCHANGE})},
+        {VK_PRIOR, page, Notes({CBN_SELENDOK, CBN_SELCHANGE})},
+        {VK_END, 19, Notes({CBN_SELENDOK, CBN_SELCHANGE})},
+        {VK_NEXT, 19, ""},
+        {VK_HOME, 0, Notes({CBN_SELENDOK, CBN_SELCHANGE})},
+        {VK_PRIOR, 0, ""},
+    };
+    for (const Step& step : steps) {
+        SendMessageA(combo, WM_KEYDOWN, step.key, 0);
+        EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), step.cursel) << "key " << step.key;
+        EXPECT_FALSE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0)) << "key " << step.key;
+        EXPECT_EQ(TakeLog(), step.notes) << "key " << step.key;
+    }
 }
 
 TEST_F(ComboBoxTest, ALongListScrollsToTheHighlightAndByItsScrollBar) {

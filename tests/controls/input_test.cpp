@@ -234,7 +234,8 @@ TEST_F(InputTest, DropDownListChosenByMouseAndByKeyboard) {
     Key(VK_UP);
     EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 1);
     log = TakeLog();
-    EXPECT_EQ(log, "C26010:7;C26010:9;C26010:8;C26010:1;C26010:1;");
+    // Drop, end with OK, close up, change; then Up on the closed box: OK, change.
+    EXPECT_EQ(log, "C26010:7;C26010:9;C26010:8;C26010:1;C26010:9;C26010:1;");
 }
 
 TEST_F(InputTest, GroupBoxFillsAroundTheControlsItFrames) {

@@ -128,6 +128,14 @@ void CloseList(HWND hwnd, ComboState& state) {
     Invalidate(hwnd);
 }
 
+// The rows the dropped list shows: as many items as the height the box was made with holds.
+int DroppedRows(const ComboState& state) {
+    const int rowHeight = std::max(1, state.itemHeight);
+    const int room = std::max(state.dropHeight - state.fieldHeight - 2, rowHeight);
+    const int fit = std::max(1, room / rowHeight);
+    return std::clamp(Count(state), 1, fit);
+}
+
 void Drop(HWND hwnd, ComboState& state) {
     if (state.dropped || !IsWindowEnabled(hwnd) || !IsWindowVisible(hwnd)) {
         return;
@@ -139,9 +147,7 @@ void Drop(HWND hwnd, ComboState& state) {
     RECT rc;
     GetWindowRect(hwnd, &rc);
     const int rowHeight = std::max(1, state.itemHeight);
-    const int room = std::max(state.dropHeight - state.fieldHeight - 2, rowHeight);
-    const int fit = std::max(1, room / rowHeight);
-    const int rows = std::clamp(Count(state), 1, fit);
+    const int rows = DroppedRows(state);
     const bool scrollBar = state.listScrollBar && Count(state) > rows;
     const int height = rows * rowHeight + 2;
     int top = rc.bottom;
@@ -162,15 +168,18 @@ void Drop(HWND hwnd, ComboState& state) {
     Invalidate(hwnd);
 }
 
-// The user picked `index`: selects it and tells the parent, CBN_SELCHANGE only when the
-// selection changed.
+// A key on the closed box picked `index`: selects it and, when the selection changed, tells
+// the parent that the choice is final (CBN_SELENDOK) and then that it changed.
 void SelectByUser(HWND hwnd, ComboState& state, int index) {
     if (index < 0 || index >= Count(state) || index == state.cursel) {
         return;
     }
     state.cursel = index;
     Invalidate(hwnd);
-    NotifyParent(hwnd, CBN_SELCHANGE);
+    NotifyParent(hwnd, CBN_SELENDOK);
+    if (!state.destroyed) {
+        NotifyParent(hwnd, CBN_SELCHANGE);
+    }
 }
 
 int Highlighted(const ComboState& state) {
@@ -178,12 +187,15 @@ int Highlighted(const ComboState& state) {
                                  : state.cursel;
 }
 
+// Page Up and Page Down move by the dropped list's rows less one, open or closed.
 int PageRows(const ComboState& state) {
-    RECT rc{};
+    int rows = DroppedRows(state);
     if (state.list != nullptr) {
+        RECT rc{};
         GetClientRect(state.list, &rc);
+        rows = (rc.bottom - rc.top) / std::max(1, state.itemHeight);
     }
-    return std::max(1, (rc.bottom - rc.top) / std::max(1, state.itemHeight) - 1);
+    return std::max(1, rows - 1);
 }
 
 // The index a navigation key leads to from `from`, or -2 when the key does not navigate.
