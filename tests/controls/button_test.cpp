@@ -205,3 +205,29 @@ TEST_F(ButtonTest, DialogCodesTellTheDialogManagerWhatEachControlIs) {
         DestroyWindow(control);
     }
 }
+
+TEST_F(ButtonTest, AnAutomaticRadioButtonUnchecksTheRestOfItsGroup) {
+    const DWORD radio = WS_TABSTOP | BS_AUTORADIOBUTTON;
+    HWND a = Create("Button", "a", radio | WS_GROUP, 10, 70, 80, 16, 11);
+    HWND b = Create("Button", "b", radio, 10, 90, 80, 16, 12);
+    HWND plain = Create("Button", "c", WS_TABSTOP | BS_RADIOBUTTON, 10, 110, 80, 16, 13);
+    HWND other = Create("Button", "next group", radio | WS_GROUP, 10, 130, 80, 16, 14);
+    Send(a, BM_SETCHECK, BST_CHECKED);
+    Send(plain, BM_SETCHECK, BST_CHECKED);
+    Send(other, BM_SETCHECK, BST_CHECKED);
+    EXPECT_EQ(Send(b, WM_GETDLGCODE), DLGC_BUTTON | DLGC_RADIOBUTTON);
+    TakeLog();
+
+    Send(b, BM_CLICK);
+    EXPECT_EQ(Send(b, BM_GETCHECK), BST_CHECKED);
+    EXPECT_EQ(Send(a, BM_GETCHECK), BST_UNCHECKED);
+    EXPECT_EQ(Send(plain, BM_GETCHECK), BST_UNCHECKED) << "every radio button of the group";
+    EXPECT_EQ(Send(other, BM_GETCHECK), BST_CHECKED) << "another group keeps its choice";
+    EXPECT_EQ(TakeLog(), "C12:0;");
+
+    // A plain radio button leaves its check to the parent, which hears the click.
+    Send(plain, BM_CLICK);
+    EXPECT_EQ(Send(plain, BM_GETCHECK), BST_UNCHECKED);
+    EXPECT_EQ(Send(b, BM_GETCHECK), BST_CHECKED);
+    EXPECT_EQ(TakeLog(), "C13:0;");
+}

@@ -176,3 +176,28 @@ TEST(ClassicPainterTest, DisabledLabelIsEmbossedAndArrowIsCentred) {
         }
     }
 }
+
+TEST(ClassicPainterTest, RadioButtonsAreRoundWithADotWhenChecked) {
+    const int size = classic::kCheckBoxSize;
+    PixelCanvas checked(size, size), unchecked(size, size), disabled(size, size);
+    const RECT box{0, 0, size, size};
+    classic::DrawRadioButton(checked.Dc(), box, true, false, true);
+    classic::DrawRadioButton(unchecked.Dc(), box, false, false, true);
+    classic::DrawRadioButton(disabled.Dc(), box, true, false, false);
+    const int mid = size / 2;
+    EXPECT_EQ(checked.At(0, 0), RGB(1, 2, 3)) << "the corners stay outside the circle";
+    EXPECT_EQ(checked.At(size - 1, size - 1), RGB(1, 2, 3));
+    ExpectPixels(checked,
+                 {{mid, 0, COLOR_BTNSHADOW, "outer ring above"},
+                  {0, mid - 1, COLOR_BTNSHADOW, "outer ring at the left"},
+                  {mid, size - 1, COLOR_BTNHIGHLIGHT, "outer ring below"},
+                  {mid, 1, COLOR_3DDKSHADOW, "inner ring above"},
+                  {mid, size - 2, COLOR_3DLIGHT, "inner ring below"},
+                  {mid, mid, COLOR_WINDOWTEXT, "the dot"},
+                  {mid, 3, COLOR_WINDOW, "the field around the dot"}},
+                 "checked");
+    ExpectPixels(unchecked, {{mid, mid, COLOR_WINDOW, "no dot"}}, "unchecked");
+    ExpectPixels(disabled,
+                 {{mid, mid, COLOR_BTNSHADOW, "a grey dot"}, {mid, 3, COLOR_BTNFACE, "grey field"}},
+                 "disabled");
+}

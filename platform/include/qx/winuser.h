@@ -1025,16 +1025,22 @@ QXAPI HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 QXAPI HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 /* Handles the dialog keys of a message meant for `hDlg` or one of its controls: Tab and
  * Shift+Tab, arrows within a group, Enter (a focused push button, else the default id's
- * BN_CLICKED, which a hidden default button still gets), Escape (IDCANCEL). Other messages
- * of the dialog are translated and dispatched. FALSE when the message is not the dialog's. */
+ * BN_CLICKED, which a hidden default button still gets), Escape (IDCANCEL), and mnemonics:
+ * WM_SYSCHAR, and WM_CHAR while the focus does not want characters (DLGC_WANTCHARS,
+ * DLGC_WANTMESSAGE), choose the enabled, visible button or static whose "&" letter it is
+ * (see dialog_mnemonic.h). Other messages of the dialog are translated and dispatched. FALSE
+ * when the message is not the dialog's. */
 QXAPI BOOL WINAPI IsDialogMessageA(HWND hDlg, LPMSG lpMsg);
 
 /* ---- Message boxes. ---- */
-/* Shows a modal message box with `lpText`, `lpCaption` (NULL: "Error") and the buttons of
- * `uType`, disables `hWnd`'s top-level window while it runs a nested message loop, and answers
- * the button chosen (IDOK, IDCANCEL, IDYES, IDNO, ...). Enter picks the default button
- * (MB_DEFBUTTONn), Escape picks Cancel where there is one (OK of MB_OK). 0 with
- * ERROR_INVALID_MSGBOX_STYLE for an unknown type. */
+/* Shows a modal message box with `lpText`, `lpCaption` (NULL: "Error"), the icon of `uType`'s
+ * MB_ICON* bits and its buttons, captioned in the calling thread's UI language
+ * (GetThreadUILanguage: Hungarian "&Igen", "&Nem", "Mégse", "OK", else English), disables
+ * `hWnd`'s top-level window while it runs a nested message loop, and answers the button chosen
+ * (IDOK, IDCANCEL, IDYES, IDNO, ...). The default button (MB_DEFBUTTON1 to 3; the first when
+ * the box has fewer) has the focus and the default look; Enter picks it, the buttons' letters
+ * pick theirs, Escape picks Cancel where there is one, OK on MB_OK, and nothing otherwise. 0
+ * with ERROR_INVALID_MSGBOX_STYLE for an unknown type. */
 QXAPI int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 
 /* ---- Menus: the component asks for none; a NULL menu is accepted where one is taken. ---- */

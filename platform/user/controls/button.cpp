@@ -74,8 +74,35 @@ bool PointInClient(HWND hwnd, LPARAM lParam) {
     return PtInRect(&client, pt) != FALSE;
 }
 
-// Toggles an auto check box, then tells the parent, which may destroy the button: callers do
-// nothing more with the window afterwards.
+bool IsRadio(DWORD style) {
+    const DWORD type = style & BS_TYPEMASK;
+    return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+}
+
+// Unchecks the other radio buttons of `hwnd`'s group: its siblings from the last one with
+// WS_GROUP at or before it up to the next one with WS_GROUP.
+void UncheckGroup(HWND hwnd) {
+    HWND first = hwnd;
+    while (!(StyleOf(first) & WS_GROUP)) {
+        HWND previous = GetWindow(first, GW_HWNDPREV);
+        if (previous == nullptr) {
+            break;
+        }
+        first = previous;
+    }
+    for (HWND sibling = first; sibling != nullptr; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+        if (sibling != first && (StyleOf(sibling) & WS_GROUP)) {
+            break;
+        }
+        if (sibling != hwnd && (SendMessageA(sibling, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)) {
+            SendMessageA(sibling, BM_SETCHECK, BST_UNCHECKED, 0);
+        }
+    }
+}
+
+// Toggles an auto check box or checks an auto radio button (unchecking the rest of its
+// group), then tells the parent, which may destroy the button: callers do nothing more with
+// the window afterwards.
 void Click(HWND hwnd, ButtonState& state) {
     switch (StyleOf(hwnd) & BS_TYPEMASK) {
     case BS_AUTOCHECKBOX:
@@ -91,6 +118,7 @@ void Click(HWND hwnd, ButtonState& state) {
             state.check = BST_CHECKED;
             Invalidate(hwnd);
         }
+        UncheckGroup(hwnd);
         break;
     default:
         break;
@@ -179,9 +207,13 @@ void PaintCheck(HWND hwnd, HDC hdc, const RECT& client, DWORD style, const Butto
     const bool boxRight = (style & BS_LEFTTEXT) != 0;
     const LONG boxLeft = boxRight ? client.right - size : client.left;
     const LONG boxTop = LineTop(style, client, size);
-    classic::DrawCheckBox(hdc, RECT{boxLeft, boxTop, boxLeft + size, boxTop + size},
-                          state.check == BST_CHECKED, state.check == BST_INDETERMINATE,
-                          state.pushed, enabled);
+    const RECT box{boxLeft, boxTop, boxLeft + size, boxTop + size};
+    if (IsRadio(style)) {
+        classic::DrawRadioButton(hdc, box, state.check == BST_CHECKED, state.pushed, enabled);
+    } else {
+        classic::DrawCheckBox(hdc, box, state.check == BST_CHECKED,
+                              state.check == BST_INDETERMINATE, state.pushed, enabled);
+    }
 
     constexpr int kGap = 4;
     RECT textRect = client;

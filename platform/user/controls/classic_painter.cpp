@@ -105,6 +105,34 @@ void DrawCheckBox(HDC hdc, const RECT& box, bool checked, bool indeterminate, bo
     }
 }
 
+void DrawRadioButton(HDC hdc, const RECT& box, bool checked, bool pressed, bool enabled) {
+    // Rings by the distance of each pixel's centre from the middle: the outer one shadow above
+    // and left, highlight below and right; the inner one dark shadow and light.
+    const double middle = (kCheckBoxSize - 1) / 2.0;
+    const COLORREF field = Sys(pressed || !enabled ? COLOR_BTNFACE : COLOR_WINDOW);
+    const COLORREF dot = enabled ? Sys(COLOR_WINDOWTEXT) : Sys(COLOR_BTNSHADOW);
+    for (int y = 0; y < kCheckBoxSize; ++y) {
+        for (int x = 0; x < kCheckBoxSize; ++x) {
+            const double dx = x - middle, dy = y - middle;
+            const double distance2 = dx * dx + dy * dy;
+            const bool upperLeft = dx + dy < 0;
+            COLORREF color;
+            if (distance2 > 6.5 * 6.5) {
+                continue;
+            } else if (distance2 > 5.3 * 5.3) {
+                color = Sys(upperLeft ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT);
+            } else if (distance2 > 4.3 * 4.3) {
+                color = Sys(upperLeft ? COLOR_3DDKSHADOW : COLOR_3DLIGHT);
+            } else if (checked && distance2 < 2.0 * 2.0) {
+                color = dot;
+            } else {
+                color = field;
+            }
+            Fill(hdc, box.left + x, box.top + y, box.left + x + 1, box.top + y + 1, color);
+        }
+    }
+}
+
 void DrawEtchedFrame(HDC hdc, const RECT& rc, int gapLeft, int gapRight) {
     const COLORREF shadow = Sys(COLOR_BTNSHADOW), light = Sys(COLOR_BTNHIGHLIGHT);
     const LONG l = rc.left, t = rc.top, r = rc.right, b = rc.bottom;

@@ -42,6 +42,11 @@ QX_EXPORT RECT DrawPushButton(HDC hdc, const RECT& rc, const PushButtonLook& loo
 QX_EXPORT void DrawCheckBox(HDC hdc, const RECT& box, bool checked, bool indeterminate,
                             bool pressed, bool enabled);
 
+// Paints the round radio button `box` (kCheckBoxSize wide and high): a sunken ring, white
+// inside (button face while pressed or disabled), with a dot when `checked`, grey when
+// disabled.
+QX_EXPORT void DrawRadioButton(HDC hdc, const RECT& box, bool checked, bool pressed, bool enabled);
+
 // The etched frame of a group box around `rc`, leaving out the top edge between the x
 // coordinates `gapLeft` and `gapRight` where the caption sits (no gap when they are equal).
 // `rc.top` is the y of the frame's top line.
