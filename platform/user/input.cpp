@@ -98,9 +98,9 @@ WPARAM MouseKeys(const BYTE* keys) {
 }
 
 // The deepest window under the screen point inside `container`; windows answering
-// HTTRANSPARENT let the point through to what lies below them. Sends WM_NCHITTEST, so the
-// window lock must not be held.
-HWND HitTest(HWND container, POINT pt, LRESULT& hit) {
+// HTTRANSPARENT, and disabled ones when `skipDisabled`, let the point through to what lies
+// below them. Sends WM_NCHITTEST, so the window lock must not be held.
+HWND HitTest(HWND container, POINT pt, LRESULT& hit, bool skipDisabled = false) {
     std::vector<HWND> children;
     {
         Guard g(Lock());
@@ -113,7 +113,8 @@ HWND HitTest(HWND container, POINT pt, LRESULT& hit) {
         {
             Guard g(Lock());
             Window* cw = Find(c);
-            if (!cw || !(cw->style & WS_VISIBLE) || cw->messageOnly)
+            if (!cw || !(cw->style & WS_VISIBLE) || cw->messageOnly ||
+                (skipDisabled && (cw->style & WS_DISABLED)))
                 continue;
             RECT r = ScreenRect(cw);
             if (!PtInRect(&r, pt))
@@ -124,7 +125,7 @@ HWND HitTest(HWND container, POINT pt, LRESULT& hit) {
             continue;
         if (r == HTCLIENT) {
             LRESULT inner;
-            if (HWND deeper = HitTest(c, pt, inner)) {
+            if (HWND deeper = HitTest(c, pt, inner, skipDisabled)) {
                 hit = inner;
                 return deeper;
             }
@@ -593,9 +594,10 @@ QXAPI UINT WINAPI GetDoubleClickTime(void) {
     return 500;
 }
 
+// Hidden and disabled windows are passed over, so the point falls to what lies beneath.
 QXAPI HWND WINAPI WindowFromPoint(POINT pt) {
     LRESULT hit;
-    HWND h = HitTest(Desktop(), pt, hit);
+    HWND h = HitTest(Desktop(), pt, hit, true);
     return h ? h : Desktop();
 }
 

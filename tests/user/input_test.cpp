@@ -54,6 +54,14 @@ TEST_F(InputTest, ClickGoesToTheWindowUnderTheCursorInClientCoordinates) {
     EXPECT_EQ(seenCursor.y, 119);
     EXPECT_EQ(WindowFromPoint(POINT{257, 119}), m_b);
     EXPECT_EQ(WindowFromPoint(POINT{100 + 120, 100 + 100}), m_top);
+    // A disabled window is passed over: the point falls to its parent.
+    EnableWindow(m_b, FALSE);
+    EXPECT_EQ(WindowFromPoint(POINT{257, 119}), m_top);
+    EXPECT_EQ(ChildWindowFromPoint(m_top, POINT{157, 19}), m_b) << "which still finds it";
+    HWND cover = Top(200, 100, 100, 100, WS_POPUP | WS_VISIBLE | WS_DISABLED);
+    EXPECT_EQ(WindowFromPoint(POINT{220, 120}), m_top) << "a disabled top-level window too";
+    EnableWindow(cover, TRUE);
+    EXPECT_EQ(WindowFromPoint(POINT{220, 120}), cover);
 }
 
 TEST_F(InputTest, CaptureTakesTheMouseWhereverItIs) {

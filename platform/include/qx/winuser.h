@@ -844,8 +844,8 @@ QXAPI int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, U
 /* The window rectangle that gives the client rectangle `lpRect` for these styles. */
 QXAPI BOOL WINAPI AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle);
 QXAPI BOOL WINAPI AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu);
-/* The deepest visible window under the screen point (group boxes and other windows answering
- * HTTRANSPARENT let it through); the desktop where no window is. */
+/* The deepest visible, enabled window under the screen point (disabled windows, group boxes
+ * and other windows answering HTTRANSPARENT let it through); the desktop where no window is. */
 QXAPI HWND WINAPI WindowFromPoint(POINT Point);
 /* The child of `hWndParent` (client coordinates) that contains the point, `hWndParent` itself
  * when no child does, NULL when the point is outside. */
