@@ -635,10 +635,6 @@ QXAPI HICON WINAPI LoadIconA(HINSTANCE, LPCSTR name) {
                                    (IS_INTRESOURCE(name) ? reinterpret_cast<uintptr_t>(name) : 1));
 }
 
-QXAPI BOOL WINAPI MessageBeep(UINT) {
-    return TRUE;
-}
-
 // ---- carets ----
 
 QXAPI BOOL WINAPI CreateCaret(HWND hwnd, HBITMAP, int width, int height) {

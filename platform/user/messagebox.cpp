@@ -219,6 +219,8 @@ QXAPI int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         b.text = info.choices[static_cast<size_t>(i)].label;
         tpl.items.push_back(b);
     }
+    // The box sounds its kind as it comes up.
+    MessageBeep(type & MB_ICONMASK);
     INT_PTR result = RunModal(nullptr, tpl, owner, MessageBoxProc, reinterpret_cast<LPARAM>(&info));
     return result < 0 ? 0 : static_cast<int>(result);
 }

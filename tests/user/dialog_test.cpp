@@ -185,7 +185,12 @@ TEST_F(DefaultButtonTest, SetDefIdAndEscape) {
     EXPECT_EQ(Press(m_dlg, VK_RETURN), "C26008:0;");
     EXPECT_EQ(Press(m_dlg, VK_ESCAPE), "C2:0;");
     EnableWindow(GetDlgItem(m_dlg, 26008), FALSE);
+    static int beeps;
+    beeps = 0;
+    qxSetBeepSink([](void*, UINT) { ++beeps; }, nullptr);
     EXPECT_EQ(Press(m_dlg, VK_RETURN), "") << "a disabled default button is not pressed";
+    qxSetBeepSink(nullptr, nullptr);
+    EXPECT_EQ(beeps, 1) << "but beeps";
 }
 
 namespace {

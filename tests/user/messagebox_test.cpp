@@ -2,6 +2,8 @@
 // button, and their icons.
 #include "user_fixture.h"
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -205,5 +207,36 @@ TEST_F(MessageBoxTest, TheStyleNamesTheIconBesideTheText) {
             EXPECT_GT(g_markPixels, 20) << c.file;
         else
             EXPECT_EQ(g_markPixels, 0) << c.file << ": a box without an icon style shows none";
+    }
+}
+
+namespace {
+
+std::vector<UINT> g_beeps;
+
+void CALLBACK RecordBeep(void*, UINT type) {
+    g_beeps.push_back(type);
+}
+
+void CALLBACK PressEnter(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    UserFixture::Key(VK_RETURN);
+}
+
+} // namespace
+
+TEST_F(MessageBoxTest, BeepsReachTheDisplayOrFail) {
+    g_beeps.clear();
+    qxSetBeepSink(RecordBeep, nullptr);
+    EXPECT_TRUE(MessageBeep(MB_ICONHAND));
+    Ask(MB_YESNO | MB_ICONQUESTION, 0x0409, PressEnter);
+    Ask(MB_OK, 0x0409, PressEnter);
+    EXPECT_EQ(g_beeps, (std::vector<UINT>{MB_ICONHAND, MB_ICONQUESTION, MB_OK}))
+        << "a box sounds its kind as it comes up";
+    qxSetBeepSink(nullptr, nullptr);
+    if (!isatty(STDERR_FILENO)) {
+        SetLastError(0);
+        EXPECT_FALSE(MessageBeep(MB_OK)) << "nowhere to sound it";
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SUPPORTED));
     }
 }

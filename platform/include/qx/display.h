@@ -47,6 +47,13 @@ QXAPI void WINAPI qxSetDisplaySink(QXDISPLAYSINK sink, void* context);
 /* Reports the changed rectangles now. */
 QXAPI void WINAPI qxFlushDisplay(void);
 
+/* Receives each MessageBeep on the calling thread with its type (MB_OK, MB_ICONHAND, ...,
+ * 0xFFFFFFFF for the simple beep), for a display to sound it where its user is. */
+typedef void(CALLBACK* QXBEEPSINK)(void* context, UINT type);
+/* Sets the one beep sink (NULL: none, and MessageBeep rings the bell of the terminal on
+ * standard error, failing with ERROR_NOT_SUPPORTED when that is no terminal). */
+QXAPI void WINAPI qxSetBeepSink(QXBEEPSINK sink, void* context);
+
 /* Writes the screen (or `area` of it) as a PNG file. FALSE with a message on stderr when the
  * file cannot be written. */
 QXAPI BOOL WINAPI qxRenderScreenPng(const RECT* area, const char* path);

@@ -924,6 +924,8 @@ QXAPI UINT WINAPI GetDoubleClickTime(void);
 QXAPI HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
 QXAPI HCURSOR WINAPI SetCursor(HCURSOR hCursor);
 QXAPI HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
+/* Sounds the beep of `uType` through the display's beep sink (see qxSetBeepSink), else the
+ * terminal's bell; FALSE with ERROR_NOT_SUPPORTED when there is neither. */
 QXAPI BOOL WINAPI MessageBeep(UINT uType);
 
 /* ---- Painting. ---- */
