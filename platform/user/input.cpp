@@ -615,24 +615,12 @@ QXAPI HWND WINAPI ChildWindowFromPoint(HWND parent, POINT pt) {
     return parent;
 }
 
-// Cursors and icons have one look here; the handles only need to be distinct and non-null.
-QXAPI HCURSOR WINAPI LoadCursorA(HINSTANCE, LPCSTR name) {
-    return reinterpret_cast<HCURSOR>(
-        static_cast<uintptr_t>(0x10000) +
-        (IS_INTRESOURCE(name) ? reinterpret_cast<uintptr_t>(name) : 1));
-}
-
 QXAPI HCURSOR WINAPI SetCursor(HCURSOR cursor) {
     static HCURSOR current = nullptr;
     Guard g(Lock());
     HCURSOR old = current;
     current = cursor;
     return old;
-}
-
-QXAPI HICON WINAPI LoadIconA(HINSTANCE, LPCSTR name) {
-    return reinterpret_cast<HICON>(static_cast<uintptr_t>(0x20000) +
-                                   (IS_INTRESOURCE(name) ? reinterpret_cast<uintptr_t>(name) : 1));
 }
 
 // ---- carets ----

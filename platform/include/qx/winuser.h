@@ -683,7 +683,7 @@ typedef struct tagMEASUREITEMSTRUCT {
 #define VK_LMENU 0xA4
 #define VK_RMENU 0xA5
 
-/* Cursors and icons: the window system keeps one look, these name it. */
+/* The platform's cursors and icons (LoadCursorA and LoadIconA with no module). */
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
 #define IDC_IBEAM MAKEINTRESOURCEA(32513)
 #define IDC_WAIT MAKEINTRESOURCEA(32514)
@@ -695,6 +695,21 @@ typedef struct tagMEASUREITEMSTRUCT {
 #define IDI_QUESTION MAKEINTRESOURCEA(32514)
 #define IDI_EXCLAMATION MAKEINTRESOURCEA(32515)
 #define IDI_ASTERISK MAKEINTRESOURCEA(32516)
+#define IDI_WINLOGO MAKEINTRESOURCEA(32517)
+
+/* What GetIconInfo answers of an icon or cursor; the caller deletes both bitmaps. */
+typedef struct _ICONINFO {
+    BOOL fIcon;
+    DWORD xHotspot;
+    DWORD yHotspot;
+    HBITMAP hbmMask;
+    HBITMAP hbmColor;
+} ICONINFO, *PICONINFO;
+
+#define DI_MASK 0x0001
+#define DI_IMAGE 0x0002
+#define DI_NORMAL 0x0003
+#define DI_DEFAULTSIZE 0x0008
 
 #define MAKEINTATOM(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
 
@@ -713,6 +728,7 @@ typedef struct tagMEASUREITEMSTRUCT {
 #define ERROR_MESSAGE_SYNC_ONLY 1159L
 #define ERROR_CANNOT_FIND_WND_CLASS 1407L
 #define ERROR_NO_SCROLLBARS 1447L
+#define ERROR_INVALID_ICON_HANDLE 1414L
 #define ERROR_INVALID_THREAD_ID 1444L
 #define ERROR_NOT_ENOUGH_QUOTA 1816L
 
@@ -921,9 +937,29 @@ QXAPI SHORT WINAPI GetKeyState(int nVirtKey);
 /* Key state as of the last input injected. */
 QXAPI SHORT WINAPI GetAsyncKeyState(int vKey);
 QXAPI UINT WINAPI GetDoubleClickTime(void);
+/* The cursor `lpCursorName` of the module's cursor groups (RT_GROUP_CURSOR, the member nearest
+ * SM_CXCURSOR), or with `hInstance` NULL one of the platform's (IDC_*, all drawn as the
+ * arrow). Loading the same one again answers the same shared handle. NULL with the error of
+ * FindResourceA when the module lacks it, ERROR_RESOURCE_NAME_NOT_FOUND for an unknown IDC_
+ * value, ERROR_INVALID_DATA for an image that is no bitmap with mask. */
 QXAPI HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
 QXAPI HCURSOR WINAPI SetCursor(HCURSOR hCursor);
+/* The icon `lpIconName` of the module's icon groups (RT_GROUP_ICON, the member nearest
+ * SM_CXICON, the deepest of those), or with `hInstance` NULL one of the platform's (IDI_*).
+ * Shared, and failing, as LoadCursorA. */
 QXAPI HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
+/* The hot spot and new copies of the image (hbmColor) and mask (hbmMask: white where the icon
+ * is transparent), both 32-bit. FALSE with ERROR_INVALID_ICON_HANDLE for an unknown handle. */
+QXAPI BOOL WINAPI GetIconInfo(HICON hIcon, PICONINFO piconinfo);
+/* Draws the icon at (xLeft, yTop), `cxWidth` x `cyWidth` pixels (0: its own size, or
+ * SM_CXICON with DI_DEFAULTSIZE); with DI_MASK its transparent pixels leave the DC as it is.
+ * `istepIfAniCur` and `hbrFlickerFreeDraw` are not used. */
+QXAPI BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth,
+                             UINT istepIfAniCur, HBRUSH hbrFlickerFreeDraw, UINT diFlags);
+/* DrawIconEx at the system icon size with DI_NORMAL. */
+QXAPI BOOL WINAPI DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
+/* Icons here are all shared: TRUE for a known handle, which stays usable. */
+QXAPI BOOL WINAPI DestroyIcon(HICON hIcon);
 /* Sounds the beep of `uType` through the display's beep sink (see qxSetBeepSink), else the
  * terminal's bell; FALSE with ERROR_NOT_SUPPORTED when there is neither. */
 QXAPI BOOL WINAPI MessageBeep(UINT uType);
