@@ -72,7 +72,8 @@ void Arrow(HDC dc, const RECT& r, int dir, bool enabled) {
     }
 }
 
-void ScrollBar(HDC dc, const ScrollBarLayout& l, ScrollPart pressed, bool enabled) {
+// `disabled` holds the ESB_DISABLE_* arrows that EnableScrollBar turned off.
+void ScrollBar(HDC dc, const ScrollBarLayout& l, ScrollPart pressed, bool enabled, UINT disabled) {
     FillSys(dc, l.track, COLOR_SCROLLBAR);
     const RECT* arrows[] = {&l.first, &l.second};
     for (int i = 0; i < 2; ++i) {
@@ -87,7 +88,7 @@ void ScrollBar(HDC dc, const ScrollBarLayout& l, ScrollPart pressed, bool enable
             DrawEdge(dc, &e, EDGE_RAISED, BF_RECT | BF_MIDDLE);
         }
         int dir = l.vertical ? (i == 0 ? 0 : 1) : (i == 0 ? 2 : 3);
-        Arrow(dc, e, dir, enabled);
+        Arrow(dc, e, dir, enabled && !(disabled & (i == 0 ? ESB_DISABLE_LTUP : ESB_DISABLE_RTDN)));
     }
     if (!l.thumbLen)
         return;
@@ -208,6 +209,7 @@ void NcPaint(HWND hwnd) {
     RECT wr, cr;
     ScrollBarLayout bars[2];
     ScrollPart pressed[2]{ScrollPart::None, ScrollPart::None};
+    UINT disabled[2]{};
     std::string text;
     bool active;
     {
@@ -230,8 +232,9 @@ void NcPaint(HWND hwnd) {
                 if (part == ScrollPart::Thumb)
                     pos = trackPos;
             }
+            disabled[bar] = w->scrollDisabled[bar];
             bars[bar] = LayoutScrollBar(ScrollBarRect(w, bar), bar == SB_VERT, w->scroll[bar], pos,
-                                        enabled);
+                                        enabled && disabled[bar] != ESB_DISABLE_BOTH);
         }
         text = w->text;
         active = Input().active == hwnd;
@@ -286,9 +289,9 @@ void NcPaint(HWND hwnd) {
     }
     bool enabled = !(style & WS_DISABLED);
     if (style & WS_VSCROLL)
-        ScrollBar(dc, bars[SB_VERT], pressed[SB_VERT], enabled);
+        ScrollBar(dc, bars[SB_VERT], pressed[SB_VERT], enabled, disabled[SB_VERT]);
     if (style & WS_HSCROLL)
-        ScrollBar(dc, bars[SB_HORZ], pressed[SB_HORZ], enabled);
+        ScrollBar(dc, bars[SB_HORZ], pressed[SB_HORZ], enabled, disabled[SB_HORZ]);
     if ((style & WS_VSCROLL) && (style & WS_HSCROLL))
         FillSys(dc,
                 RECT{cr.right, cr.bottom, cr.right + GetSystemMetrics(SM_CXVSCROLL),

@@ -151,7 +151,27 @@ QXAPI BOOL WINAPI ShowScrollBar(HWND hwnd, int bar, BOOL show) {
     return TRUE;
 }
 
-QXAPI BOOL WINAPI EnableScrollBar(HWND hwnd, UINT, UINT) {
+QXAPI BOOL WINAPI EnableScrollBar(HWND hwnd, UINT bars, UINT arrows) {
     Guard g(Lock());
-    return FindOrFail(hwnd) != nullptr;
+    Window* w = FindOrFail(hwnd);
+    if (!w)
+        return FALSE;
+    if (bars != SB_HORZ && bars != SB_VERT && bars != SB_BOTH) {
+        SetLastError(ERROR_NO_SCROLLBARS);
+        return FALSE;
+    }
+    if (arrows & ~static_cast<UINT>(ESB_DISABLE_BOTH)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    bool changed = false;
+    for (int bar : {SB_HORZ, SB_VERT}) {
+        if (bars != SB_BOTH && static_cast<UINT>(bar) != bars)
+            continue;
+        changed |= w->scrollDisabled[bar] != arrows;
+        w->scrollDisabled[bar] = arrows;
+    }
+    if (changed)
+        RedrawFrame(hwnd);
+    return changed;
 }

@@ -206,14 +206,17 @@ bool ScrollBarPress(HWND hwnd, int hit, POINT screen) {
         if (g_track.hwnd)
             return false;
         Window* w = Find(hwnd);
-        if (!w || !EnabledChain(w) || !Scrollable(w->scroll[bar]))
+        const UINT disabled = w ? w->scrollDisabled[bar] : 0;
+        if (!w || !EnabledChain(w) || !Scrollable(w->scroll[bar]) || disabled == ESB_DISABLE_BOTH)
             return false;
         ScrollBarLayout l;
         POINT pt;
         SCROLLINFO si;
         Layout(hwnd, bar, screen, l, pt, si);
         part = PartAt(l, pt);
-        if (part == ScrollPart::None)
+        if (part == ScrollPart::None ||
+            (part == ScrollPart::First && (disabled & ESB_DISABLE_LTUP)) ||
+            (part == ScrollPart::Second && (disabled & ESB_DISABLE_RTDN)))
             return false;
         g_track = Track{hwnd, bar, part, true, false, 0, si.nPos};
         if (part == ScrollPart::Thumb)

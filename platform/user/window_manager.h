@@ -79,6 +79,7 @@ struct Window {
     bool internalPaint = false;
     std::map<std::string, HANDLE> props;
     SCROLLINFO scroll[2]{};
+    UINT scrollDisabled[2]{}; // the ESB_DISABLE_* arrows of each bar (EnableScrollBar)
     std::unique_ptr<DialogState> dialog;
     bool messageOnly = false;
 };

@@ -290,3 +290,58 @@ TEST_F(ScrollBarMouseTest, TheHorizontalBarSendsHScroll) {
     EXPECT_EQ(GetScrollPos(h, SB_HORZ), 1);
     DestroyWindow(h);
 }
+
+namespace {
+
+// Pixels of the button-text colour in the screen rectangle: the glyph of an enabled arrow (and
+// the dark edge, of the same colour in the classic scheme).
+int TextPixels(int left, int top, int right, int bottom) {
+    const QXSURFACE* s = qxGetScreenSurface();
+    const COLORREF c = GetSysColor(COLOR_BTNTEXT);
+    const uint32_t want = (uint32_t(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            n += s->pixels[y * s->stride + x] == want;
+    return n;
+}
+
+} // namespace
+
+TEST_F(ScrollBarMouseTest, EnableScrollBarTurnsArrowsOffAndOn) {
+    SetRange(0, 99, 10, 5);
+    auto pressAt = [&](int y) {
+        g_scrolls.clear();
+        Press(m_x, y);
+        Release(m_x, y);
+        return Codes();
+    };
+    auto downGlyph = [&] {
+        qxPumpMessages();
+        return TextPixels(300 - m_cx, 300 - m_cx, 300, 300);
+    };
+    const int enabledGlyph = downGlyph();
+    ASSERT_GT(enabledGlyph, 0);
+
+    EXPECT_TRUE(EnableScrollBar(m_hwnd, SB_VERT, ESB_DISABLE_DOWN));
+    EXPECT_FALSE(EnableScrollBar(m_hwnd, SB_VERT, ESB_DISABLE_DOWN)) << "already so";
+    EXPECT_LT(downGlyph(), enabledGlyph) << "the disabled arrow is grey";
+    EXPECT_EQ(pressAt(297), std::vector<UINT>{}) << "and ignores presses";
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(pressAt(102), (std::vector<UINT>{SB_LINEUP, SB_ENDSCROLL})) << "the other works";
+    EXPECT_EQ(pressAt(TrackBottom() - 2), (std::vector<UINT>{SB_PAGEDOWN, SB_ENDSCROLL}));
+
+    EXPECT_TRUE(EnableScrollBar(m_hwnd, SB_BOTH, ESB_DISABLE_BOTH));
+    EXPECT_EQ(pressAt(TrackBottom() - 2), std::vector<UINT>{}) << "a disabled bar takes no press";
+
+    EXPECT_TRUE(EnableScrollBar(m_hwnd, SB_VERT, ESB_ENABLE_BOTH));
+    EXPECT_EQ(downGlyph(), enabledGlyph);
+    EXPECT_EQ(pressAt(297), (std::vector<UINT>{SB_LINEDOWN, SB_ENDSCROLL}));
+
+    SetLastError(0);
+    EXPECT_FALSE(EnableScrollBar(m_hwnd, SB_CTL, ESB_DISABLE_BOTH));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_SCROLLBARS));
+    SetLastError(0);
+    EXPECT_FALSE(EnableScrollBar(m_hwnd, SB_VERT, 4));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+}

@@ -517,6 +517,14 @@ typedef struct tagMEASUREITEMSTRUCT {
 #define SB_VERT 1
 #define SB_CTL 2
 #define SB_BOTH 3
+#define ESB_ENABLE_BOTH 0x0000
+#define ESB_DISABLE_BOTH 0x0003
+#define ESB_DISABLE_LEFT 0x0001
+#define ESB_DISABLE_RIGHT 0x0002
+#define ESB_DISABLE_UP 0x0001
+#define ESB_DISABLE_DOWN 0x0002
+#define ESB_DISABLE_LTUP ESB_DISABLE_LEFT
+#define ESB_DISABLE_RTDN ESB_DISABLE_RIGHT
 #define SB_LINEUP 0
 #define SB_LINELEFT 0
 #define SB_LINEDOWN 1
@@ -1002,6 +1010,11 @@ QXAPI int WINAPI GetScrollPos(HWND hWnd, int nBar);
 QXAPI BOOL WINAPI SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
 QXAPI BOOL WINAPI GetScrollRange(HWND hWnd, int nBar, LPINT lpMinPos, LPINT lpMaxPos);
 QXAPI BOOL WINAPI ShowScrollBar(HWND hWnd, int wBar, BOOL bShow);
+/* Enables or disables the arrows of the window's SB_HORZ, SB_VERT or SB_BOTH bars: `wArrows`
+ * ESB_DISABLE_LTUP, ESB_DISABLE_RTDN, ESB_DISABLE_BOTH (the whole bar: no thumb, no presses)
+ * or ESB_ENABLE_BOTH. A disabled arrow is drawn grey and ignores presses. FALSE when every
+ * arrow already was as asked, or with ERROR_NO_SCROLLBARS for SB_CTL (there is no scroll-bar
+ * control) or another value, ERROR_INVALID_PARAMETER for other arrow bits. */
 QXAPI BOOL WINAPI EnableScrollBar(HWND hWnd, UINT wSBflags, UINT wArrows);
 
 /* Carets: kept as state (position, size, shown) for the control that owns the focus. */
