@@ -285,36 +285,30 @@ HBITMAP BitmapOf(const IconImage& image, bool mask) {
     return CreateBitmap(image.width, image.height, 1, 32, pixels.data());
 }
 
+HANDLE Load(HINSTANCE instance, LPCSTR name, bool isIcon) {
+    if (!name) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (instance)
+        return LoadFromModule(instance, name, isIcon);
+    // Without a module only the platform's own, named by number, are there.
+    if (!IS_INTRESOURCE(name)) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    const auto id = reinterpret_cast<uintptr_t>(name);
+    return isIcon ? static_cast<HANDLE>(StockIcon(id)) : static_cast<HANDLE>(StockCursor(id));
+}
+
 } // namespace
 
 QXAPI HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name) {
-    if (!name) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    if (!instance) {
-        if (!IS_INTRESOURCE(name)) {
-            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-            return nullptr;
-        }
-        return StockIcon(reinterpret_cast<uintptr_t>(name));
-    }
-    return static_cast<HICON>(LoadFromModule(instance, name, true));
+    return static_cast<HICON>(Load(instance, name, true));
 }
 
 QXAPI HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
-    if (!name) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    if (!instance) {
-        if (!IS_INTRESOURCE(name)) {
-            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-            return nullptr;
-        }
-        return StockCursor(reinterpret_cast<uintptr_t>(name));
-    }
-    return static_cast<HCURSOR>(LoadFromModule(instance, name, false));
+    return static_cast<HCURSOR>(Load(instance, name, false));
 }
 
 QXAPI BOOL WINAPI GetIconInfo(HICON icon, PICONINFO info) {
