@@ -240,8 +240,7 @@ const Case kCases[] = {
 
     {"ComboSelChangeByArrow", "ComboBox", kDropList, CBN_SELCHANGE, Victim::Control,
      ArmAndArrowDown},
-    {"ComboSelEndOkByArrow", "ComboBox", kDropList, CBN_SELENDOK, Victim::Control,
-     ArmAndArrowDown},
+    {"ComboSelEndOkByArrow", "ComboBox", kDropList, CBN_SELENDOK, Victim::Control, ArmAndArrowDown},
     {"ComboSelChangeByMouse", "ComboBox", kDropList, CBN_SELCHANGE, Victim::Control,
      ArmAndChooseByMouse},
     {"ComboSelChangeClosesParent", "ComboBox", kDropList, CBN_SELCHANGE, Victim::Parent,
