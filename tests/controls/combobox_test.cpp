@@ -251,6 +251,31 @@ TEST_F(ComboBoxTest, PageKeysOnTheClosedBoxMoveByTheDroppedListsPage) {
     }
 }
 
+TEST_F(ComboBoxTest, ATypedLetterMovesToTheNextItemStartingWithItInEitherCase) {
+    for (const char* item : {"alma", "\xc3\x89let", "\xc3\xa9lm\xc3\xa9ny", "\xc5\x91sz"}) {
+        Add(item);
+    }
+    SetFocus(m_combo);
+    struct Step {
+        const char* typed;
+        int cursel;
+    };
+    const Step steps[] = {
+        {"\xc3\xa9", 1}, // é finds Élet
+        {"\xc3\x89", 2}, // É goes on to élmény
+        {"\xc3\xa9", 1}, // and round again
+        {"\xc5\x90", 3}, // Ő finds ősz
+        {"A", 0},        // ASCII folds too
+        {"\xc3\xbc", 0}, // ü starts nothing
+    };
+    for (const Step& step : steps) {
+        for (const char* b = step.typed; *b; ++b) {
+            Send(WM_CHAR, static_cast<unsigned char>(*b));
+        }
+        EXPECT_EQ(Send(CB_GETCURSEL), step.cursel) << step.typed;
+    }
+}
+
 TEST_F(ComboBoxTest, ALongListScrollsToTheHighlightAndByItsScrollBar) {
     HWND combo = Create("ComboBox", "", WS_VSCROLL | CBS_DROPDOWNLIST, 10, 10, 120, 80, 7);
     for (int i = 0; i < 10; ++i) {

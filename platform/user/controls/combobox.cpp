@@ -4,6 +4,7 @@
 #include "classic_painter.h"
 #include "control_lifetime.h"
 #include "control_support.h"
+#include "utf8.h"
 #include "window_state_table.h"
 
 #include <algorithm>
@@ -35,6 +36,7 @@ struct ComboState {
     bool focused = false;
     bool dropped = false;
     HWND list = nullptr;
+    std::string typed; // the first bytes of a UTF-8 letter being typed
 };
 
 WindowStateTable<ComboState>& States() {
@@ -290,13 +292,37 @@ bool OnKey(HWND hwnd, ComboState& state, WPARAM key, bool alt) {
     return target != -2;
 }
 
+// The folded first letter of `text`, 0 for an empty text.
+uint32_t Initial(const std::string& text) {
+    size_t at = 0;
+    return text.empty() ? 0 : utf8::FoldCase(utf8::Decode(text, at));
+}
+
+// A typed letter moves to the next item that starts with it, without regard to case; the
+// bytes of a UTF-8 letter are gathered first.
 void OnChar(HWND hwnd, ComboState& state, WPARAM code) {
-    if (code < 0x20 || code > 0x7E || Count(state) == 0) {
+    const auto byte = static_cast<unsigned char>(code);
+    if (code > 0xFF || (byte < 0x20 && state.typed.empty())) {
         return;
     }
-    const char initial[2] = {static_cast<char>(code), '\0'};
+    if ((byte & 0xC0) != 0x80 || state.typed.empty()) {
+        state.typed.clear();
+    }
+    state.typed += static_cast<char>(byte);
+    if (state.typed.size() < utf8::SequenceLength(static_cast<unsigned char>(state.typed[0]))) {
+        return;
+    }
+    const uint32_t letter = Initial(state.typed);
+    state.typed.clear();
+    const int count = Count(state);
     const int from = state.dropped ? Highlighted(state) : state.cursel;
-    const int found = Find(state, static_cast<WPARAM>(from), initial, true);
+    int found = -1;
+    for (int step = 1; step <= count && found < 0; ++step) {
+        const int index = ((from < 0 ? -1 : from) + step) % count;
+        if (Initial(state.items[static_cast<size_t>(index)].text) == letter) {
+            found = index;
+        }
+    }
     if (found < 0) {
         return;
     }
