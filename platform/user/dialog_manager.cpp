@@ -221,7 +221,8 @@ void DialogSetFocus(HWND dlg, HWND control) {
     // The looks follow once the focus has moved: activating the dialog on the way may move
     // the focus itself first.
     SetFocus(control);
-    if (ControlOf(dlg, GetFocus()) != control)
+    HWND focus = GetFocus();
+    if (focus != control && ControlOf(dlg, focus) != control)
         return;
     UINT code = DialogCode(control);
     if (IsPushButton(code)) {
