@@ -40,6 +40,13 @@ bool decodeUtf8(std::string_view text, size_t* pos, uint32_t* cp) {
     return true;
 }
 
+void appendUnit(std::string& out, uint32_t unit) {
+    out.push_back(static_cast<char>(unit & 0xFF));
+    out.push_back(static_cast<char>(unit >> 8));
+}
+
+} // namespace
+
 void appendUtf8(std::string& out, uint32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
@@ -57,13 +64,6 @@ void appendUtf8(std::string& out, uint32_t cp) {
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
 }
-
-void appendUnit(std::string& out, uint32_t unit) {
-    out.push_back(static_cast<char>(unit & 0xFF));
-    out.push_back(static_cast<char>(unit >> 8));
-}
-
-} // namespace
 
 bool isValidUtf8(std::string_view text, size_t* badOffset) {
     size_t pos = 0;

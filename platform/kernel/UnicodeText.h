@@ -2,10 +2,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace qx::kernel {
+
+// Appends the UTF-8 form of a code point below U+110000.
+void appendUtf8(std::string& out, uint32_t cp);
 
 // Whether text is well-formed UTF-8 (no overlong forms, surrogates or code points past
 // U+10FFFF). On failure *badOffset is the offset of the first byte of the bad sequence.
