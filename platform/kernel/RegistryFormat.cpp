@@ -292,7 +292,9 @@ private:
             if (lo >= 0)
                 s.remove_prefix(1);
             data->push_back(static_cast<BYTE>(lo >= 0 ? (hi << 4) | lo : hi));
-            if (data->size() > kMaxValueBytes)
+            // The UTF-16LE form of a text may take twice its size; the text is checked
+            // against the limit once it is decoded.
+            if (data->size() > 2 * kMaxValueBytes)
                 return fail("value larger than 1 MiB");
             s = trimLeft(s);
             if (s.empty())

@@ -7,6 +7,9 @@
 
 namespace {
 
+// The platform's limit on a value's size.
+constexpr size_t kMaxValueBytes = 1024 * 1024;
+
 // Every value of every key below a root, by key path and value name: type and bytes.
 using Values = std::map<std::string, std::map<std::string, std::pair<DWORD, std::vector<BYTE>>>>;
 
@@ -205,4 +208,21 @@ TEST_F(RegistryFormsTest, TextsThatAreNotUtf8AreRefusedAndNothingIsWritten) {
         EXPECT_EQ(queryText(key, "Good"), "j\xc3\xb3");
         RegCloseKey(key);
     }
+}
+
+TEST_F(RegistryFormsTest, TextsUpToTheValueLimitReadBackFromTheirUtf16Form) {
+    // Under the 5.00 header a text's hex data are UTF-16LE, up to twice its UTF-8 size.
+    std::string text(kMaxValueBytes - 1, 'x');
+    HKEY key = create("SOFTWARE\\Large");
+    ASSERT_EQ(RegSetValueExA(key, "Expand", 0, REG_EXPAND_SZ,
+                             reinterpret_cast<const BYTE*>(text.c_str()),
+                             static_cast<DWORD>(text.size() + 1)),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    reopenFromDisk();
+    key = create("SOFTWARE\\Large");
+    auto [type, data] = query(key, "Expand");
+    EXPECT_EQ(type, static_cast<DWORD>(REG_EXPAND_SZ));
+    EXPECT_EQ(data.size(), text.size() + 1);
+    RegCloseKey(key);
 }
