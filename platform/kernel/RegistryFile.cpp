@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 
+#include <strings.h>
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -100,6 +102,19 @@ private:
 
 } // namespace
 
+RegFileForm newFileForm() {
+    const char* encoding = std::getenv("QX_REGISTRY_ENCODING");
+    if (!encoding || !*encoding || strcasecmp(encoding, "utf-16") == 0)
+        return kEditorForm;
+    if (strcasecmp(encoding, "utf-8") == 0)
+        return kUtf8Form;
+    std::fprintf(stderr,
+                 "%s: QX_REGISTRY_ENCODING=%s is neither utf-16 nor utf-8; new files are "
+                 "written as UTF-16\n",
+                 kTag, encoding);
+    return kEditorForm;
+}
+
 std::string registryPath() {
     if (const char* path = std::getenv("QX_REGISTRY"); path && *path)
         return path;
@@ -171,6 +186,7 @@ LSTATUS RegistryFile::refresh() {
 
 LSTATUS RegistryFile::load(const Signature& sig) {
     RegistryTree tree;
+    RegFileForm form = newFileForm();
     std::optional<RegParseError> error;
     if (sig.exists) {
         if (sig.size > kMaxFileBytes) {
@@ -195,7 +211,7 @@ LSTATUS RegistryFile::load(const Signature& sig) {
                 text.append(buf, static_cast<size_t>(n));
             }
             close(fd);
-            error = parseRegistry(text, tree);
+            error = parseRegistry(text, tree, &form);
         }
     }
     m_loaded = true;
@@ -215,6 +231,7 @@ LSTATUS RegistryFile::load(const Signature& sig) {
     }
     m_state = ERROR_SUCCESS;
     m_tree = std::move(tree);
+    m_form = form;
     return m_state;
 }
 
@@ -230,11 +247,17 @@ LSTATUS RegistryFile::save() {
     if (stat(target.c_str(), &st) == 0)
         mode = st.st_mode & 07777;
 
+    // Nothing is written when some text cannot be represented in the file.
+    std::string text;
+    if (auto error = formatRegistry(m_tree, m_form, &text)) {
+        std::fprintf(stderr, "%s: cannot write %s: %s; the file is left as it is\n", kTag,
+                     target.c_str(), error->c_str());
+        return ERROR_NO_UNICODE_TRANSLATION;
+    }
     std::string tmp = target + ".XXXXXX";
     int fd = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0)
         return ioFailure("create a temporary file for", target);
-    std::string text = formatRegistry(m_tree);
     bool ok = fchmod(fd, mode) == 0 && writeAll(fd, text) && fsync(fd) == 0;
     ok = (close(fd) == 0) && ok;
     if (!ok || rename(tmp.c_str(), target.c_str()) != 0) {

@@ -1,6 +1,7 @@
 // The registry file: where it is, reloading it when it changed, and saving it safely.
 #pragma once
 
+#include "RegistryEncoding.h"
 #include "RegistryTree.h"
 
 #include <functional>
@@ -15,6 +16,10 @@ namespace qx::kernel {
 // ~/.config/qx/registry.reg. Read at every call so that the choice may change at run time.
 std::string registryPath();
 
+// The form a new registry file is written in: the platform's editor's (UTF-16LE) unless
+// $QX_REGISTRY_ENCODING is "utf-8". A file that exists keeps the form it was read in.
+RegFileForm newFileForm();
+
 // A cached copy of the registry file. Not thread-safe: the caller serialises all use.
 class RegistryFile {
 public:
@@ -25,7 +30,8 @@ public:
     // Runs change on the current contents while holding the file's lock, then saves the tree
     // when change returned ERROR_SUCCESS and set its flag. change must leave the tree as it
     // found it when it fails. Returns change's result, ERROR_BADDB, ERROR_ACCESS_DENIED (the
-    // lock or the file cannot be written) or ERROR_REGISTRY_IO_FAILED.
+    // lock or the file cannot be written), ERROR_NO_UNICODE_TRANSLATION (a name or text is not
+    // UTF-8; nothing is written) or ERROR_REGISTRY_IO_FAILED.
     LSTATUS write(const std::function<LSTATUS(RegistryTree&, bool& changed)>& change);
 
     // The time the loaded file was last written (zero for a missing file).
@@ -55,6 +61,7 @@ private:
     Signature m_reported; // the malformed version already reported on stderr
     bool m_hasReported = false;
     RegistryTree m_tree;
+    RegFileForm m_form; // the form of the loaded file, kept by every save
 };
 
 } // namespace qx::kernel

@@ -1,14 +1,24 @@
 // Reading and writing the registry's text file format.
 #include "RegistryFormat.h"
 
+#include "UnicodeText.h"
+
 #include <cstdio>
 
 namespace qx::kernel {
 
 namespace {
 
-constexpr std::string_view kOldHeader = "REGEDIT4";
 constexpr size_t kHexWrapColumn = 76;
+
+// Text types whose hex data the header's encoding applies to.
+bool isTextType(DWORD type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+std::string_view asText(const std::vector<BYTE>& data) {
+    return std::string_view(reinterpret_cast<const char*>(data.data()), data.size());
+}
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t';
@@ -72,14 +82,21 @@ class Parser {
 public:
     Parser(std::string_view text, RegistryTree& tree) : m_lines(text), m_tree(tree) {}
 
-    std::optional<RegParseError> run() {
+    // Reads the text; *header is the header it starts with.
+    std::optional<RegParseError> run(RegHeader* header) {
         std::string_view line;
         if (!m_lines.next(&line))
             return std::nullopt;
-        if (line != kRegistryHeader && line != kOldHeader) {
-            fail("expected the header \"" + std::string(kRegistryHeader) + "\"");
+        if (line == kRegistryHeader) {
+            m_header = RegHeader::Version5;
+        } else if (line == kRegedit4Header) {
+            m_header = RegHeader::Regedit4;
+        } else {
+            fail("expected the header \"" + std::string(kRegistryHeader) + "\" or \"" +
+                 std::string(kRegedit4Header) + "\"");
             return m_error;
         }
+        *header = m_header;
         while (m_lines.next(&line)) {
             line = trimLeft(line);
             if (line.empty() || line.front() == ';')
@@ -92,23 +109,25 @@ public:
     }
 
 private:
-    bool fail(std::string message) {
-        m_error = RegParseError{m_lines.number(), std::move(message)};
+    bool fail(std::string message) { return failAt(m_lines.number(), std::move(message)); }
+    bool failAt(size_t line, std::string message) {
+        m_error = RegParseError{line, std::move(message)};
         return false;
     }
 
+    // "[path]" opens (and creates) a key; "[-path]" deletes a key with all below it.
     bool section(std::string_view line) {
         if (line.back() != ']')
             return fail("a key section must end with ']'");
         std::string_view path = line.substr(1, line.size() - 2);
-        if (!path.empty() && path.front() == '-')
-            return fail("deleting keys ('[-...]') has no meaning in a stored registry");
+        bool deletion = !path.empty() && path.front() == '-';
+        if (deletion)
+            path.remove_prefix(1);
         size_t slash = path.find('\\');
         RegRoot root;
         if (!rootFromName(path.substr(0, slash), &root))
             return fail("unknown root key \"" + std::string(path.substr(0, slash)) + "\"");
-        RegKey* key = &m_tree.root(root);
-        size_t depth = 0;
+        std::vector<std::string_view> parts;
         while (slash != std::string_view::npos) {
             path.remove_prefix(slash + 1);
             slash = path.find('\\');
@@ -119,10 +138,24 @@ private:
                 return fail("key name longer than 255 bytes");
             if (!isValidKeyName(part))
                 return fail("empty key name");
-            if (++depth > kMaxKeyDepth)
+            if (parts.size() == kMaxKeyDepth)
                 return fail("key nested deeper than 512 levels");
-            key = &key->subkey(part);
+            parts.push_back(part);
         }
+        m_key = nullptr;
+        m_inDeletion = deletion;
+        RegKey* key = &m_tree.root(root);
+        if (deletion) {
+            if (parts.empty())
+                return fail("a root key cannot be deleted");
+            for (size_t i = 0; key && i + 1 < parts.size(); ++i)
+                key = key->findSubkey(parts[i]);
+            if (key)
+                key->deleteSubkey(parts.back());
+            return true;
+        }
+        for (std::string_view part : parts)
+            key = &key->subkey(part);
         m_key = key;
         return true;
     }
@@ -151,6 +184,9 @@ private:
     }
 
     bool value(std::string_view line) {
+        m_valueLine = m_lines.number();
+        if (m_inDeletion)
+            return fail("a value after a key deletion ('[-...]') belongs to no key");
         if (!m_key)
             return fail("value outside a key section");
         std::string name;
@@ -170,6 +206,10 @@ private:
         if (line.empty() || line.front() != '=')
             return fail("expected '=' after the value name");
         line = trimLeft(line.substr(1));
+        if (line == "-") {
+            m_key->deleteValue(name);
+            return true;
+        }
 
         DWORD type = REG_NONE;
         std::vector<BYTE> data;
@@ -228,10 +268,8 @@ private:
             }
             if (line.empty() || line.front() != ':')
                 return fail("expected ':' after hex");
-            return hexBytes(line.substr(1), data);
+            return hexBytes(line.substr(1), data) && (!isTextType(*type) || hexText(*type, data));
         }
-        if (line == "-")
-            return fail("deleting values ('=-') has no meaning in a stored registry");
         return fail("unknown value data; expected \"text\", dword: or hex:");
     }
 
@@ -254,7 +292,9 @@ private:
             if (lo >= 0)
                 s.remove_prefix(1);
             data->push_back(static_cast<BYTE>(lo >= 0 ? (hi << 4) | lo : hi));
-            if (data->size() > kMaxValueBytes)
+            // The UTF-16LE form of a text may take twice its size; the text is checked
+            // against the limit once it is decoded.
+            if (data->size() > 2 * kMaxValueBytes)
                 return fail("value larger than 1 MiB");
             s = trimLeft(s);
             if (s.empty())
@@ -265,9 +305,41 @@ private:
         }
     }
 
+    // The hex data of a text type in the header's encoding, turned into the UTF-8 that the
+    // registry functions hand out.
+    bool hexText(DWORD type, std::vector<BYTE>* data) {
+        char what[32];
+        std::snprintf(what, sizeof what, "hex(%x)", type);
+        if (m_header == RegHeader::Regedit4) {
+            if (!isValidUtf8(asText(*data)))
+                return failAt(m_valueLine, std::string(what) +
+                                               " data that are not UTF-8 text (REGEDIT4 text is "
+                                               "8-bit, read as UTF-8)");
+            return true;
+        }
+        std::string text;
+        switch (utf16LeToUtf8(asText(*data), text)) {
+        case Utf16Fault::None:
+            break;
+        case Utf16Fault::TruncatedUnit:
+            return failAt(m_valueLine,
+                          std::string(what) + " data of an odd number of bytes: under \"" +
+                              std::string(kRegistryHeader) + "\" text data are UTF-16LE");
+        case Utf16Fault::LoneSurrogate:
+            return failAt(m_valueLine, std::string(what) +
+                                           " data holding a UTF-16 surrogate without its "
+                                           "other half");
+        }
+        data->assign(text.begin(), text.end());
+        return true;
+    }
+
     LineReader m_lines;
     RegistryTree& m_tree;
+    RegHeader m_header = RegHeader::Version5;
     RegKey* m_key = nullptr;
+    bool m_inDeletion = false;
+    size_t m_valueLine = 0;
     RegParseError m_error;
 };
 
@@ -294,81 +366,135 @@ bool isPlainText(const RegValue& v) {
     return true;
 }
 
-void appendValue(std::string& out, const RegValue& v) {
-    size_t lineStart = out.size();
-    if (v.name.empty())
-        out.push_back('@');
-    else
-        appendQuoted(out, v.name);
-    out.push_back('=');
-    char buf[32];
-    if (isPlainText(v)) {
-        appendQuoted(
-            out, std::string_view(reinterpret_cast<const char*>(v.data.data()), v.data.size() - 1));
-    } else if (v.type == REG_DWORD && v.data.size() == 4) {
-        DWORD d = DWORD(v.data[0]) | DWORD(v.data[1]) << 8 | DWORD(v.data[2]) << 16 |
-                  DWORD(v.data[3]) << 24;
-        std::snprintf(buf, sizeof buf, "dword:%08x", d);
+void appendHexBytes(std::string& out, std::string_view bytes, size_t lineStart) {
+    char buf[4];
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        std::snprintf(buf, sizeof buf, "%02x", static_cast<unsigned char>(bytes[i]));
         out += buf;
-    } else {
-        if (v.type == REG_BINARY)
-            out += "hex:";
-        else {
-            std::snprintf(buf, sizeof buf, "hex(%x):", v.type);
-            out += buf;
-        }
-        for (size_t i = 0; i < v.data.size(); ++i) {
-            std::snprintf(buf, sizeof buf, "%02x", v.data[i]);
-            out += buf;
-            if (i + 1 < v.data.size()) {
-                out.push_back(',');
-                if (out.size() - lineStart > kHexWrapColumn) {
-                    out += "\\\n  ";
-                    lineStart = out.size() - 2;
-                }
+        if (i + 1 < bytes.size()) {
+            out.push_back(',');
+            if (out.size() - lineStart > kHexWrapColumn) {
+                out += "\\\n  ";
+                lineStart = out.size() - 2;
             }
         }
     }
-    out.push_back('\n');
 }
 
-void appendKey(std::string& out, const RegKey& key, const std::string& path, bool always) {
-    if (always || !key.values().empty()) {
-        out += '[' + path + "]\n";
-        for (const RegValue& v : key.values())
-            appendValue(out, v);
-        out.push_back('\n');
+class Writer {
+public:
+    Writer(RegHeader header) : m_header(header) {
+        m_out = header == RegHeader::Version5 ? kRegistryHeader : kRegedit4Header;
+        m_out += "\n\n";
     }
-    for (const auto& [folded, sub] : key.subkeys())
-        appendKey(out, *sub, path + '\\' + sub->name(), true);
-}
+
+    bool key(const RegKey& key, const std::string& path, bool always) {
+        if (!isValidUtf8(key.name()))
+            return fail("the key [" + path + "] has a name that is not UTF-8 text");
+        if (always || !key.values().empty()) {
+            m_out += '[' + path + "]\n";
+            for (const RegValue& v : key.values()) {
+                if (!value(v))
+                    return fail("the value \"" + v.name + "\" of [" + path + "] is not UTF-8 text");
+            }
+            m_out.push_back('\n');
+        }
+        for (const auto& [folded, sub] : key.subkeys()) {
+            if (!this->key(*sub, path + '\\' + sub->name(), true))
+                return false;
+        }
+        return true;
+    }
+
+    std::string& text() { return m_out; }
+    const std::string& error() const { return m_error; }
+
+private:
+    bool fail(std::string message) {
+        if (m_error.empty())
+            m_error = std::move(message);
+        return false;
+    }
+
+    bool value(const RegValue& v) {
+        if (!isValidUtf8(v.name))
+            return false;
+        size_t lineStart = m_out.size();
+        if (v.name.empty())
+            m_out.push_back('@');
+        else
+            appendQuoted(m_out, v.name);
+        m_out.push_back('=');
+        char buf[32];
+        if (isPlainText(v)) {
+            std::string_view text = asText(v.data).substr(0, v.data.size() - 1);
+            if (!isValidUtf8(text))
+                return false;
+            appendQuoted(m_out, text);
+        } else if (v.type == REG_DWORD && v.data.size() == 4) {
+            DWORD d = DWORD(v.data[0]) | DWORD(v.data[1]) << 8 | DWORD(v.data[2]) << 16 |
+                      DWORD(v.data[3]) << 24;
+            std::snprintf(buf, sizeof buf, "dword:%08x", d);
+            m_out += buf;
+        } else {
+            if (v.type == REG_BINARY) {
+                m_out += "hex:";
+            } else {
+                std::snprintf(buf, sizeof buf, "hex(%x):", v.type);
+                m_out += buf;
+            }
+            std::string bytes(asText(v.data));
+            if (isTextType(v.type)) {
+                if (!isValidUtf8(bytes))
+                    return false;
+                if (m_header == RegHeader::Version5) {
+                    bytes.clear();
+                    utf8ToUtf16Le(asText(v.data), bytes);
+                }
+            }
+            appendHexBytes(m_out, bytes, lineStart);
+        }
+        m_out.push_back('\n');
+        return true;
+    }
+
+    RegHeader m_header;
+    std::string m_out;
+    std::string m_error;
+};
 
 } // namespace
 
-std::optional<RegParseError> parseRegistry(std::string_view text, RegistryTree& tree) {
-    if (text.size() >= 2 &&
-        ((text[0] == '\xff' && text[1] == '\xfe') || (text[0] == '\xfe' && text[1] == '\xff')))
-        return RegParseError{1, "the file is UTF-16; save it as UTF-8"};
-    if (text.substr(0, 3) == "\xef\xbb\xbf")
-        text.remove_prefix(3);
-    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
+std::optional<RegParseError> parseRegistry(std::string_view bytes, RegistryTree& tree,
+                                           RegFileForm* form) {
+    if (bytes.empty())
         return std::nullopt;
-    return Parser(text, tree).run();
+    std::string text;
+    if (auto error = decodeRegistryFile(bytes, &form->encoding, &text))
+        return error;
+    size_t lineEnd = text.find('\n');
+    form->crlf = lineEnd == std::string::npos ? form->encoding == RegEncoding::Utf16Le
+                                              : lineEnd > 0 && text[lineEnd - 1] == '\r';
+    form->header = RegHeader::Version5;
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+        return std::nullopt;
+    return Parser(text, tree).run(&form->header);
 }
 
-std::string formatRegistry(const RegistryTree& tree) {
-    std::string out(kRegistryHeader);
-    out += "\n\n";
+std::optional<std::string> formatRegistry(const RegistryTree& tree, const RegFileForm& form,
+                                          std::string* bytes) {
+    Writer writer(form.header);
     for (size_t i = 0; i < kRootCount; ++i) {
         RegRoot r = static_cast<RegRoot>(i);
-        appendKey(out, tree.root(r), rootName(r), false);
+        if (!writer.key(tree.root(r), rootName(r), false))
+            return writer.error();
     }
-    return out;
+    *bytes = encodeRegistryFile(writer.text(), form);
+    return std::nullopt;
 }
 
 void terminateText(DWORD type, std::vector<BYTE>& data) {
-    bool text = type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
-    if (text && (data.empty() || data.back() != 0))
+    if (isTextType(type) && (data.empty() || data.back() != 0))
         data.push_back(0);
 }
 

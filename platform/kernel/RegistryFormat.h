@@ -1,6 +1,7 @@
 // Reading and writing the registry's text file format.
 #pragma once
 
+#include "RegistryEncoding.h"
 #include "RegistryTree.h"
 
 #include <optional>
@@ -10,20 +11,21 @@
 namespace qx::kernel {
 
 inline constexpr std::string_view kRegistryHeader = "Windows Registry Editor Version 5.00";
+inline constexpr std::string_view kRegedit4Header = "REGEDIT4";
 
-// Where and why a registry text could not be read.
-struct RegParseError {
-    size_t line = 0; // 1-based
-    std::string message;
-};
-
-// Reads a registry text (UTF-8, optionally with a byte-order mark, LF or CRLF lines) into tree,
-// which should be empty. An empty text is an empty registry. Returns the first syntax error,
+// Reads the bytes of a registry file (any RegEncoding, either header, LF or CRLF lines, ';'
+// comments, hex lists continued with a trailing backslash, "[-key]" and "name"=- deletions)
+// into tree, which should be empty, and sets *form to the form the file is in. A file without
+// any bytes is an empty registry in the form *form holds on entry. Returns the first error,
 // or nothing on success; on error the tree holds whatever was read before it.
-std::optional<RegParseError> parseRegistry(std::string_view text, RegistryTree& tree);
+std::optional<RegParseError> parseRegistry(std::string_view bytes, RegistryTree& tree,
+                                           RegFileForm* form);
 
-// Writes the tree in the same format; parseRegistry reads it back to an equal tree.
-std::string formatRegistry(const RegistryTree& tree);
+// Writes the tree as the bytes of a file in form; parseRegistry reads them back to an equal
+// tree in the same form. Fails, leaving *bytes alone, when a name or text is not UTF-8 and so
+// cannot be represented; the message names the key and value.
+std::optional<std::string> formatRegistry(const RegistryTree& tree, const RegFileForm& form,
+                                          std::string* bytes);
 
 // Adds the terminator that text types must end with; other data stay as they are.
 void terminateText(DWORD type, std::vector<BYTE>& data);

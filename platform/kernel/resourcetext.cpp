@@ -1,30 +1,14 @@
 // Conversion of the little-endian UTF-16 text of compiled resources to UTF-8.
 #include "resourcetext.h"
 
+#include "UnicodeText.h"
+
 namespace qx {
 
 namespace {
 
 uint32_t UnitAt(const uint8_t* le16, size_t i) {
     return static_cast<uint32_t>(le16[2 * i]) | static_cast<uint32_t>(le16[2 * i + 1]) << 8;
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | cp >> 6);
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | cp >> 12);
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | cp >> 18);
-        out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 } // namespace
@@ -38,12 +22,12 @@ std::string Utf16LeToUtf8(const uint8_t* le16, size_t units) {
         if (u >= 0xD800 && u < 0xDC00 && i + 1 < units) {
             const uint32_t low = UnitAt(le16, i + 1);
             if (low >= 0xDC00 && low < 0xE000) {
-                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                kernel::appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
                 ++i;
                 continue;
             }
         }
-        AppendUtf8(out, u >= 0xD800 && u < 0xE000 ? kReplacement : u);
+        kernel::appendUtf8(out, u >= 0xD800 && u < 0xE000 ? kReplacement : u);
     }
     return out;
 }

@@ -11,16 +11,15 @@
 
 #include "controls/builtin_classes.h"
 
-// The controls library may be absent from a build; its registration is then skipped.
-namespace qx {
-__attribute__((weak)) void RegisterBuiltinControlClasses();
-}
-
 namespace qx::user {
 
 namespace {
 
 constexpr size_t kMaxWindows = 0xFFFF;
+// Handles keep 15 bits of generation so that they stay positive 32-bit values. A slot whose
+// generation has reached the last one is retired rather than reused, so a stale handle can
+// never come back as a live window's.
+constexpr uint16_t kLastGeneration = 0x7FFF;
 
 struct Tables {
     std::recursive_mutex lock;
@@ -127,8 +126,7 @@ HWND Allocate(Window*& out) {
         t.windows.push_back(nullptr);
     }
     auto& slot = t.windows[index];
-    uint16_t generation = slot ? slot->generation : 0;
-    generation = static_cast<uint16_t>(generation % 0x7FFF + 1);
+    uint16_t generation = static_cast<uint16_t>((slot ? slot->generation : 0) + 1);
     slot = std::make_unique<Window>();
     slot->generation = generation;
     slot->alive = true;
@@ -148,7 +146,8 @@ void Release(HWND hwnd) {
     auto fresh = std::make_unique<Window>();
     fresh->generation = t.windows[index]->generation;
     t.windows[index] = std::move(fresh);
-    t.freeList.push_back(static_cast<uint16_t>(index));
+    if (t.windows[index]->generation < kLastGeneration)
+        t.freeList.push_back(static_cast<uint16_t>(index));
 }
 
 std::vector<HWND> AllWindows() {
@@ -235,8 +234,7 @@ void EnsureBuiltinClasses() {
     dialog.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_3DFACE + 1));
     dialog.lpszClassName = "#32770";
     RegisterClassA(&dialog);
-    if (&qx::RegisterBuiltinControlClasses)
-        qx::RegisterBuiltinControlClasses();
+    qx::RegisterBuiltinControlClasses();
 }
 
 static std::shared_ptr<WindowClass> FindClassLocked(LPCSTR nameOrAtom) {

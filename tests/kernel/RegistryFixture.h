@@ -9,6 +9,48 @@
 #include <string>
 #include <vector>
 
+// A registry file's bytes as UTF-8 text with LF line ends: UTF-16LE after its byte-order mark
+// (surrogate pairs joined), UTF-8 without its mark.
+inline std::string decodeRegistryBytes(const std::string& bytes) {
+    std::string text;
+    if (bytes.rfind("\xff\xfe", 0) == 0) {
+        auto unit = [&](size_t i) {
+            return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i]) |
+                                         static_cast<unsigned char>(bytes[i + 1]) << 8);
+        };
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+            uint32_t cp = unit(i);
+            if (cp >= 0xD800 && cp < 0xDC00 && i + 3 < bytes.size()) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+                i += 2;
+            }
+            if (cp < 0x80) {
+                text += static_cast<char>(cp);
+            } else if (cp < 0x800) {
+                text += static_cast<char>(0xC0 | cp >> 6);
+                text += static_cast<char>(0x80 | (cp & 0x3F));
+            } else if (cp < 0x10000) {
+                text += static_cast<char>(0xE0 | cp >> 12);
+                text += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+                text += static_cast<char>(0x80 | (cp & 0x3F));
+            } else {
+                text += static_cast<char>(0xF0 | cp >> 18);
+                text += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+                text += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+                text += static_cast<char>(0x80 | (cp & 0x3F));
+            }
+        }
+    } else {
+        text = bytes.rfind("\xef\xbb\xbf", 0) == 0 ? bytes.substr(3) : bytes;
+    }
+    std::string lf;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            lf += text[i];
+    }
+    return lf;
+}
+
 class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -58,6 +100,9 @@ protected:
             return "<missing>";
         return std::string(data.begin(), data.end() - 1);
     }
+
+    // The registry file as UTF-8 text with LF line ends, whatever its encoding.
+    std::string fileText() const { return decodeRegistryBytes(readText(m_regPath)); }
 
     // Points the registry at a copy of the file, so the next call reads it from disk afresh.
     void reopenFromDisk() {

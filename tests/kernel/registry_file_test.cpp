@@ -33,7 +33,7 @@ TEST_F(RegistryTest, ReadsAHandWrittenFile) {
                              "\"N\" = dword:2A\r\n"
                              "\"Bin\"=hex:01,02,\\\r\n"
                              "  03,04\r\n"
-                             "\"Str\"=hex(1):61,62,00\r\n"
+                             "\"Str\"=hex(1):61,00,62,00,00,00\r\n"
                              "\r\n"
                              "[hkey_local_machine\\software\\hand\\Sub]\r\n");
     LSTATUS rc;
@@ -50,41 +50,75 @@ TEST_F(RegistryTest, ReadsAHandWrittenFile) {
     RegCloseKey(key);
 }
 
+// A UTF-16LE file (with its byte-order mark) of ASCII text; each '|' stands for the next of
+// the raw byte strings spliced in.
+std::string utf16File(const std::string& ascii, std::vector<std::string> raw = {}) {
+    std::string out = "\xff\xfe";
+    size_t next = 0;
+    for (char c : ascii) {
+        if (c == '|')
+            out += raw.at(next++);
+        else
+            out += std::string{c, '\0'};
+    }
+    return out;
+}
+
 TEST_F(RegistryTest, MalformedFilesAreReportedAndKept) {
     struct Case {
-        std::string body; // after the header line
+        std::string content;
         size_t line;
     };
+    const std::string h = kHeader;
+    const std::string h16 =
+        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\A]\r\n";
     const std::vector<Case> cases = {
-        {"\n\"outside\"=\"x\"\n", 3},
-        {"[HKEY_LOCAL_MACHINE\\A]\n\"open=\"x\n", 3},
-        {"[HKEY_LOCAL_MACHINE\\A]\n\"v\"=\"bad \\n escape\"\n", 3},
-        {"[HKEY_LOCAL_MACHINE\\A]\n\"v\"=\"x\" trailing\n", 3},
-        {"[HKEY_LOCAL_MACHINE\\A]\n\"v\"=dword:xyz\n", 3},
-        {"[HKEY_LOCAL_MACHINE\\A]\n\"v\"=dword:123456789\n", 3},
-        {"[HKEY_LOCAL_MACHINE\\A]\n\"v\"=hex:01,0g\n", 3},
-        {"[HKEY_LOCAL_MACHINE\\A]\n\"v\"=hex:01,\\\n  02,\\\n", 4},
-        {"[HKEY_LOCAL_MACHINE\\A]\n\"v\"=hex(zz):01\n", 3},
-        {"[HKEY_LOCAL_MACHINE\\A]\n\"v\"=text\n", 3},
-        {"[HKEY_LOCAL_MACHINE\\A]\n\"v\"\n", 3},
-        {"[HKEY_LOCAL_MACHINE\\A]\n\"v\"=-\n", 3},
-        {"[HKEY_NOWHERE\\A]\n", 2},
-        {"[HKEY_LOCAL_MACHINE\\A\n", 2},
-        {"[HKEY_LOCAL_MACHINE\\A\\\\B]\n", 2},
-        {"[-HKEY_LOCAL_MACHINE\\A]\n", 2},
-        {"\n\n[HKEY_LOCAL_MACHINE\\" + std::string(256, 'k') + "]\n", 4},
-        {"[HKEY_LOCAL_MACHINE\\A]\ngarbage\n", 3},
+        {h + "\n\"outside\"=\"x\"\n", 3},
+        {h + "[HKEY_LOCAL_MACHINE\\A]\n\"open=\"x\n", 3},
+        {h + "[HKEY_LOCAL_MACHINE\\A]\n\"v\"=\"bad \\n escape\"\n", 3},
+        {h + "[HKEY_LOCAL_MACHINE\\A]\n\"v\"=\"x\" trailing\n", 3},
+        {h + "[HKEY_LOCAL_MACHINE\\A]\n\"v\"=dword:xyz\n", 3},
+        {h + "[HKEY_LOCAL_MACHINE\\A]\n\"v\"=dword:123456789\n", 3},
+        {h + "[HKEY_LOCAL_MACHINE\\A]\n\"v\"=hex:01,0g\n", 3},
+        {h + "[HKEY_LOCAL_MACHINE\\A]\n\"v\"=hex:01,\\\n  02,\\\n", 4},
+        {h + "[HKEY_LOCAL_MACHINE\\A]\n\"v\"=hex(zz):01\n", 3},
+        {h + "[HKEY_LOCAL_MACHINE\\A]\n\"v\"=text\n", 3},
+        {h + "[HKEY_LOCAL_MACHINE\\A]\n\"v\"\n", 3},
+        {h + "[HKEY_NOWHERE\\A]\n", 2},
+        {h + "[HKEY_LOCAL_MACHINE\\A\n", 2},
+        {h + "[HKEY_LOCAL_MACHINE\\A\\\\B]\n", 2},
+        {h + "\n\n[HKEY_LOCAL_MACHINE\\" + std::string(256, 'k') + "]\n", 4},
+        {h + "[HKEY_LOCAL_MACHINE\\A]\ngarbage\n", 3},
+        // Deletions: a root cannot go, and what follows a deleted key belongs to none.
+        {h + "[-HKEY_LOCAL_MACHINE]\n", 2},
+        {h + "[-HKEY_LOCAL_MACHINE\\A]\n\"v\"=\"x\"\n", 3},
+        // Text data under the 5.00 header are UTF-16LE, in a UTF-8 file too.
+        {h + "[HKEY_LOCAL_MACHINE\\A]\n\"m\"=hex(7):61,00,00\n", 3},
+        {h + "[HKEY_LOCAL_MACHINE\\A]\n\"m\"=hex(7):61,00,\\\n  00\n", 3},
+        {h + "[HKEY_LOCAL_MACHINE\\A]\n\"e\"=hex(2):00,d8,41,00,00,00\n", 3},
+        // An 8-bit file is UTF-8, and so are REGEDIT4's 8-bit text data.
+        {h + "[HKEY_LOCAL_MACHINE\\A]\n\"v\"=\"K\xf6zponti\"\n", 3},
+        {"REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"e\"=hex(2):f6,00\r\n", 4},
+        // UTF-16 files: a truncated code unit, lone surrogates, a big-endian byte-order mark,
+        // odd text data.
+        {utf16File(h16 + "\"v\"=\"x\"\r\n") + "x", 5},
+        {utf16File(h16 + "\"v\"=\"|\"\r\n", {std::string("\x00\xd8", 2)}), 4},
+        {utf16File(h16 + "\"v\"=\"|x\"\r\n", {std::string("\x00\xdc", 2)}), 4},
+        {"\xfe\xff" + utf16File(h16).substr(2), 1},
+        {utf16File(h16 + "\"m\"=hex(7):61,00,62\r\n"), 4},
+        // A missing header; a UTF-16 file without one.
+        {"[HKEY_LOCAL_MACHINE\\A]\n", 1},
+        {utf16File("[HKEY_LOCAL_MACHINE\\A]\r\n"), 1},
     };
     for (const Case& c : cases) {
         std::string file = m_dir.file("bad" + std::to_string(&c - cases.data()) + ".reg");
-        const std::string content = kHeader + c.body;
-        writeText(file, content);
+        writeText(file, c.content);
         setenv("QX_REGISTRY", file.c_str(), 1);
 
         testing::internal::CaptureStderr();
         LSTATUS rc;
         HKEY key = openMachine("A", &rc);
-        EXPECT_EQ(rc, ERROR_BADDB) << c.body;
+        EXPECT_EQ(rc, ERROR_BADDB) << c.content;
         EXPECT_EQ(key, nullptr);
         HKEY created = nullptr;
         EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
@@ -94,27 +128,20 @@ TEST_F(RegistryTest, MalformedFilesAreReportedAndKept) {
         const std::string err = testing::internal::GetCapturedStderr();
 
         const std::string where = file + ":" + std::to_string(c.line) + ":";
-        EXPECT_NE(err.find(where), std::string::npos) << c.body << "\nstderr: " << err;
+        EXPECT_NE(err.find(where), std::string::npos) << c.content << "\nstderr: " << err;
         EXPECT_EQ(err.find(where), err.rfind(where)) << "reported more than once: " << err;
-        EXPECT_EQ(readText(file), content) << c.body;
-    }
-
-    // A missing header is reported on line 1; a UTF-16 export is recognised as such.
-    for (const std::string& content :
-         {std::string("[HKEY_LOCAL_MACHINE\\A]\n"), std::string("\xff\xfeW\0i\0", 6)}) {
-        writeText(m_regPath, content);
-        setenv("QX_REGISTRY", m_regPath.c_str(), 1);
-        testing::internal::CaptureStderr();
-        LSTATUS rc;
-        openMachine("A", &rc);
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(rc, ERROR_BADDB);
-        EXPECT_NE(err.find(m_regPath + ":1:"), std::string::npos) << err;
+        EXPECT_EQ(readText(file), c.content);
     }
 
     // Once repaired, the file is read again.
-    writeText(m_regPath, std::string(kHeader) + "\n[HKEY_LOCAL_MACHINE\\A]\n\"v\"=\"ok\"\n");
+    writeText(m_regPath, cases.front().content);
+    setenv("QX_REGISTRY", m_regPath.c_str(), 1);
     LSTATUS rc;
+    testing::internal::CaptureStderr();
+    openMachine("A", &rc);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, ERROR_BADDB);
+    writeText(m_regPath, std::string(kHeader) + "\n[HKEY_LOCAL_MACHINE\\A]\n\"v\"=\"ok\"\n");
     HKEY key = openMachine("A", &rc);
     ASSERT_EQ(rc, ERROR_SUCCESS);
     EXPECT_EQ(queryText(key, "v"), "ok");
@@ -282,5 +309,6 @@ TEST_F(RegistryTest, DefaultLocationFollowsTheConfigurationFolder) {
     ASSERT_EQ(setText(key, "v", "here"), ERROR_SUCCESS);
     RegCloseKey(key);
     unsetenv("XDG_CONFIG_HOME");
-    EXPECT_NE(readText(m_dir.file("qx/registry.reg")).find("\"v\"=\"here\""), std::string::npos);
+    EXPECT_NE(decodeRegistryBytes(readText(m_dir.file("qx/registry.reg"))).find("\"v\"=\"here\""),
+              std::string::npos);
 }

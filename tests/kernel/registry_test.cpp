@@ -63,14 +63,16 @@ TEST_F(RegistryTest, EveryTypeSurvivesTheFile) {
         RegCloseKey(read);
     }
 
-    const std::string text = readText(m_regPath);
+    const std::string text = fileText();
     EXPECT_EQ(text.rfind("Windows Registry Editor Version 5.00\n\n", 0), 0u);
     for (const char* line :
          {"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Qx\\Types]\n",
           "\"Text\"=\"K\xc3\xb6zponti \\\"\xc3\x89rtes\xc3\xadt\xc5\x91\\\" C:\\\\x\"\n",
           "@=\"default\"\n", "\"Number\"=dword:0000002a\n", "\"Max\"=dword:ffffffff\n",
           "\"Binary\"=hex:01,02,ff,00\n", "\"None\"=hex(0):\n", "\"ShortDword\"=hex(4):01,02\n",
-          "\"Lines\"=hex(1):6f,6e,65,0a,74,77,6f,00\n"})
+          // Under the 5.00 header the hex data of text types are UTF-16LE.
+          "\"Lines\"=hex(1):6f,00,6e,00,65,00,0a,00,74,00,77,00,6f,00,00,00\n",
+          "\"Multi\"=hex(7):61,00,00,00,62,00,00,00,00,00\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
 }
 
@@ -102,7 +104,7 @@ TEST_F(RegistryTest, NamesIgnoreCaseAndKeepIt) {
     EXPECT_EQ(size, 3u);
     RegCloseKey(parent);
 
-    const std::string text = readText(m_regPath);
+    const std::string text = fileText();
     EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Halcyra Team\\Components\\Bin]\n"
                         "\"*Corvane dll\"=\"/usr/lib/libQXUtils.so\"\n"),
               std::string::npos)
@@ -219,7 +221,7 @@ TEST_F(RegistryTest, DeletesValuesAndLeafKeys) {
     EXPECT_EQ(gone, nullptr);
     EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Del"), ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, ""), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(readText(m_regPath).find("Del"), std::string::npos);
+    EXPECT_EQ(fileText().find("Del"), std::string::npos);
 }
 
 TEST_F(RegistryTest, RefusesBadNamesWithoutCuttingThem) {
@@ -321,7 +323,7 @@ TEST_F(RegistryTest, RootsAreSeparate) {
     HKEY machine = nullptr;
     EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Qx", 0, KEY_READ, &machine),
               ERROR_FILE_NOT_FOUND);
-    EXPECT_NE(readText(m_regPath).find("[HKEY_CURRENT_USER\\Software\\Qx]\n\"who\"=\"user\"\n"),
+    EXPECT_NE(fileText().find("[HKEY_CURRENT_USER\\Software\\Qx]\n\"who\"=\"user\"\n"),
               std::string::npos);
     RegCloseKey(user);
 }

@@ -28,11 +28,6 @@ protected:
         m_parent = Top(0, 0, 700, 400, WS_POPUP | WS_VISIBLE);
         m_form = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_MAILNOTIFIER),
                                     m_parent, FormProc, 0);
-        if (!m_form) {
-            WNDCLASSA wc;
-            if (!GetClassInfoA(nullptr, "SysTreeView32", &wc))
-                GTEST_SKIP() << "the tree view class is not there yet";
-        }
         ASSERT_NE(m_form, nullptr) << GetLastError();
         ShowWindow(m_form, SW_SHOW); // the template is not visible by itself, as a form view's
         Pump();

@@ -26,6 +26,31 @@ TEST_F(WindowTest, StaleAndForeignHandlesAreRefused) {
     }
 }
 
+TEST_F(WindowTest, AStaleHandleNeverComesBackAfterItsSlotIsReusedManyTimes) {
+    static const bool registered = [] {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "HandleReuse";
+        return RegisterClassA(&wc) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    auto create = [] {
+        return CreateWindowExA(0, "HandleReuse", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               nullptr, nullptr);
+    };
+    HWND stale = create();
+    ASSERT_NE(stale, nullptr);
+    ASSERT_TRUE(DestroyWindow(stale));
+    // More creations than the handle's generation can count, each in the slot just freed.
+    for (int i = 0; i < 0x8000; ++i) {
+        HWND live = create();
+        ASSERT_NE(live, nullptr) << i;
+        ASSERT_NE(live, stale) << "after " << i << " reuses";
+        ASSERT_FALSE(IsWindow(stale)) << i;
+        ASSERT_TRUE(DestroyWindow(live));
+    }
+}
+
 TEST_F(WindowTest, CreateAnsweringMinusOneFailsAndCleansUp) {
     Hook() = [](HWND, UINT m, WPARAM, LPARAM, LRESULT& r) {
         if (m != WM_CREATE)

@@ -1,12 +1,20 @@
 /* The registry: keys and values under predefined roots, kept in a text file.
  *
- * The registry lives in one file in the registry-export text format ("Windows Registry Editor
- * Version 5.00", [HKEY_...\path] sections, "name"="text", dword:, hex: and hex(n): values, @ for
- * the default value), UTF-8 encoded: $QX_REGISTRY when set, else
- * $XDG_CONFIG_HOME/qx/registry.reg, else ~/.config/qx/registry.reg. A missing file is an empty
- * registry. Every call sees the file's current contents; every change is written at once
- * (temporary file, fsync, rename) under a lock file ("<file>.lock") held across the
- * read-modify-write, so concurrent writers in several processes never lose a change.
+ * The registry lives in one file in the registry-export text format ([HKEY_...\path] sections,
+ * "name"="text", dword:, hex: and hex(n): values, @ for the default value, ';' comments, hex
+ * lists continued by a trailing backslash, "[-key]" and "name"=- deletions): $QX_REGISTRY when
+ * set, else $XDG_CONFIG_HOME/qx/registry.reg, else ~/.config/qx/registry.reg. A missing file is
+ * an empty registry. Files are read in UTF-16LE with a byte-order mark (as the platform's
+ * registry editor exports them), in UTF-8 with or without one, under the header "Windows
+ * Registry Editor Version 5.00" (hex(1), hex(2) and hex(7) data are UTF-16LE) or "REGEDIT4"
+ * (they are 8-bit text, UTF-8 here), with LF or CRLF line ends. A save keeps the encoding,
+ * header and line ends the file was read in; a new file is written as the editor exports
+ * (UTF-16LE, byte-order mark, 5.00, CRLF), or as UTF-8 with LF line ends when
+ * $QX_REGISTRY_ENCODING is "utf-8". Every call sees the file's current contents; every change is
+ * written at once (temporary file, fsync, rename) under a lock file ("<file>.lock") held across
+ * the read-modify-write, so concurrent writers in several processes never lose a change. A name
+ * or text that is not UTF-8 cannot be represented in any form: the call answers
+ * ERROR_NO_UNICODE_TRANSLATION and nothing is written.
  *
  * A file that cannot be parsed is reported once on stderr with its path and line number and is
  * never overwritten; until it is repaired every call answers ERROR_BADDB.
