@@ -673,25 +673,26 @@ void OnButtonDown(HWND hwnd, ListView& view, WPARAM keys, POINT pt, bool right) 
     }
 }
 
-// Header notifications: the list keeps its rows in line with the columns, turns a left click
-// into LVN_COLUMNCLICK, and passes each on to its parent as its own.
+// Header notifications: the list keeps its rows in line with the columns and passes each on
+// to its parent unchanged (from the header, id 0); a left click on an item is then also
+// reported as LVN_COLUMNCLICK.
 LRESULT OnHeaderNotify(HWND hwnd, ListView& view, NMHDR* header) {
     const UINT code = header->code;
     if (code == HDN_ITEMCHANGEDA || code == HDN_ITEMCHANGEDW || code == HDN_TRACKA) {
         Changed(hwnd, view);
     }
-    HWND parent = GetParent(hwnd);
-    LRESULT answer = 0;
-    if (parent != nullptr) {
-        const NMHDR saved = *header;
-        header->hwndFrom = hwnd;
-        header->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
-        answer = SendMessageA(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
-        *header = saved;
+    // Only the item notifications carry more than the NMHDR.
+    int clicked = -1;
+    if ((code == HDN_ITEMCLICKA || code == HDN_ITEMCLICKW) &&
+        reinterpret_cast<NMHEADERA*>(header)->iButton == 0 && !(StyleOf(hwnd) & LVS_NOSORTHEADER)) {
+        clicked = reinterpret_cast<NMHEADERA*>(header)->iItem;
     }
-    if (code == HDN_ITEMCLICKA && reinterpret_cast<NMHEADERA*>(header)->iButton == 0 &&
-        !(StyleOf(hwnd) & LVS_NOSORTHEADER)) {
-        NotifyListItem(hwnd, LVN_COLUMNCLICK, -1, reinterpret_cast<NMHEADERA*>(header)->iItem, 0);
+    LRESULT answer = 0;
+    if (HWND parent = GetParent(hwnd)) {
+        answer = SendMessageA(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
+    }
+    if (clicked >= 0 && IsWindow(hwnd)) {
+        NotifyListItem(hwnd, LVN_COLUMNCLICK, -1, clicked, 0);
     }
     return answer;
 }
