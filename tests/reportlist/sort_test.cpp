@@ -234,7 +234,6 @@ TEST_F(SortTest, RowsEndInTheOrderOfThePartitioning) {
 }
 
 TEST_F(SortTest, TwoHundredThousandRowsInOrderAreSorted) {
-    m_list.SetRedraw(FALSE);
     char text[16];
     for (int i = 0; i < 200000; ++i) {
         std::snprintf(text, sizeof text, "%07d", i);
@@ -243,7 +242,6 @@ TEST_F(SortTest, TwoHundredThousandRowsInOrderAreSorted) {
     EXPECT_TRUE(m_list.SortRows(0, TRUE, 0, -1));
     EXPECT_STREQ(m_list.GetItemText(0, 0), "0000000");
     EXPECT_STREQ(m_list.GetItemText(199999, 0), "0199999");
-    m_list.SetRedraw(TRUE);
 }
 
 } // namespace

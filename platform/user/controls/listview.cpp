@@ -80,6 +80,11 @@ int HeaderHeight(const ListView& view) {
     return rc.bottom - rc.top;
 }
 
+// The height of every row: the text's line and the tallest image beside it.
+int RowHeight(const ListView& view, int stateCy, int imageCy) {
+    return std::max({view.textHeight + 3, stateCy, imageCy});
+}
+
 ListMetrics MetricsOf(HWND hwnd, const ListView& view) {
     ListMetrics m;
     m.style = StyleOf(hwnd);
@@ -90,7 +95,7 @@ ListMetrics MetricsOf(HWND hwnd, const ListView& view) {
     if (view.smallImages != nullptr) {
         ImageList_GetIconSize(view.smallImages, &m.imageCx, &m.imageCy);
     }
-    m.rowHeight = std::max({view.textHeight + 3, m.stateCy, m.imageCy});
+    m.rowHeight = RowHeight(view, m.stateCy, m.imageCy);
     m.headerHeight = HeaderHeight(view);
     for (int column = 0, count = ColumnCount(view); column < count; ++column) {
         m.columnWidths.push_back(HeaderItem(view, column, HDI_WIDTH).cxy);
@@ -176,17 +181,31 @@ bool KeepsLayout(UINT message) {
     }
 }
 
+// Repaints row `index` across the client area. Only the row's band is needed, so the
+// columns are not asked for (rows change often, during a sort thousands of times), and a row
+// that is not shown costs nothing.
 void InvalidateRow(HWND hwnd, const ListView& view, int index) {
     // A pending layout has the whole client area repainted already.
-    if (view.layoutDirty) {
+    if (view.layoutDirty || index < view.topRow) {
         return;
     }
-    const ListRowGeometry g = ListRowAt(MetricsOf(hwnd, view), index);
-    RECT rc = g.bounds;
-    rc.left = 0;
+    int cx = 0;
+    int stateCy = 0;
+    int imageCy = 0;
+    if (view.stateImages != nullptr) {
+        ImageList_GetIconSize(view.stateImages, &cx, &stateCy);
+    }
+    if (view.smallImages != nullptr) {
+        ImageList_GetIconSize(view.smallImages, &cx, &imageCy);
+    }
+    const int rowHeight = RowHeight(view, stateCy, imageCy);
     RECT client;
     GetClientRect(hwnd, &client);
-    rc.right = client.right;
+    const int64_t top = HeaderHeight(view) + static_cast<int64_t>(index - view.topRow) * rowHeight;
+    if (top >= client.bottom) {
+        return;
+    }
+    const RECT rc{0, static_cast<int>(top), client.right, static_cast<int>(top) + rowHeight};
     InvalidateRect(hwnd, &rc, TRUE);
 }
 
