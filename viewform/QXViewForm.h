@@ -12,6 +12,8 @@
 
 #include "QXViewFormRecords.h"
 
+class CQXReadErrors;
+
 class CQXViewForm {
 public:
     // Every member at its initial value; m_osvi filled by GetVersionExA.
@@ -184,4 +186,19 @@ public:
     char m_szConnectName1[1024];
     char m_szConnectName2[1024];
     char m_szRoot[1024];
+
+private:
+    // The store path of a section or notification: the root, a backslash and the name,
+    // templates expanded.
+    CString SectionPath(const CString& strName);
+    void LoadAccount();
+    void LoadSection(SECTIONBINDING& section, CQXReadErrors& errors);
+    void LoadListNames(SECTIONBINDING& section, LPCSTR pszPath);
+    void LoadTreeSection(CQXReadErrors& errors);
+    void SaveAccount();
+    void SaveSection(SECTIONBINDING& section);
+    int32_t WriteSectionItems(SECTIONBINDING& section, LPCSTR pszPath);
+    int32_t WriteListChanges(SECTIONBINDING& section, LPCSTR pszPath);
+    CString CheckedPathText(const STRINGBINDING& item, const CString& strNew);
+    void SaveTreeSection();
 };
