@@ -85,7 +85,11 @@ int32_t CFailingStore::LockComponent(const char* pszPath, uint32_t dwMode, uint3
     QX_FAIL_OR(StoreOp::Lock, CQxCompMan::LockComponent(pszPath, dwMode, dwWait));
 }
 int32_t CFailingStore::UnlockComponent(const char* pszPath) {
-    QX_FAIL_OR(StoreOp::Unlock, CQxCompMan::UnlockComponent(pszPath));
+    // As the store does, a failing unlock still releases the lock.
+    int32_t nCode = 0;
+    const bool bFails = Fails(StoreOp::Unlock, nCode);
+    const int32_t nResult = CQxCompMan::UnlockComponent(pszPath);
+    return bFails ? nCode : nResult;
 }
 int32_t CFailingStore::CheckPath(const char* pszCheckPath) {
     QX_FAIL_OR(StoreOp::CheckPath, CQxCompMan::CheckPath(pszCheckPath));
