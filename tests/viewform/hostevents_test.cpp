@@ -16,6 +16,9 @@ struct CloseCase {
     BOOL bExpected;
     int nExpectedApplies;
 };
+void PrintTo(const CloseCase& c, std::ostream* os) {
+    *os << c.pszName;
+}
 
 class QueryCloseTest : public ViewFormTest, public testing::WithParamInterface<CloseCase> {};
 

@@ -31,6 +31,9 @@ struct RootCase {
     const char* pszRoot;
     bool bRightsShown;
 };
+void PrintTo(const RootCase& c, std::ostream* os) {
+    *os << c.pszName;
+}
 
 class RootTest : public ViewFormTest, public testing::WithParamInterface<RootCase> {};
 
@@ -245,6 +248,9 @@ struct LoadFailureCase {
     int nListItems;  // items the list shows
     int nUnlocks;    // unlock calls made
 };
+void PrintTo(const LoadFailureCase& c, std::ostream* os) {
+    *os << c.pszName;
+}
 
 class LoadFailureTest : public ViewFormTest, public testing::WithParamInterface<LoadFailureCase> {};
 

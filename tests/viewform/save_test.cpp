@@ -192,6 +192,9 @@ struct SaveFailureCase {
     std::vector<int64_t> numbers; // the numbers stored afterwards
     bool bRightsWritten;
 };
+void PrintTo(const SaveFailureCase& c, std::ostream* os) {
+    *os << c.pszName;
+}
 
 class SaveFailureTest : public SaveTest, public testing::WithParamInterface<SaveFailureCase> {};
 
@@ -407,6 +410,94 @@ TEST_F(SaveTest, HookModeSaveEndsInOnLoadSaveDoneWithoutReload) {
     EXPECT_EQ(Numbers(), (std::vector<int64_t>{10, 11, 12}));
     EXPECT_TRUE(page.m_bModified);
     EXPECT_FALSE(page.m_bLoaded);
+}
+
+TEST_F(SaveTest, AFailedTreeWriteBackIsAskedAboutAndRepeatedOnYes) {
+    CTestPage& page = MakePage();
+    const std::string strTree = Section() + "Tree";
+    const std::string strPath = "Local:\\" + strTree;
+    for (const char* psz : {"A", "B"}) {
+        SetNumber(psz, 0, strPath);
+        ASSERT_EQ(Other().SetDisplayName((strPath + "\\" + psz).c_str(), psz), 0);
+    }
+    page.m_strTreeSection = strTree.c_str();
+    page.m_pTreeCtrl = &page.m_tree;
+    page.LoadData();
+    for (HTREEITEM h = page.m_tree.GetChildItem(TVI_ROOT); h; h = page.m_tree.GetNextSiblingItem(h))
+        page.m_tree.SetItemState(h, INDEXTOSTATEIMAGEMASK(2), TVIS_STATEIMAGEMASK);
+    const int nLocksBefore = Locks();
+    m_pStore->FailNext(StoreOp::FindNext, COMP_E_IO);
+    boxes.Answer(IDYES);
+    page.SaveData();
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kWriteError});
+    EXPECT_EQ(Locks() - nLocksBefore, 3) << "two attempts, then the reload";
+    EXPECT_EQ(Number("A", strPath), 1);
+    EXPECT_EQ(Number("B", strPath), 1);
+}
+
+// Every feature of the framework at once, through a load, an edit and a save.
+TEST_F(SaveTest, APageWithEveryFeatureLoadsAndSavesThemAll) {
+    console.ScriptConnection(QXCONN_LOCAL);
+    CTestPage& page = MakePage(QX_OPT_ACCOUNTS);
+    page.m_hRefreshWnd = page.GetSafeHwnd();
+    page.m_ppAccountCtrls = new CWnd* [2] { &page.m_editAccount, &page.m_editPassword };
+    page.m_nAccountCtrls = 2;
+    page.m_dwAccountId = 3;
+    const std::string strTree = Section() + "Tree";
+    SetNumber("T", 0, "Local:\\" + strTree);
+    ASSERT_EQ(Other().SetDisplayName(("Local:\\" + strTree + "\\T").c_str(), "Tee"), 0);
+    page.m_strTreeSection = strTree.c_str();
+    page.m_pTreeCtrl = &page.m_tree;
+    const UINT ids[] = {16, 17, 18};
+    const LABELITEM labels[] = {{TRUE, &page.m_staticSpan, 6}};
+    page.FillLabels(labels, 1, &page.m_cmbRights, ids, 3);
+    SetNumber("One", 1);
+    SetNumber("Two", 2);
+    SetNumber("Three", 3);
+    SetText("Name", "old name");
+    SetText("Shown", "old shown");
+    SetNumber("#rights", 0x100);
+    SetNumber("listed", 0);
+    SetNumber("x", 0, SectionPath() + "\\Sub");
+    SECTIONBINDING section = ThreeNumbersTwoTexts(m_items, m_texts);
+    section.strRightsName = "#rights";
+    section.pdwRights = &page.m_dwRights;
+    section.pListCtrl = &page.m_list;
+    section.pListNames = &page.m_names;
+    static int s_nEntries;
+    s_nEntries = 0;
+    section.pfnEnum = [](CString, LPCSTR) { ++s_nEntries; };
+    page.AddSection(section);
+    page.AddNotification(Section().c_str(), [](const char*, const char*, uint32_t, uint32_t,
+                                               uint32_t, void*) { return 0; });
+    page.InitialUpdate();
+    EXPECT_TRUE(boxes.Seen().empty());
+    EXPECT_EQ(s_nEntries, 1);
+    EXPECT_EQ(page.m_list.GetItemCount(), 7) << "every item of the section";
+    EXPECT_EQ(page.m_tree.GetCount(), 1u);
+    EXPECT_NE(page.m_pNotifications->hNotify, nullptr);
+
+    ChangeAll(page);
+    page.m_cmbRights.SetCurSel(1);
+    page.m_list.InsertItem(page.m_list.GetItemCount(), "added");
+    page.m_tree.SetItemState(page.m_tree.GetChildItem(TVI_ROOT), INDEXTOSTATEIMAGEMASK(2),
+                             TVIS_STATEIMAGEMASK);
+    page.m_editAccount.SetWindowText("DOM\\user");
+    page.m_editPassword.SetWindowText("pw");
+    page.SetModified(TRUE);
+    page.m_btnApply.EnableWindow(TRUE);
+    boxes.Answer(IDYES);
+    EXPECT_TRUE(page.QueryClose());
+    EXPECT_EQ(boxes.Seen().size(), 1u);
+    EXPECT_EQ(Numbers(), (std::vector<int64_t>{10, 11, 12}));
+    EXPECT_EQ(Text("Name"), "new name");
+    EXPECT_EQ(Number("#rights"), 0x104);
+    EXPECT_EQ(Number("added"), 0);
+    EXPECT_EQ(Number("T", "Local:\\" + strTree), 1);
+    CString strAccount;
+    page.m_editAccount.GetWindowText(strAccount);
+    EXPECT_STREQ(strAccount, "DOM\\user");
+    EXPECT_FALSE(page.m_bLoaded) << "closing: outside changes no longer reload";
 }
 
 } // namespace

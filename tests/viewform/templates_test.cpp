@@ -37,6 +37,9 @@ struct ExpandCase {
     const char* pszPath;
     const char* pszExpected;
 };
+void PrintTo(const ExpandCase& c, std::ostream* os) {
+    *os << c.pszName;
+}
 
 class ExpandTest : public ViewFormTest, public testing::WithParamInterface<ExpandCase> {};
 
