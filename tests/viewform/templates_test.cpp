@@ -1,6 +1,10 @@
 // Path templates from the console's tree, and shortening paths to fit a control.
 #include "ViewFormTest.h"
 
+#include <cstdlib>
+
+#include <qx/display.h>
+
 namespace vftest {
 namespace {
 
@@ -180,6 +184,27 @@ TEST_F(ViewFormTest, FitPathToControlShowsTheLongestCandidateThatFits) {
             CQXViewForm::AbbreviatePath(pszPath, static_cast<int>(strShown.size()) + 1));
         EXPECT_FALSE(fits(strLonger)) << strLonger;
     }
+}
+
+// Leaves a picture for a person: a path fitted into three widths of edit box.
+TEST_F(ViewFormTest, FittedPathsAsTheUserSeesThem) {
+    CTestPage& page = MakePage();
+    const char* pszPath = "D:\\Data\\Reports\\2002\\summary.txt";
+    CEdit* edits[] = {&page.m_editNumber, &page.m_editText, &page.m_editPath};
+    const int widths[] = {260, 150, 90};
+    for (int i = 0; i < 3; ++i) {
+        edits[i]->MoveWindow(10, 40 + 30 * i, widths[i], 22, TRUE);
+        page.FitPathToControl(edits[i], pszPath);
+    }
+    qxPumpMessages();
+    const char* pszBuild = std::getenv("QX_BUILD_DIR");
+    const std::string strFile = std::string(pszBuild ? pszBuild : ".") + "/viewform_fitpath.png";
+    EXPECT_TRUE(qxRenderWindowPng(page.GetSafeHwnd(), strFile.c_str()));
+    CString strText;
+    page.m_editPath.GetWindowText(strText);
+    EXPECT_STREQ(strText, "summary.txt") << "the narrowest box keeps the file name";
+    page.m_editText.GetWindowText(strText);
+    EXPECT_STREQ(strText, "D:\\Dat...\\summary.txt");
 }
 
 } // namespace
