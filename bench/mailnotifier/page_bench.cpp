@@ -111,7 +111,9 @@ void Report(const char* pszWhat, double dPage, double dDirect, double dGoal) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // mailnotifier_bench [ROUNDS [open|apply]]: the second argument runs one part alone.
     const int nRounds = argc > 1 ? std::atoi(argv[1]) : 200;
+    const std::string strOnly = argc > 2 ? argv[2] : "";
     qxtest::PageHost host;
     const qxtest::StoredSettings settings{1, 0x1FF, 0, "ops@example.com; admin@example.com"};
     host.Seed(settings);
@@ -122,7 +124,7 @@ int main(int argc, char** argv) {
     int nFailures = 0;
 
     std::vector<double> openPage, openDirect;
-    for (int i = 0; i < nRounds; ++i) {
+    for (int i = 0; strOnly != "apply" && i < nRounds; ++i) {
         auto t0 = Clock::now();
         CFrameWnd* pFrame = OpenPage(host);
         auto t1 = Clock::now();
@@ -141,7 +143,7 @@ int main(int argc, char** argv) {
     CFrameWnd* pFrame = OpenPage(host);
     HWND hView = pFrame ? ::GetDlgItem(pFrame->m_hWnd, AFX_IDW_PANE_FIRST) : nullptr;
     HWND hDetailed = ::GetDlgItem(hView, IDC_DETAILED);
-    for (int i = 0; hView && i < nRounds; ++i) {
+    for (int i = 0; strOnly != "open" && hView && i < nRounds; ++i) {
         // A change to apply: the details box flips every round.
         ::SendMessageA(hDetailed, BM_SETCHECK, i % 2 ? BST_UNCHECKED : BST_CHECKED, 0);
         auto t0 = Clock::now();
@@ -162,8 +164,10 @@ int main(int argc, char** argv) {
 
     std::printf("Central alert page on the SQLite store, medians of %d alternating rounds:\n",
                 nRounds);
-    Report("open", Median(openPage), Median(openDirect), 2.0);
-    Report("apply", Median(applyPage), Median(applyDirect), 1.3);
+    if (!openPage.empty())
+        Report("open", Median(openPage), Median(openDirect), 2.0);
+    if (!applyPage.empty())
+        Report("apply", Median(applyPage), Median(applyDirect), 1.3);
     if (nFailures)
         std::printf("%d rounds failed\n", nFailures);
     return nFailures || !hView ? 1 : 0;
