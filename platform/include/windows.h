@@ -8,3 +8,4 @@
 #include "qx/wingdi.h"
 #include "qx/winuser.h"
 #include "qx/winctrl.h"
+#include "qx/winnetwk.h"
