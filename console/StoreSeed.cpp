@@ -4,6 +4,7 @@
 #include <QXCompM.h>
 
 #include <cstdint>
+#include <filesystem>
 
 namespace qxconsole {
 
@@ -28,6 +29,13 @@ std::string Failure(const char* what, const std::string& path, int32_t rc) {
 
 bool SeedSection(const std::string& path, std::string& error) {
     CQxCompMan store;
+    // A first run may find no folder for the store yet.
+    std::filesystem::path file = store.StoreFile();
+    std::error_code ec;
+    if (file.has_parent_path() && !std::filesystem::exists(file.parent_path(), ec) &&
+        std::filesystem::create_directories(file.parent_path(), ec))
+        std::filesystem::permissions(file.parent_path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, ec);
     int32_t rc = store.LockComponent(path.c_str(), 2, 0xFFFFFFFF);
     if (rc == COMP_E_LOCKED)
         return true;
