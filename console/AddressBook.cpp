@@ -4,6 +4,8 @@
 
 #include "ConsoleTexts.h"
 
+#include <CQXReportList.h>
+
 #include <commctrl.h>
 
 namespace qxconsole {
@@ -16,6 +18,7 @@ struct DialogData {
     const std::vector<AddressBookEntry>* book;
     bool hungarian;
     std::string chosen;
+    CQXReportList list; // sorts by a clicked column, keeps its widths in the profile
 };
 
 // A template without controls (they are made in WM_INITDIALOG): header, no menu, the
@@ -81,17 +84,23 @@ void FillList(HWND list, const DialogData& data) {
     }
 }
 
-// The addresses of the selected rows, in list order.
-std::string Selected(HWND list, const DialogData& data) {
+// The addresses of the selected rows, in the list's order (which a click on a column
+// header may have changed).
+std::string Selected(HWND list) {
     std::string out;
     int i = -1;
     while ((i = static_cast<int>(
                 SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(i), LVNI_SELECTED))) >= 0) {
-        if (static_cast<size_t>(i) >= data.book->size())
-            break;
+        char address[1024] = "";
+        LVITEMA item{};
+        item.iSubItem = 1;
+        item.pszText = address;
+        item.cchTextMax = sizeof address;
+        SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(&item));
         if (!out.empty())
             out += "; ";
-        out += (*data.book)[static_cast<size_t>(i)].address;
+        out += address;
     }
     return out;
 }
@@ -103,9 +112,17 @@ INT_PTR CALLBACK DialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         data = reinterpret_cast<DialogData*>(lParam);
         SetWindowLongPtrA(dlg, DWLP_USER, lParam);
         SetWindowTextA(dlg, Say(Text::AddressBook, data->hungarian));
-        HWND list = Control(dlg, WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
-                            WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, Units(dlg, 7, 7, 246, 112),
-                            kListId);
+        RECT r = Units(dlg, 7, 7, 246, 112);
+        if (!data->list.CreateEx(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
+                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT |
+                                     LVS_SHOWSELALWAYS,
+                                 r, CWnd::FromHandle(dlg), kListId)) {
+            EndDialog(dlg, IDCANCEL);
+            return FALSE;
+        }
+        HWND list = data->list.GetSafeHwnd();
+        SendMessageA(list, WM_SETFONT, SendMessageA(dlg, WM_GETFONT, 0, 0), FALSE);
+        data->list.SetWidthsKey("Address book", "Columns");
         Control(dlg, 0, "Button", Say(Text::Ok, data->hungarian), WS_TABSTOP | BS_DEFPUSHBUTTON,
                 Units(dlg, 149, 126, 50, 14), IDOK);
         Control(dlg, 0, "Button", Say(Text::Cancel, data->hungarian), WS_TABSTOP | BS_PUSHBUTTON,
@@ -122,7 +139,7 @@ INT_PTR CALLBACK DialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK && data) {
-            data->chosen = Selected(GetDlgItem(dlg, kListId), *data);
+            data->chosen = Selected(GetDlgItem(dlg, kListId));
             EndDialog(dlg, IDOK);
             return TRUE;
         }
@@ -141,7 +158,7 @@ INT_PTR CALLBACK DialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 std::optional<std::string> ChooseAddresses(HWND owner, const std::vector<AddressBookEntry>& book,
                                            bool hungarian) {
     std::vector<WORD> tpl = DialogTemplate();
-    DialogData data{&book, hungarian, {}};
+    DialogData data{&book, hungarian, {}, {}};
     INT_PTR rc = DialogBoxIndirectParamA(nullptr, reinterpret_cast<LPCDLGTEMPLATEA>(tpl.data()),
                                          owner, DialogProc, reinterpret_cast<LPARAM>(&data));
     if (rc != IDOK)

@@ -128,3 +128,18 @@ void InvalidateMenuBar(HWND hwnd) {
 }
 
 } // namespace qx::user
+
+QXAPI BOOL WINAPI GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, LPRECT out) {
+    using namespace qx::user;
+    if (!out || !menu || WindowMenu(hwnd) != menu) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::vector<RECT> rects = LayoutMenuBar(hwnd);
+    RECT wr;
+    if (item >= rects.size() || !GetWindowRect(hwnd, &wr))
+        return FALSE;
+    *out = rects[item];
+    OffsetRect(out, wr.left, wr.top);
+    return TRUE;
+}
