@@ -82,3 +82,19 @@ TEST(ConsoleProcess, AMalformedConfigurationNamesFileAndLineAndStaysUnchanged) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ConsoleProcess, ScreenshotOpensThePageWritesAPngAndExits) {
+    ConsoleEnvironment env;
+    auto png = env.Folder() / "shot.png";
+    ProcessRun r = RunConsole(env, {"--lang", "en", "--screenshot", png.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string bytes = Slurp(png);
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    EXPECT_TRUE(std::filesystem::exists(env.Folder() / "console.ini")) << "the first run's file";
+    EXPECT_EQ(r.err, "") << "nothing to report on a good run";
+}
+
+} // namespace
