@@ -43,7 +43,7 @@ std::vector<WORD> DialogTemplate() {
         words.push_back(LOWORD(d));
         words.push_back(HIWORD(d));
     };
-    dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
+    dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER);
     dword(0);
     for (WORD w :
          {WORD(0), WORD(0), WORD(0), WORD(260), WORD(150), WORD(0), WORD(0), WORD(0), WORD(8)})

@@ -77,6 +77,18 @@ TEST_F(ConsolePage, AltSArrowsAndEnterOpenThePageInTheFrame) {
     EXPECT_EQ(Mark(), "Ready");
 }
 
+TEST_F(ConsolePage, ClicksOnSettingsAndGeneralSettingsOpenThePage) {
+    ASSERT_TRUE(StartConsole());
+    HWND frame = Frame().GetSafeHwnd();
+    RECT item;
+    ASSERT_TRUE(GetMenuItemRect(frame, GetMenu(frame), 1, &item));
+    Click(POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+    // The first row of the pop-up that opens below the bar item.
+    Click(POINT{item.left + 20, item.bottom + 3 + (GetSystemMetrics(SM_CYMENU) - 1) / 2});
+    Pump();
+    EXPECT_NE(Con().Page(), nullptr);
+}
+
 TEST_F(ConsolePage, TheModifiedMarkFollowsThePageAndApplyWrites) {
     ASSERT_TRUE(StartConsole());
     OpenByMenu();
@@ -252,6 +264,34 @@ TEST_F(ConsolePage, TheTraceListsTheRequestsOfAnOpenAnApplyAndACloseInOrder) {
     EXPECT_NE(err.find("request 49 (modified state) component 0x18000000 p1 0x1 p2 0x0 -> 1"),
               std::string::npos)
         << err;
+}
+
+} // namespace
+
+namespace {
+
+int g_bookRows = -1;
+
+TEST_F(ConsolePage, TheAddressBookListsNameAndAddressOfEveryEntry) {
+    ASSERT_TRUE(StartConsole());
+    g_bookRows = -1;
+    UINT_PTR timer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        HWND book = GetActiveWindow();
+        HWND list = GetDlgItem(book, 1000);
+        g_bookRows = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+        UpdateWindow(book);
+        qxRenderScreenPng(nullptr, QXTEST_BUILD_DIR "/console_addressbook.png");
+        Key(VK_ESCAPE);
+    });
+    ASSERT_NE(timer, 0u);
+    std::vector<char> buffer(32768, 0);
+    LPSTR texts[] = {buffer.data()};
+    TEXTLIST list{1, 32768, texts};
+    EXPECT_EQ(Con().Answer(COMPID_CENTRAL_ALERT, HOSTREQ_BROWSE_ADDRESSES, 1,
+                           reinterpret_cast<UINT_PTR>(&list)),
+              0);
+    EXPECT_EQ(g_bookRows, 3);
 }
 
 } // namespace
