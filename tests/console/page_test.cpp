@@ -89,6 +89,18 @@ TEST_F(ConsolePage, ClicksOnSettingsAndGeneralSettingsOpenThePage) {
     EXPECT_NE(Con().Page(), nullptr);
 }
 
+TEST_F(ConsolePage, AltLettersReachTheMenuBarFromThePagesControls) {
+    ASSERT_TRUE(StartConsole());
+    OpenByMenu();
+    ASSERT_NE(Con().Page(), nullptr);
+    SetFocus(Control(IDC_ENABLED));
+    ASSERT_EQ(GetFocus(), Control(IDC_ENABLED));
+    AltLetter('F'); // File, its first item E&xit highlighted
+    Key(VK_RETURN);
+    Pump();
+    EXPECT_EQ(Con().Frame(), nullptr) << "File > Exit closed the console";
+}
+
 TEST_F(ConsolePage, TheModifiedMarkFollowsThePageAndApplyWrites) {
     ASSERT_TRUE(StartConsole());
     OpenByMenu();
