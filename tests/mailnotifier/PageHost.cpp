@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -30,9 +31,13 @@ void CopyInto(LPSTR pszBuffer, DWORD cbBuffer, const char* pszText) {
 
 } // namespace
 
-PageHost::PageHost(WORD wLanguage) : m_app("mailnotifier_tests") {
+PageHost::PageHost(WORD wLanguage, const char* pszStoreFile)
+    : m_app("mailnotifier_tests"),
+      m_strStoreFile(pszStoreFile ? pszStoreFile : m_console.StorePath().string()) {
     g_pHost = this;
-    m_pStore = std::make_unique<CQxCompMan>(m_console.StorePath().c_str());
+    // The component's store client reads the variable when the library is loaded.
+    setenv("QX_STORE", m_strStoreFile.c_str(), 1);
+    m_pStore = std::make_unique<CQxCompMan>(m_strStoreFile.c_str());
     m_console.ScriptConnection(QXCONN_LOCAL);
     m_console.Script(HOSTREQ_GET_MSGTYPE_NAMES, [](const HostCall& call) {
         auto* pList = reinterpret_cast<TEXTLIST*>(call.p2);

@@ -47,7 +47,8 @@ extern const char* const kMsgTypeNames[9];
 class PageHost {
 public:
     // wLanguage goes to the component with console event 1 (1033 English, 1038 Hungarian).
-    explicit PageHost(WORD wLanguage = 1033);
+    // pszStoreFile: the store another process's page uses, instead of a store of its own.
+    explicit PageHost(WORD wLanguage = 1033, const char* pszStoreFile = nullptr);
     ~PageHost();
     PageHost(const PageHost&) = delete;
     PageHost& operator=(const PageHost&) = delete;
@@ -55,6 +56,7 @@ public:
     TestConsole& Console() { return m_console; }
     // A store party of the test's own, on the page's store file.
     CQxCompMan& Store() { return *m_pStore; }
+    const std::string& StoreFile() const { return m_strStoreFile; }
 
     // Writes the settings unconditionally (outside any page), committed at once.
     void Seed(const StoredSettings& settings, const char* pszPath = kSectionPath);
@@ -115,6 +117,7 @@ private:
 
     CWinApp m_app;
     TestConsole m_console;
+    std::string m_strStoreFile;
     std::unique_ptr<CQxCompMan> m_pStore;
     CFrameWnd* m_pFrame = nullptr; // deletes itself with its window
     HWND m_hView = nullptr;

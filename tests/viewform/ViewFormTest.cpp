@@ -334,21 +334,42 @@ std::string ViewFormTest::Text(const std::string& strItem, const std::string& st
     return n == 0 ? std::string(sz) : "<error " + std::to_string(n) + ">";
 }
 
+DWORDBINDING ViewFormTest::NumberItem(const char* pszName, int i) {
+    return DWORDBINDING{
+        pszName, TRUE,   &m_pPage->m_dwStored[i], &m_pPage->m_dwValue[i], nullptr, nullptr, nullptr,
+        nullptr, nullptr};
+}
+
+SECTIONBINDING ViewFormTest::BoundSection(DWORDBINDING* pItems, UINT nItems, bool bRights,
+                                          bool bList, const std::string& strName) {
+    CTestPage& page = *m_pPage;
+    SECTIONBINDING section{};
+    section.strName = (strName.empty() ? m_strSection : strName).c_str();
+    section.pItems = pItems;
+    section.nItems = nItems;
+    if (bRights) {
+        const UINT ids[] = {16, 17, 18};
+        page.FillLabels(nullptr, 0, &page.m_cmbRights, ids, 3);
+        section.strRightsName = "#rights";
+        section.pdwRights = &page.m_dwRights;
+    }
+    if (bList) {
+        section.pListCtrl = &page.m_list;
+        section.pListNames = &page.m_names;
+    }
+    return section;
+}
+
 SECTIONBINDING ViewFormTest::ThreeNumbersTwoTexts(DWORDBINDING* pItems, STRINGBINDING* pTexts) {
     CTestPage& page = *m_pPage;
     const char* names[] = {"One", "Two", "Three"};
     for (int i = 0; i < 3; ++i)
-        pItems[i] = DWORDBINDING{
-            names[i], TRUE,   &page.m_dwStored[i], &page.m_dwValue[i], nullptr, nullptr, nullptr,
-            nullptr,  nullptr};
+        pItems[i] = NumberItem(names[i], i);
     pTexts[0] = STRINGBINDING{
         "Name", TRUE, &page.m_strStored[0], 0, &page.m_strValue[0], nullptr, nullptr, nullptr};
     pTexts[1] = STRINGBINDING{"Shown", TRUE,   &page.m_strStored[1], 0, nullptr, &page.m_editText,
                               nullptr, nullptr};
-    SECTIONBINDING section{};
-    section.strName = m_strSection.c_str();
-    section.pItems = pItems;
-    section.nItems = 3;
+    SECTIONBINDING section = BoundSection(pItems, 3, false, false);
     section.pTexts = pTexts;
     section.nTexts = 2;
     return section;

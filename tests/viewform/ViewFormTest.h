@@ -185,6 +185,13 @@ protected:
     int64_t Number(const std::string& strItem, const std::string& strPath = "");
     std::string Text(const std::string& strItem, const std::string& strPath = "");
 
+    // The page's number binding strName to its variables of index i.
+    DWORDBINDING NumberItem(const char* pszName, int i);
+    // A section (Section() unless strName is given) with these numbers and, when asked, the
+    // rights item shown in the page's rights combo box (filled with its three entries) and the
+    // page's list control.
+    SECTIONBINDING BoundSection(DWORDBINDING* pItems, UINT nItems, bool bRights, bool bList,
+                                const std::string& strName = "");
     // A section binding of Section() with the page's three numbers and two texts, all saved.
     SECTIONBINDING ThreeNumbersTwoTexts(DWORDBINDING* pItems, STRINGBINDING* pTexts);
 

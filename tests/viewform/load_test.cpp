@@ -41,13 +41,7 @@ TEST_P(RootTest, TheConnectionGivesTheRootAndShowsTheRightsRemotely) {
     const RootCase& c = GetParam();
     console.ScriptConnection(c.dwMode, c.pszName1, c.pszName2);
     CTestPage& page = MakePage();
-    const UINT ids[] = {16, 17, 18};
-    page.FillLabels(nullptr, 0, &page.m_cmbRights, ids, 3);
-    SECTIONBINDING section{};
-    section.strName = "MailNotifier";
-    section.strRightsName = "#rights";
-    section.pdwRights = &page.m_dwRights;
-    page.AddSection(section);
+    page.AddSection(BoundSection(nullptr, 0, true, false, "MailNotifier"));
     page.LoadData();
     EXPECT_STREQ(page.m_szRoot, c.pszRoot);
     ASSERT_EQ(m_pStore->m_lockedPaths.size(), 1u);
@@ -92,10 +86,7 @@ TEST_F(ViewFormTest, LoadBringsItemsIntoTheirVariablesAndControlsAndEndsUnmodifi
         {"Path", TRUE, &page.m_strStored[2], QX_SB_FITPATH, nullptr, &page.m_editPath, nullptr,
          nullptr},
     };
-    SECTIONBINDING section{};
-    section.strName = Section().c_str();
-    section.pItems = items;
-    section.nItems = 5;
+    SECTIONBINDING section = BoundSection(items, 5, false, false);
     section.pTexts = texts;
     section.nTexts = 3;
     page.AddSection(section);
@@ -146,10 +137,7 @@ TEST_F(ViewFormTest, ReadErrorsOfOneLoadShowOneMessage) {
         {"First", TRUE, &page.m_strStored[0], 0, nullptr, &page.m_editPath, nullptr, nullptr},
         {"Second", TRUE, &page.m_strStored[1], 0, nullptr, &page.m_editText, nullptr, nullptr},
     };
-    SECTIONBINDING section{};
-    section.strName = Section().c_str();
-    section.pItems = items;
-    section.nItems = 2;
+    SECTIONBINDING section = BoundSection(items, 2, false, false);
     section.pTexts = texts;
     section.nTexts = 2;
     page.AddSection(section);
@@ -189,14 +177,8 @@ TEST_F(ViewFormTest, RightsValueSelectsItsEntryAndDecidesEditing) {
                                 {6, 2, FALSE}, {0x101, 0, TRUE}, {0x104, 1, FALSE}};
     for (const RightsCase& c : cases) {
         CTestPage& page = MakePage();
-        const UINT ids[] = {16, 17, 18};
-        page.FillLabels(nullptr, 0, &page.m_cmbRights, ids, 3);
         SetNumber("#rights", c.dwStored);
-        SECTIONBINDING section{};
-        section.strName = Section().c_str();
-        section.strRightsName = "#rights";
-        section.pdwRights = &page.m_dwRights;
-        page.AddSection(section);
+        page.AddSection(BoundSection(nullptr, 0, true, false));
         page.LoadData();
         EXPECT_EQ(page.m_dwRights, c.dwStored);
         EXPECT_EQ(page.m_cmbRights.GetCurSel(), c.nSelection) << c.dwStored;
@@ -216,10 +198,7 @@ TEST_F(ViewFormTest, ListBindingShowsTheItemsAndKeepsTheirNamesNewestFirst) {
     SetNumber("x", 0, SectionPath() + "\\Sub2");
     static std::vector<std::string> s_entries;
     s_entries.clear();
-    SECTIONBINDING section{};
-    section.strName = Section().c_str();
-    section.pListCtrl = &page.m_list;
-    section.pListNames = &page.m_names;
+    SECTIONBINDING section = BoundSection(nullptr, 0, false, true);
     section.pfnEnum = [](CString strPath, LPCSTR pszEntry) {
         s_entries.push_back(std::string(strPath) + "|" + pszEntry);
     };
@@ -262,15 +241,8 @@ TEST_P(LoadFailureTest, IsReportedOrSkippedAsTheFailureDeserves) {
     SetNumber("x", 0, SectionPath() + "\\Sub");
     static int s_nEntries;
     s_nEntries = 0;
-    DWORDBINDING item{
-        "a",     TRUE,   &page.m_dwStored[0], &page.m_dwValue[0], nullptr, nullptr, nullptr,
-        nullptr, nullptr};
-    SECTIONBINDING section{};
-    section.strName = Section().c_str();
-    section.pItems = &item;
-    section.nItems = 1;
-    section.pListCtrl = &page.m_list;
-    section.pListNames = &page.m_names;
+    DWORDBINDING item = NumberItem("a", 0);
+    SECTIONBINDING section = BoundSection(&item, 1, false, true);
     section.pfnEnum = [](CString, LPCSTR) { ++s_nEntries; };
     page.AddSection(section);
     m_pStore->FailNext(c.op, c.nCode);
@@ -297,15 +269,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ViewFormTest, ARightsItemOfTheWrongTypeIsAReadError) {
     CTestPage& page = MakePage();
-    const UINT ids[] = {16, 17, 18};
-    page.FillLabels(nullptr, 0, &page.m_cmbRights, ids, 3);
-    page.m_cmbRights.SetCurSel(1);
     SetText("#rights", "not a number");
-    SECTIONBINDING section{};
-    section.strName = Section().c_str();
-    section.strRightsName = "#rights";
-    section.pdwRights = &page.m_dwRights;
-    page.AddSection(section);
+    page.AddSection(BoundSection(nullptr, 0, true, false));
+    page.m_cmbRights.SetCurSel(1);
     boxes.Answer(IDOK);
     page.LoadData();
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kReadError});
@@ -353,14 +319,8 @@ private:
 TEST_F(ViewFormTest, ASectionLockedByAnotherProcessIsReadAndMakesThePageReadOnly) {
     CTestPage& page = MakePage();
     SetNumber("a", 21);
-    DWORDBINDING item{
-        "a",     TRUE,   &page.m_dwStored[0], &page.m_dwValue[0], nullptr, nullptr, nullptr,
-        nullptr, nullptr};
-    SECTIONBINDING section{};
-    section.strName = Section().c_str();
-    section.pItems = &item;
-    section.nItems = 1;
-    page.AddSection(section);
+    DWORDBINDING item = NumberItem("a", 0);
+    page.AddSection(BoundSection(&item, 1, false, false));
     OtherProcessLock lock(StoreFile(), SectionPath(), Other());
     ASSERT_TRUE(lock.Held());
     page.LoadData();

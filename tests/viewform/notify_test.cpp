@@ -35,14 +35,8 @@ TEST_F(ViewFormTest, AnOutsideChangeWhileUnsavedAsksFirstThenShowsTheStoredValue
     CTestPage& page = MakePage();
     page.m_hRefreshWnd = page.GetSafeHwnd();
     SetNumber("One", 1);
-    DWORDBINDING item{
-        "One",   TRUE,   &page.m_dwStored[0], &page.m_dwValue[0], nullptr, nullptr, nullptr,
-        nullptr, nullptr};
-    SECTIONBINDING section{};
-    section.strName = Section().c_str();
-    section.pItems = &item;
-    section.nItems = 1;
-    page.AddSection(section);
+    DWORDBINDING item = NumberItem("One", 0);
+    page.AddSection(BoundSection(&item, 1, false, false));
     page.AddNotification(Section().c_str(), &ChangeCallback);
     page.LoadData();
     page.m_dwValue[0] = 9;

@@ -74,10 +74,7 @@ TEST_F(SaveTest, ASectionWithoutBoundItemsIsNotLocked) {
     DWORDBINDING item{
         "One",   FALSE,  &page.m_dwStored[0], &page.m_dwValue[0], nullptr, nullptr, nullptr,
         nullptr, nullptr};
-    SECTIONBINDING section{};
-    section.strName = Section().c_str();
-    section.pItems = &item;
-    section.nItems = 1;
+    SECTIONBINDING section = BoundSection(&item, 1, false, false);
     section.strRightsName = "#rights"; // no rights combo box: does not count
     section.pdwRights = &page.m_dwRights;
     page.AddSection(section);
@@ -97,11 +94,7 @@ TEST_F(SaveTest, FilteredAndEditOnlyItemsAreNotWritten) {
         {"Edit", TRUE, &page.m_dwStored[1], nullptr, nullptr, nullptr, &page.m_editNumber, nullptr,
          [](BOOL bSave) { s_nExchanges += bSave ? 10 : 0; }},
     };
-    SECTIONBINDING section{};
-    section.strName = Section().c_str();
-    section.pItems = items;
-    section.nItems = 2;
-    page.AddSection(section);
+    page.AddSection(BoundSection(items, 2, false, false));
     page.LoadData();
     page.m_dwValue[0] = 7;
     page.m_editNumber.SetWindowText("8");
@@ -122,14 +115,8 @@ TEST_F(SaveTest, RightsSelectionChangesOnlyItsTwoBits) {
         {0x12, 1, 0x14}, {0x101, 2, 0x103}, {6, 0, 0}, {6, 1, 4}, {0x101, 0, 0x101}};
     for (const RightsSaveCase& c : cases) {
         CTestPage& page = MakePage();
-        const UINT ids[] = {16, 17, 18};
-        page.FillLabels(nullptr, 0, &page.m_cmbRights, ids, 3);
         SetNumber("#rights", c.dwStored);
-        SECTIONBINDING section{};
-        section.strName = Section().c_str();
-        section.strRightsName = "#rights";
-        section.pdwRights = &page.m_dwRights;
-        page.AddSection(section);
+        page.AddSection(BoundSection(nullptr, 0, true, false));
         page.LoadData();
         page.m_cmbRights.SetCurSel(c.nSelection);
         page.SaveData();
@@ -162,9 +149,7 @@ TEST_F(SaveTest, NoToTheRetryUnlocksAndGoesOnWithTheNextSection) {
     CTestPage& page = LoadedPage();
     const std::string strSecond = SectionPath() + "B";
     SetNumber("Four", 4, strSecond);
-    DWORDBINDING item{
-        "Four",  TRUE,   &page.m_dwStored[3], &page.m_dwValue[3], nullptr, nullptr, nullptr,
-        nullptr, nullptr};
+    DWORDBINDING item = NumberItem("Four", 3);
     SECTIONBINDING second{};
     second.strName = (Section() + "B").c_str();
     second.pItems = &item;
@@ -201,23 +186,11 @@ class SaveFailureTest : public SaveTest, public testing::WithParamInterface<Save
 TEST_P(SaveFailureTest, AsksOnceAndKeepsWhatWasWritten) {
     const SaveFailureCase& c = GetParam();
     CTestPage& page = MakePage();
-    const UINT ids[] = {16, 17, 18};
-    page.FillLabels(nullptr, 0, &page.m_cmbRights, ids, 3);
     SetNumber("One", 1);
     SetNumber("#rights", 0);
     SetNumber("listed", 0);
-    DWORDBINDING item{
-        "One",   TRUE,   &page.m_dwStored[0], &page.m_dwValue[0], nullptr, nullptr, nullptr,
-        nullptr, nullptr};
-    SECTIONBINDING section{};
-    section.strName = Section().c_str();
-    section.pItems = &item;
-    section.nItems = 1;
-    section.strRightsName = "#rights";
-    section.pdwRights = &page.m_dwRights;
-    section.pListCtrl = &page.m_list;
-    section.pListNames = &page.m_names;
-    page.AddSection(section);
+    DWORDBINDING item = NumberItem("One", 0);
+    page.AddSection(BoundSection(&item, 1, true, true));
     page.LoadData();
     page.m_dwValue[0] = 5;
     page.m_cmbRights.SetCurSel(1);
@@ -255,10 +228,7 @@ TEST_F(SaveTest, ListControlChangesBecomeDeletionsAndCreations) {
     SetNumber("a", 0);
     SetNumber("b", 0);
     SetNumber("Ab", 0);
-    SECTIONBINDING section{};
-    section.strName = Section().c_str();
-    section.pListCtrl = &page.m_list;
-    section.pListNames = &page.m_names;
+    SECTIONBINDING section = BoundSection(nullptr, 0, false, true);
     page.AddSection(section);
     page.LoadData();
     // a, Ab, b are shown; the user removes a, adds c and changes the case of Ab.
@@ -276,10 +246,7 @@ TEST_F(SaveTest, AFailedRemovalIsNotHiddenByALaterOne) {
     CTestPage& page = MakePage();
     SetNumber("a", 0);
     SetNumber("b", 0);
-    SECTIONBINDING section{};
-    section.strName = Section().c_str();
-    section.pListCtrl = &page.m_list;
-    section.pListNames = &page.m_names;
+    SECTIONBINDING section = BoundSection(nullptr, 0, false, true);
     page.AddSection(section);
     page.LoadData();
     page.m_list.DeleteAllItems();

@@ -103,14 +103,8 @@ TEST_F(ViewFormTest, LoadingAsksForTheVariablesAgain) {
     ScriptTree(console, {"Srv", 1, ""});
     CTestPage& page = MakePage();
     SetNumber("One", 5, SectionPath() + "\\Srv");
-    DWORDBINDING item{
-        "One",   TRUE,   &page.m_dwStored[0], &page.m_dwValue[0], nullptr, nullptr, nullptr,
-        nullptr, nullptr};
-    SECTIONBINDING section{};
-    section.strName = (Section() + "\\%TREEITEMNAME%").c_str();
-    section.pItems = &item;
-    section.nItems = 1;
-    page.AddSection(section);
+    DWORDBINDING item = NumberItem("One", 0);
+    page.AddSection(BoundSection(&item, 1, false, false, Section() + "\\%TREEITEMNAME%"));
     page.LoadData();
     EXPECT_EQ(page.m_dwValue[0], 5u);
     ScriptTree(console, {"Other", 1, ""});
