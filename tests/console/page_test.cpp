@@ -118,14 +118,20 @@ TEST_F(ConsolePage, TheModifiedMarkFollowsThePageAndApplyWrites) {
     EXPECT_EQ(Mark(), "Ready");
 }
 
-TEST_F(ConsolePage, F5ReloadsWhatAnotherPartyWrote) {
-    ASSERT_TRUE(StartConsole());
+TEST_F(ConsolePage, F5ReloadsThePageWhereverTheFocusIs) {
+    ConsoleOptions options;
+    options.trace = true;
+    ASSERT_TRUE(StartConsole(ConsoleConfig::Defaults(), options));
     OpenByMenu();
     ASSERT_NE(Con().Page(), nullptr);
     EXPECT_FALSE(Checked(IDC_ENABLED));
     ASSERT_TRUE(WriteNumber(kLocal, "Enabled", 1));
+    SetFocus(Frame().Tree().GetSafeHwnd());
+    testing::internal::CaptureStderr();
     Key(VK_F5);
     Pump();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("event 9 (reload) param 0x0 -> 1"), std::string::npos) << err;
     EXPECT_TRUE(Checked(IDC_ENABLED));
 }
 
