@@ -7,5 +7,6 @@
 #include "qx/winres.h"
 #include "qx/wingdi.h"
 #include "qx/winuser.h"
+#include "qx/winmenu.h"
 #include "qx/winctrl.h"
 #include "qx/winnetwk.h"

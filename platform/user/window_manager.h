@@ -82,6 +82,7 @@ struct Window {
     UINT scrollDisabled[2]{}; // the ESB_DISABLE_* arrows of each bar (EnableScrollBar)
     std::unique_ptr<DialogState> dialog;
     bool messageOnly = false;
+    HMENU menu = nullptr; // the menu bar of a top-level window
 };
 
 // The one lock over the tables, the tree, focus, capture and the screen. It is never held
