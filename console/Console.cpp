@@ -87,7 +87,10 @@ bool Console::Start(std::string& error) {
         g_live = nullptr;
         return false;
     }
-    m_component.Event(QXEV_SET_LANGUAGE, Hungarian() ? kLangHungarian : kLangEnglish);
+    // The platform's own texts (message-box buttons) follow the language the page is told.
+    const DWORD dwLanguage = Hungarian() ? kLangHungarian : kLangEnglish;
+    SetThreadUILanguage(static_cast<LANGID>(dwLanguage));
+    m_component.Event(QXEV_SET_LANGUAGE, dwLanguage);
     m_component.Event(QXEV_REGISTER_MENU);
     m_component.Event(QXEV_EVENT3);
     UINT_PTR out = 0;

@@ -42,6 +42,8 @@ TEST_F(ConsoleStart, HungarianMenusAndTreeFollowTheLanguage) {
     EXPECT_EQ(ItemText(GetSubMenu(bar, 1), 0), "Általános beállítások");
     CTreeCtrl& tree = Frame().Tree();
     EXPECT_EQ(std::string(tree.GetItemText(tree.GetRootItem())), "Ez a gép (TESTHOST)");
+    // Message boxes take their button labels ("Igen", "Nem") from the thread's UI language.
+    EXPECT_EQ(GetThreadUILanguage(), 1038);
 }
 
 TEST_F(ConsoleStart, TheTreeShowsThisMachineAndTheRemotesEachWithTheComponent) {
