@@ -228,6 +228,84 @@ TEST_F(ListTest, RectanglesFollowTheColumns) {
     EXPECT_EQ(hit.flags, static_cast<UINT>(LVHT_NOWHERE));
 }
 
+// Counts the pixels of the band [left, right) x [top, bottom) that differ from `background`.
+int Marks(const PixelCanvas& canvas, int left, int right, int top, int bottom,
+          COLORREF background) {
+    int marks = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            marks += canvas.At(x, y) != background ? 1 : 0;
+        }
+    }
+    return marks;
+}
+
+TEST_F(ListTest, ColumnsFollowTheHeadersOrder) {
+    HWND list = MakeList();
+    // Kind (80) first, then Name (120), then Size (100).
+    std::vector<int> order{2, 0, 1};
+    ASSERT_TRUE(SendMessageA(list, LVM_SETCOLUMNORDERARRAY, order.size(),
+                             reinterpret_cast<LPARAM>(order.data())));
+    std::vector<int> seen(3);
+    ASSERT_TRUE(SendMessageA(list, LVM_GETCOLUMNORDERARRAY, seen.size(),
+                             reinterpret_cast<LPARAM>(seen.data())));
+    EXPECT_EQ(seen, order);
+    std::vector<int> bad{0, 0, 1};
+    EXPECT_FALSE(SendMessageA(list, LVM_SETCOLUMNORDERARRAY, bad.size(),
+                              reinterpret_cast<LPARAM>(bad.data())));
+    for (int column = 0; column < 3; ++column) {
+        LVCOLUMNA info{};
+        info.mask = LVCF_ORDER;
+        ASSERT_TRUE(SendMessageA(list, LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&info)));
+        EXPECT_EQ(info.iOrder, (std::vector<int>{1, 2, 0})[static_cast<size_t>(column)]);
+    }
+
+    const RECT label = ItemRect(list, 0, LVIR_LABEL);
+    EXPECT_EQ(label.left, 80);
+    EXPECT_EQ(label.right, 200);
+    EXPECT_EQ(ItemRect(list, 0, LVIR_BOUNDS).right, 300);
+    struct Cell {
+        int column, left, right;
+    } cells[] = {{1, 200, 300}, {2, 0, 80}};
+    for (const Cell& c : cells) {
+        RECT rc{};
+        rc.top = c.column;
+        ASSERT_TRUE(SendMessageA(list, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&rc)));
+        EXPECT_EQ(rc.left, c.left) << c.column;
+        EXPECT_EQ(rc.right, c.right) << c.column;
+    }
+    struct Hit {
+        int x, subItem;
+    } hits[] = {{40, 2}, {100, 0}, {250, 1}};
+    for (const Hit& h : hits) {
+        LVHITTESTINFO hit{};
+        hit.pt = POINT{h.x, (label.top + label.bottom) / 2};
+        EXPECT_EQ(SendMessageA(list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 0);
+        EXPECT_EQ(hit.iSubItem, h.subItem) << h.x;
+    }
+
+    // Drawn where the header shows them: the selected label from 80 to 200, the second
+    // column's "z2" right of 200 and nothing where that column stood before.
+    SetState(list, 1, LVIS_SELECTED, LVIS_SELECTED);
+    SetFocus(list);
+    PixelCanvas canvas(400, 150);
+    SendMessageA(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.Dc()), 0);
+    const RECT selected = ItemRect(list, 1, LVIR_LABEL);
+    EXPECT_EQ(canvas.At(85, selected.top + 2), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(canvas.At(195, selected.top + 2), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(canvas.At(75, selected.top + 2), GetSysColor(COLOR_WINDOW));
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    EXPECT_GT(Marks(canvas, 200, 240, label.top, label.bottom, window), 0);
+    EXPECT_EQ(Marks(canvas, 125, 200, label.top, label.bottom, window), 0);
+
+    // A column's order set through the column moves it too.
+    LVCOLUMNA move{};
+    move.mask = LVCF_ORDER;
+    move.iOrder = 0;
+    ASSERT_TRUE(SendMessageA(list, LVM_SETCOLUMNA, 1, reinterpret_cast<LPARAM>(&move)));
+    EXPECT_EQ(ItemRect(list, 0, LVIR_LABEL).left, 180);
+}
+
 TEST_F(ListTest, MouseAndKeysSelect) {
     HWND list = MakeList();
     const RECT row1 = ItemRect(list, 1, LVIR_BOUNDS);

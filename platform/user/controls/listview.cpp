@@ -13,6 +13,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <numeric>
 
 namespace qx::controls {
 
@@ -97,8 +98,14 @@ ListMetrics MetricsOf(HWND hwnd, const ListView& view) {
     }
     m.rowHeight = RowHeight(view, m.stateCy, m.imageCy);
     m.headerHeight = HeaderHeight(view);
-    for (int column = 0, count = ColumnCount(view); column < count; ++column) {
+    const int columns = ColumnCount(view);
+    for (int column = 0; column < columns; ++column) {
         m.columnWidths.push_back(HeaderItem(view, column, HDI_WIDTH).cxy);
+    }
+    m.columnOrder.resize(static_cast<size_t>(columns));
+    if (!SendMessageA(view.header, HDM_GETORDERARRAY, m.columnOrder.size(),
+                      reinterpret_cast<LPARAM>(m.columnOrder.data()))) {
+        std::iota(m.columnOrder.begin(), m.columnOrder.end(), 0);
     }
     RECT client;
     GetClientRect(hwnd, &client);
@@ -546,6 +553,10 @@ HDITEMA ToHeaderItem(const LVCOLUMNA& column) {
         item.mask |= HDI_TEXT;
         item.pszText = column.pszText;
     }
+    if (column.mask & LVCF_ORDER) {
+        item.mask |= HDI_ORDER;
+        item.iOrder = column.iOrder;
+    }
     item.mask |= HDI_FORMAT;
     item.fmt =
         HDF_STRING | ((column.mask & LVCF_FMT) ? (column.fmt & LVCFMT_JUSTIFYMASK) : HDF_LEFT);
@@ -573,7 +584,7 @@ BOOL GetColumn(const ListView& view, int index, LVCOLUMNA* out) {
         return FALSE;
     }
     HDITEMA item{};
-    item.mask = HDI_WIDTH | HDI_FORMAT | ((out->mask & LVCF_TEXT) ? HDI_TEXT : 0U);
+    item.mask = HDI_WIDTH | HDI_FORMAT | HDI_ORDER | ((out->mask & LVCF_TEXT) ? HDI_TEXT : 0U);
     item.pszText = out->pszText;
     item.cchTextMax = out->cchTextMax;
     SendMessageA(view.header, HDM_GETITEMA, static_cast<WPARAM>(index),
@@ -588,7 +599,7 @@ BOOL GetColumn(const ListView& view, int index, LVCOLUMNA* out) {
         out->iSubItem = index;
     }
     if (out->mask & LVCF_ORDER) {
-        out->iOrder = index;
+        out->iOrder = item.iOrder;
     }
     return TRUE;
 }
@@ -850,6 +861,14 @@ LRESULT OnListMessage(HWND hwnd, ListView& view, UINT message, WPARAM wParam, LP
         }
         return SendMessageA(view.header, HDM_SETITEMA, wParam, reinterpret_cast<LPARAM>(&item));
     }
+    case LVM_GETCOLUMNORDERARRAY:
+        return SendMessageA(view.header, HDM_GETORDERARRAY, wParam, lParam);
+    case LVM_SETCOLUMNORDERARRAY:
+        if (!SendMessageA(view.header, HDM_SETORDERARRAY, wParam, lParam)) {
+            return FALSE;
+        }
+        Changed(hwnd, view);
+        return TRUE;
     case LVM_GETCOLUMNWIDTH:
         return index >= 0 && index < ColumnCount(view) ? HeaderItem(view, index, HDI_WIDTH).cxy : 0;
     case LVM_SETCOLUMNWIDTH:
