@@ -169,6 +169,55 @@ TEST_F(HeaderTest, DraggingADividerResizesTheItem) {
     EXPECT_EQ(Width(header, 0), 100);
 }
 
+TEST_F(HeaderTest, DraggingAnItemMovesItWithDragDrop) {
+    const std::string begin = "code" + std::to_string(static_cast<int>(HDN_BEGINDRAG));
+    const std::string end = "code" + std::to_string(static_cast<int>(HDN_ENDDRAG));
+    struct Case {
+        DWORD style;
+        UINT refuse; // the notification the parent answers TRUE
+        std::vector<int> order;
+        bool notified;
+    } cases[] = {
+        {HDS_BUTTONS | HDS_DRAGDROP, 0, {1, 2, 0}, true},
+        {HDS_BUTTONS | HDS_DRAGDROP, HDN_BEGINDRAG, {0, 1, 2}, true},
+        {HDS_BUTTONS | HDS_DRAGDROP, HDN_ENDDRAG, {0, 1, 2}, true},
+        {HDS_BUTTONS, 0, {0, 1, 2}, false},
+    };
+    for (const Case& c : cases) {
+        HWND header = MakeHeader(c.style);
+        int droppedOn = -1;
+        Answer() = [&](NMHDR* n) -> LRESULT {
+            if (n->code == HDN_ENDDRAG) {
+                droppedOn = reinterpret_cast<NMHEADERA*>(n)->pitem->iOrder;
+            }
+            return n->code == c.refuse ? TRUE : 0;
+        };
+        // Name (0..100) dropped on Kind (160..240).
+        Inject(header, QX_MOUSE_LEFTDOWN, 50, 10);
+        Inject(header, QX_MOUSE_MOVE, 120, 10);
+        Inject(header, QX_MOUSE_MOVE, 200, 10);
+        Inject(header, QX_MOUSE_LEFTUP, 200, 10);
+        const std::string log = TakeLog();
+        EXPECT_EQ(Order(header), c.order) << log;
+        EXPECT_EQ(log.find("HCLICK"), std::string::npos) << log;
+        EXPECT_EQ(log.find(begin) != std::string::npos, c.notified) << log;
+        EXPECT_EQ(log.find(end) != std::string::npos, c.notified && c.refuse != HDN_BEGINDRAG)
+            << log;
+        if (c.notified && c.refuse != HDN_BEGINDRAG) {
+            EXPECT_EQ(droppedOn, 2);
+        }
+        EXPECT_EQ(GetCapture(), nullptr);
+        Answer() = nullptr;
+        DestroyWindow(header);
+    }
+    // A move within SM_CXDRAG is still a click.
+    HWND header = MakeHeader(HDS_BUTTONS | HDS_DRAGDROP);
+    Inject(header, QX_MOUSE_LEFTDOWN, 50, 10);
+    Inject(header, QX_MOUSE_MOVE, 50 + GetSystemMetrics(SM_CXDRAG), 10);
+    Inject(header, QX_MOUSE_LEFTUP, 50 + GetSystemMetrics(SM_CXDRAG), 10);
+    EXPECT_EQ(TakeLog(), "HCLICK:0:0:0;RELEASED:0;");
+}
+
 TEST_F(HeaderTest, LookOfDividersAndPressedItem) {
     HWND header = MakeHeader();
     PixelCanvas canvas(400, 20);

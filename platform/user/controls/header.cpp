@@ -11,6 +11,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace qx::controls {
 
@@ -21,10 +22,12 @@ struct Header {
     bool destroyed = false; // the window is gone; the last running call drops the state
     HeaderModel items;
     HFONT font = nullptr;
-    int tracking = -1;   // item whose divider is being dragged
-    int trackOffset = 0; // mouse x minus the divider x when the drag began
-    int trackWidth = 0;  // width the drag has reached
-    int pressed = -1;    // item the left button went down on
+    int tracking = -1;     // item whose divider is being dragged
+    int trackOffset = 0;   // mouse x minus the divider x when the drag began
+    int trackWidth = 0;    // width the drag has reached
+    int pressed = -1;      // item the left button went down on
+    int pressX = 0;        // where it went down
+    bool dragging = false; // HDS_DRAGDROP: the pressed item is being moved
     bool pressedShown = false;
 };
 
@@ -179,6 +182,20 @@ int HeaderHeight(HWND hwnd, const Header& header) {
     return LineHeight(hwnd, header.font) + 4;
 }
 
+// The place an item dragged to client x lands on: that of the item under x, the first or the
+// last one beside the items.
+int DropOrder(const Header& header, int x) {
+    int order = x < 0 ? 0 : static_cast<int>(header.items.Count()) - 1;
+    WalkHeaderItems(header.items, 0, [&](const HeaderItemGeometry& g) {
+        if (x >= g.rect.left && x < g.rect.right) {
+            order = g.order;
+            return false;
+        }
+        return true;
+    });
+    return order;
+}
+
 void SetPressed(HWND hwnd, Header& header, bool shown) {
     if (header.pressedShown != shown) {
         header.pressedShown = shown;
@@ -203,6 +220,8 @@ void OnLeftDown(HWND hwnd, Header& header, POINT pt) {
     }
     if (hit.flags & HHT_ONHEADER) {
         header.pressed = hit.iItem;
+        header.pressX = pt.x;
+        header.dragging = false;
         SetPressed(hwnd, header, (GetWindowLongA(hwnd, GWL_STYLE) & HDS_BUTTONS) != 0);
         SetCapture(hwnd);
     }
@@ -224,6 +243,25 @@ void OnMouseMove(HWND hwnd, Header& header, POINT pt) {
         }
         return;
     }
+    if (header.pressed >= 0 && !header.dragging &&
+        (GetWindowLongA(hwnd, GWL_STYLE) & HDS_DRAGDROP) &&
+        std::abs(pt.x - header.pressX) > GetSystemMetrics(SM_CXDRAG)) {
+        // The parent answering TRUE moves the item itself; the press then ends without a click.
+        const int item = header.pressed;
+        HDITEMA describe{};
+        Describe(header, static_cast<size_t>(item), describe);
+        if (Notify(hwnd, HDN_BEGINDRAG, item, 0, &describe) != 0) {
+            header.pressed = -1;
+            SetPressed(hwnd, header, false);
+            return;
+        }
+        header.dragging = true;
+    }
+    if (header.dragging) {
+        // The moved item keeps its pressed look until it is dropped.
+        SetPressed(hwnd, header, true);
+        return;
+    }
     if (header.pressed >= 0) {
         const HDHITTESTINFO hit = HitTest(hwnd, header, pt);
         const bool buttons = (GetWindowLongA(hwnd, GWL_STYLE) & HDS_BUTTONS) != 0;
@@ -233,12 +271,15 @@ void OnMouseMove(HWND hwnd, Header& header, POINT pt) {
 }
 
 // Ends a drag or a press. The capture goes first, so that what the parent does on the click
-// runs without it; NM_RELEASEDCAPTURE comes last.
+// runs without it; NM_RELEASEDCAPTURE comes last. A moved item is placed unless the parent
+// answers TRUE to HDN_ENDDRAG.
 void OnLeftUp(HWND hwnd, Header& header, POINT pt) {
     const int tracking = header.tracking;
     const int pressed = header.pressed;
+    const bool dragging = header.dragging;
     header.tracking = -1;
     header.pressed = -1;
+    header.dragging = false;
     SetPressed(hwnd, header, false);
     const bool captured = GetCapture() == hwnd;
     if (captured) {
@@ -252,6 +293,15 @@ void OnLeftUp(HWND hwnd, Header& header, POINT pt) {
         if (header.items.Valid(static_cast<size_t>(tracking)) &&
             header.items.Item(static_cast<size_t>(tracking)).width != header.trackWidth) {
             ChangeWidth(hwnd, header, tracking, header.trackWidth);
+        }
+    } else if (dragging && header.items.Valid(static_cast<size_t>(pressed))) {
+        HDITEMA item{};
+        item.mask = HDI_ORDER;
+        item.iOrder = DropOrder(header, pt.x);
+        if (Notify(hwnd, HDN_ENDDRAG, pressed, 0, &item) == 0 &&
+            header.items.Valid(static_cast<size_t>(pressed)) &&
+            item.iOrder != header.items.OrderOf(static_cast<size_t>(pressed))) {
+            ChangeItem(hwnd, header, pressed, item);
         }
     } else if (pressed >= 0) {
         const HDHITTESTINFO hit = HitTest(hwnd, header, pt);
@@ -390,6 +440,7 @@ LRESULT CALLBACK HeaderWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         if (reinterpret_cast<HWND>(lParam) != hwnd) {
             header->tracking = -1;
             header->pressed = -1;
+            header->dragging = false;
             SetPressed(hwnd, *header, false);
         }
         return 0;
