@@ -306,6 +306,74 @@ TEST_F(ListTest, ColumnsFollowTheHeadersOrder) {
     EXPECT_EQ(ItemRect(list, 0, LVIR_LABEL).left, 180);
 }
 
+TEST_F(ListTest, GridLinesMarkRowsAndColumnsDownToTheBottom) {
+    for (bool grid : {false, true}) {
+        HWND list = MakeList();
+        SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES,
+                     grid ? LVS_EX_GRIDLINES : 0);
+        EXPECT_EQ(SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0),
+                  grid ? LVS_EX_GRIDLINES : 0);
+        PixelCanvas canvas(400, 150);
+        SendMessageA(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.Dc()), 0);
+        const RECT row = ItemRect(list, 0, LVIR_BOUNDS);
+        const int height = row.bottom - row.top;
+        const COLORREF line = GetSysColor(grid ? COLOR_BTNFACE : COLOR_WINDOW);
+        const COLORREF window = GetSysColor(COLOR_WINDOW);
+        struct Pixel {
+            int x, y;
+            COLORREF color;
+        } pixels[] = {
+            {119, row.top + 1, line},             // the first column's right edge
+            {219, row.top + 1, line},             // the second column's
+            {299, row.top + 1, line},             // the third column's
+            {50, row.bottom - 1, line},           // under the first row
+            {50, row.top + 5 * height - 1, line}, // where a fifth row would end
+            {219, row.top + 6 * height, line},    // columns continue below the rows
+            {50, row.bottom - 2, window},         // inside a row
+            {350, row.bottom - 1, window},        // right of the columns
+        };
+        for (const Pixel& p : pixels) {
+            EXPECT_EQ(canvas.At(p.x, p.y), p.color) << grid << " " << p.x << "," << p.y;
+        }
+        DestroyWindow(list);
+    }
+}
+
+TEST_F(ListTest, ExtendedStylesAreKeptOnlyWhenTheyAreCarriedOut) {
+    HWND list = MakeList();
+    constexpr DWORD kCarriedOut = LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT;
+    EXPECT_EQ(SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, 0xFFFFFFFF), 0);
+    EXPECT_EQ(SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), kCarriedOut);
+    EXPECT_TRUE(GetWindowLongA(Header(list), GWL_STYLE) & HDS_DRAGDROP);
+    // Only the styles under the mask change; the answer is the styles before.
+    EXPECT_EQ(SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_HEADERDRAGDROP, 0),
+              kCarriedOut);
+    EXPECT_EQ(SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0),
+              LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+    EXPECT_FALSE(GetWindowLongA(Header(list), GWL_STYLE) & HDS_DRAGDROP);
+}
+
+TEST_F(ListTest, HeaderDragDropMovesColumns) {
+    for (bool dragDrop : {false, true}) {
+        HWND list = MakeList();
+        SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, dragDrop ? LVS_EX_HEADERDRAGDROP : 0);
+        // Name (0..120) dropped on Kind (220..300).
+        POINT from{60, 8}, to{260, 8};
+        ClientToScreen(Header(list), &from);
+        ClientToScreen(Header(list), &to);
+        qxInjectMouse(QX_MOUSE_MOVE, from.x, from.y, 0);
+        qxInjectMouse(QX_MOUSE_LEFTDOWN, from.x, from.y, 0);
+        qxInjectMouse(QX_MOUSE_MOVE, to.x, to.y, 0);
+        qxInjectMouse(QX_MOUSE_LEFTUP, to.x, to.y, 0);
+        const std::string log = TakeLog();
+        const std::string end = "code" + std::to_string(static_cast<int>(HDN_ENDDRAG));
+        EXPECT_EQ(log.find(end) != std::string::npos, dragDrop) << log;
+        // Size (100), Kind (80), Name.
+        EXPECT_EQ(ItemRect(list, 0, LVIR_LABEL).left, dragDrop ? 180 : 0) << log;
+        DestroyWindow(list);
+    }
+}
+
 TEST_F(ListTest, MouseAndKeysSelect) {
     HWND list = MakeList();
     const RECT row1 = ItemRect(list, 1, LVIR_BOUNDS);

@@ -754,6 +754,26 @@ void Paint(HWND hwnd, ListView& view, HDC given) {
     }
 }
 
+// LVM_SETEXTENDEDLISTVIEWSTYLE: changes the extended styles under `mask` (0: all) and
+// answers the previous ones. Styles this list does not carry out are dropped, so that
+// LVM_GETEXTENDEDLISTVIEWSTYLE never reports one that does nothing.
+DWORD SetExtendedStyle(HWND hwnd, ListView& view, DWORD mask, DWORD style) {
+    constexpr DWORD kCarriedOut = LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT;
+    const DWORD previous = view.exStyle;
+    if (mask == 0) {
+        mask = 0xFFFFFFFF;
+    }
+    view.exStyle = ((view.exStyle & ~mask) | (style & mask)) & kCarriedOut;
+    if (view.header != nullptr) {
+        const LONG headerStyle = GetWindowLongA(view.header, GWL_STYLE);
+        SetWindowLongA(view.header, GWL_STYLE,
+                       (view.exStyle & LVS_EX_HEADERDRAGDROP) ? headerStyle | HDS_DRAGDROP
+                                                              : headerStyle & ~HDS_DRAGDROP);
+    }
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return previous;
+}
+
 LRESULT OnListMessage(HWND hwnd, ListView& view, UINT message, WPARAM wParam, LPARAM lParam) {
     const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
     switch (message) {
@@ -912,13 +932,8 @@ LRESULT OnListMessage(HWND hwnd, ListView& view, UINT message, WPARAM wParam, LP
         const char* text = reinterpret_cast<const char*>(lParam);
         return text ? TextWidth(hwnd, view, text) : 0;
     }
-    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-        const DWORD previous = view.exStyle;
-        const DWORD mask = wParam == 0 ? 0xFFFFFFFF : static_cast<DWORD>(wParam);
-        view.exStyle = (view.exStyle & ~mask) | (static_cast<DWORD>(lParam) & mask);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return previous;
-    }
+    case LVM_SETEXTENDEDLISTVIEWSTYLE:
+        return SetExtendedStyle(hwnd, view, static_cast<DWORD>(wParam), static_cast<DWORD>(lParam));
     case LVM_GETEXTENDEDLISTVIEWSTYLE:
         return view.exStyle;
     case LVM_SETBKCOLOR:
