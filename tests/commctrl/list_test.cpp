@@ -341,7 +341,8 @@ TEST_F(ListTest, GridLinesMarkRowsAndColumnsDownToTheBottom) {
 
 TEST_F(ListTest, ExtendedStylesAreKeptOnlyWhenTheyAreCarriedOut) {
     HWND list = MakeList();
-    constexpr DWORD kCarriedOut = LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT;
+    constexpr DWORD kCarriedOut =
+        LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT;
     EXPECT_EQ(SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, 0xFFFFFFFF), 0);
     EXPECT_EQ(SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), kCarriedOut);
     EXPECT_TRUE(GetWindowLongA(Header(list), GWL_STYLE) & HDS_DRAGDROP);
@@ -349,8 +350,60 @@ TEST_F(ListTest, ExtendedStylesAreKeptOnlyWhenTheyAreCarriedOut) {
     EXPECT_EQ(SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_HEADERDRAGDROP, 0),
               kCarriedOut);
     EXPECT_EQ(SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0),
-              LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+              LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
     EXPECT_FALSE(GetWindowLongA(Header(list), GWL_STYLE) & HDS_DRAGDROP);
+}
+
+TEST_F(ListTest, CheckBoxesAreStateImagesTheUserToggles) {
+    HWND list = MakeList();
+    SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+    EXPECT_NE(SendMessageA(list, LVM_GETIMAGELIST, LVSIL_STATE, 0), 0);
+    auto check = [&](int row) { return State(list, row) & LVIS_STATEIMAGEMASK; };
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(check(row), INDEXTOSTATEIMAGEMASK(1)) << row;
+    }
+    LVITEMA added{};
+    added.mask = LVIF_TEXT;
+    added.iItem = 3;
+    added.pszText = const_cast<char*>("new");
+    ASSERT_EQ(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&added)), 3);
+    EXPECT_EQ(check(3), INDEXTOSTATEIMAGEMASK(1));
+    TakeLog();
+
+    // A click on the box checks its row and selects nothing.
+    const RECT row1 = ItemRect(list, 1, LVIR_BOUNDS);
+    const int y = (row1.top + row1.bottom) / 2;
+    Click(list, row1.left + 8, y);
+    EXPECT_EQ(check(1), INDEXTOSTATEIMAGEMASK(2));
+    EXPECT_EQ(State(list, 1) & LVIS_SELECTED, 0U);
+    EXPECT_NE(TakeLog().find("ITEMCHANGED:1:4096>8192;"), std::string::npos);
+    // A click on the label selects as ever and leaves the box alone.
+    Click(list, 60, y);
+    EXPECT_EQ(check(1), INDEXTOSTATEIMAGEMASK(2));
+    EXPECT_TRUE(State(list, 1) & LVIS_SELECTED);
+    // The space bar toggles the focused row's box.
+    SendMessageA(list, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(check(1), INDEXTOSTATEIMAGEMASK(1));
+    SendMessageA(list, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(check(1), INDEXTOSTATEIMAGEMASK(2));
+
+    // Drawn as boxes: only the checked one holds a mark.
+    PixelCanvas canvas(400, 150);
+    SendMessageA(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.Dc()), 0);
+    const COLORREF white = GetSysColor(COLOR_WINDOW);
+    const RECT row0 = ItemRect(list, 0, LVIR_BOUNDS);
+    const int boxTop0 = row0.top + (row0.bottom - row0.top - 16) / 2;
+    const int boxTop1 = row1.top + (row1.bottom - row1.top - 16) / 2;
+    EXPECT_EQ(Marks(canvas, row0.left + 4, row0.left + 12, boxTop0 + 4, boxTop0 + 12, white), 0);
+    EXPECT_GT(Marks(canvas, row1.left + 4, row1.left + 12, boxTop1 + 4, boxTop1 + 12, white), 0);
+    EXPECT_NE(canvas.At(row0.left + 1, boxTop0 + 1), white) << "the box's frame";
+
+    // Without the style the boxes go; the rows keep their state.
+    SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, 0);
+    EXPECT_EQ(SendMessageA(list, LVM_GETIMAGELIST, LVSIL_STATE, 0), 0);
+    EXPECT_EQ(check(1), INDEXTOSTATEIMAGEMASK(2));
+    Click(list, row1.left + 8, y);
+    EXPECT_EQ(check(1), INDEXTOSTATEIMAGEMASK(2));
 }
 
 TEST_F(ListTest, HeaderDragDropMovesColumns) {

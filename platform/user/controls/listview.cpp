@@ -4,6 +4,7 @@
 #include "commctrl_notify.h"
 #include "row_navigation.h"
 #include "control_support.h"
+#include "listview_checkboxes.h"
 #include "listview_layout.h"
 #include "listview_notify.h"
 #include "listview_paint.h"
@@ -33,6 +34,7 @@ struct ListView {
     HIMAGELIST normalImages = nullptr;
     HIMAGELIST smallImages = nullptr;
     HIMAGELIST stateImages = nullptr;
+    OwnedImageList checkBoxes; // made for LVS_EX_CHECKBOXES
     DWORD exStyle = 0;
     COLORREF background = CLR_DEFAULT;
     COLORREF text = CLR_DEFAULT;
@@ -336,6 +338,10 @@ int InsertItem(HWND hwnd, ListView& view, const LVITEMA* in) {
         row.indent = in->iIndent;
     }
     const UINT state = (in->mask & LVIF_STATE) ? (in->state & in->stateMask & kStateBits) : 0;
+    // With check boxes a row without a state image of its own starts unchecked.
+    if ((view.exStyle & LVS_EX_CHECKBOXES) && !(state & LVIS_STATEIMAGEMASK)) {
+        row.state = INDEXTOSTATEIMAGEMASK(1);
+    }
     const int index = view.model.Insert(in->iItem, std::move(row));
     if (view.anchor >= index) {
         ++view.anchor;
@@ -638,6 +644,16 @@ LVHITTESTINFO HitTest(HWND hwnd, const ListView& view, POINT pt) {
     return HitTestList(MetricsOf(hwnd, view), static_cast<int>(view.model.Count()), pt);
 }
 
+// LVS_EX_CHECKBOXES: checks row `index` or takes its check away, between LVN_ITEMCHANGING and
+// LVN_ITEMCHANGED. A row whose check box was taken away (state image 0) stays without.
+void ToggleCheck(HWND hwnd, ListView& view, int index) {
+    const UINT image = CheckImageOf(view.model.Row(index).state);
+    if (image != 0) {
+        SetRowState(hwnd, view, index, INDEXTOSTATEIMAGEMASK(image == 1 ? 2 : 1),
+                    LVIS_STATEIMAGEMASK);
+    }
+}
+
 // A click or a key moved to row `index`: without modifiers it alone is selected; Ctrl only
 // moves the focus (a click toggles the row); Shift selects from the anchor.
 void MoveTo(HWND hwnd, ListView& view, int index, bool control, bool shift, bool toggle) {
@@ -674,6 +690,8 @@ void OnKeyDown(HWND hwnd, ListView& view, WPARAM key) {
     int target = current;
     if (RowForKey(key, current, count, page, target)) {
         MoveTo(hwnd, view, target, control, shift, false);
+    } else if (key == VK_SPACE && current >= 0 && (view.exStyle & LVS_EX_CHECKBOXES)) {
+        ToggleCheck(hwnd, view, current);
     } else if (key == VK_SPACE && current >= 0) {
         MoveTo(hwnd, view, current, control, false, true);
     }
@@ -685,7 +703,11 @@ void OnButtonDown(HWND hwnd, ListView& view, WPARAM keys, POINT pt, bool right) 
     }
     const LVHITTESTINFO hit = HitTest(hwnd, view, pt);
     const bool control = (keys & MK_CONTROL) != 0;
-    if (hit.iItem >= 0) {
+    // A left click on a check box checks or unchecks its row and leaves the selection alone.
+    if (!right && hit.iItem >= 0 && hit.flags == LVHT_ONITEMSTATEICON &&
+        (view.exStyle & LVS_EX_CHECKBOXES)) {
+        ToggleCheck(hwnd, view, hit.iItem);
+    } else if (hit.iItem >= 0) {
         const bool keepSelection = right && (view.model.Row(hit.iItem).state & LVIS_SELECTED);
         if (!keepSelection) {
             MoveTo(hwnd, view, hit.iItem, control && !right, (keys & MK_SHIFT) && !right, true);
@@ -758,12 +780,34 @@ void Paint(HWND hwnd, ListView& view, HDC given) {
 // answers the previous ones. Styles this list does not carry out are dropped, so that
 // LVM_GETEXTENDEDLISTVIEWSTYLE never reports one that does nothing.
 DWORD SetExtendedStyle(HWND hwnd, ListView& view, DWORD mask, DWORD style) {
-    constexpr DWORD kCarriedOut = LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT;
+    constexpr DWORD kCarriedOut =
+        LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT;
     const DWORD previous = view.exStyle;
     if (mask == 0) {
         mask = 0xFFFFFFFF;
     }
     view.exStyle = ((view.exStyle & ~mask) | (style & mask)) & kCarriedOut;
+    const DWORD changed = previous ^ view.exStyle;
+    if ((changed & LVS_EX_CHECKBOXES) && (view.exStyle & LVS_EX_CHECKBOXES)) {
+        // The check boxes become the state images; every row without one starts unchecked.
+        if (!view.checkBoxes) {
+            view.checkBoxes = CreateCheckBoxImages();
+        }
+        if (!view.checkBoxes) {
+            view.exStyle &= ~static_cast<DWORD>(LVS_EX_CHECKBOXES);
+            return previous;
+        }
+        view.stateImages = view.checkBoxes.get();
+        for (ListRow& row : view.model.Rows()) {
+            if (CheckImageOf(row.state) == 0) {
+                row.state |= INDEXTOSTATEIMAGEMASK(1);
+            }
+        }
+        Changed(hwnd, view);
+    } else if ((changed & LVS_EX_CHECKBOXES) && view.stateImages == view.checkBoxes.get()) {
+        view.stateImages = nullptr;
+        Changed(hwnd, view);
+    }
     if (view.header != nullptr) {
         const LONG headerStyle = GetWindowLongA(view.header, GWL_STYLE);
         SetWindowLongA(view.header, GWL_STYLE,
