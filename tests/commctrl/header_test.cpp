@@ -51,6 +51,33 @@ protected:
         return rc;
     }
 
+    struct Hit {
+        int x, y;
+        UINT flags;
+        int item;
+    };
+
+    static void ExpectHits(HWND header, const std::vector<Hit>& hits) {
+        for (const Hit& h : hits) {
+            HDHITTESTINFO info{};
+            info.pt = POINT{h.x, h.y};
+            EXPECT_EQ(SendMessageA(header, HDM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)), h.item)
+                << h.x;
+            EXPECT_EQ(info.flags, h.flags) << h.x;
+        }
+    }
+
+    // Paints `header` and checks that raised item boxes meet at each of `edges`: the dark
+    // shadow of the box on the left, then the highlight of the box on the right.
+    static void ExpectEdgesAt(HWND header, const std::vector<int>& edges) {
+        PixelCanvas canvas(400, 20);
+        SendMessageA(header, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.Dc()), 0);
+        for (int edge : edges) {
+            EXPECT_EQ(canvas.At(edge - 1, 10), GetSysColor(COLOR_3DDKSHADOW)) << edge;
+            EXPECT_EQ(canvas.At(edge, 10), GetSysColor(COLOR_BTNHIGHLIGHT)) << edge;
+        }
+    }
+
     static void Inject(HWND hwnd, UINT event, int x, int y) {
         POINT pt{x, y};
         ClientToScreen(hwnd, &pt);
@@ -87,22 +114,16 @@ TEST_F(HeaderTest, ItemsKeepTheirFields) {
 
 TEST_F(HeaderTest, HitTestFindsItemsAndDividers) {
     HWND header = MakeHeader();
-    struct Case {
-        int x, y;
-        UINT flags;
-        int item;
-    } cases[] = {
-        {50, 10, HHT_ONHEADER, 0},  {98, 10, HHT_ONDIVIDER, 0},  {102, 10, HHT_ONDIVIDER, 0},
-        {130, 10, HHT_ONHEADER, 1}, {161, 10, HHT_ONDIVIDER, 1}, {300, 10, HHT_NOWHERE, -1},
-        {50, 30, HHT_BELOW, -1},    {-5, 10, HHT_TOLEFT, -1},
-    };
-    for (const Case& c : cases) {
-        HDHITTESTINFO info{};
-        info.pt = POINT{c.x, c.y};
-        EXPECT_EQ(SendMessageA(header, HDM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)), c.item)
-            << c.x;
-        EXPECT_EQ(info.flags, c.flags) << c.x;
-    }
+    ExpectHits(header, {
+                           {50, 10, HHT_ONHEADER, 0},
+                           {98, 10, HHT_ONDIVIDER, 0},
+                           {102, 10, HHT_ONDIVIDER, 0},
+                           {130, 10, HHT_ONHEADER, 1},
+                           {161, 10, HHT_ONDIVIDER, 1},
+                           {300, 10, HHT_NOWHERE, -1},
+                           {50, 30, HHT_BELOW, -1},
+                           {-5, 10, HHT_TOLEFT, -1},
+                       });
 }
 
 TEST_F(HeaderTest, ClicksReportItemAndButton) {
@@ -220,13 +241,10 @@ TEST_F(HeaderTest, DraggingAnItemMovesItWithDragDrop) {
 
 TEST_F(HeaderTest, LookOfDividersAndPressedItem) {
     HWND header = MakeHeader();
+    // Each item is a raised box: highlight at its left edge, dark shadow at its right edge.
+    ExpectEdgesAt(header, {100, 160});
     PixelCanvas canvas(400, 20);
     SendMessageA(header, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.Dc()), 0);
-    // Each item is a raised box: highlight at its left edge, dark shadow at its right edge.
-    EXPECT_EQ(canvas.At(100, 10), GetSysColor(COLOR_BTNHIGHLIGHT));
-    EXPECT_EQ(canvas.At(99, 10), GetSysColor(COLOR_3DDKSHADOW));
-    EXPECT_EQ(canvas.At(160, 10), GetSysColor(COLOR_BTNHIGHLIGHT));
-    EXPECT_EQ(canvas.At(159, 10), GetSysColor(COLOR_3DDKSHADOW));
     EXPECT_EQ(canvas.At(130, 2), GetSysColor(COLOR_BTNFACE));
 
     Inject(header, QX_MOUSE_LEFTDOWN, 130, 10);
@@ -312,28 +330,20 @@ TEST_F(HeaderTest, OrderPlacesItemsFromLeftToRight) {
     EXPECT_EQ(SendMessageA(header, HDM_ORDERTOINDEX, 7, 0), 7);
 
     // Hit tests follow the places, dividers included.
-    struct Hit {
-        int x;
-        UINT flags;
-        int item;
-    } hits[] = {{40, HHT_ONHEADER, 2},   {79, HHT_ONDIVIDER, 2}, {130, HHT_ONHEADER, 0},
-                {181, HHT_ONDIVIDER, 0}, {210, HHT_ONHEADER, 1}, {238, HHT_ONDIVIDER, 1},
-                {300, HHT_NOWHERE, -1}};
-    for (const Hit& h : hits) {
-        HDHITTESTINFO info{};
-        info.pt = POINT{h.x, 10};
-        EXPECT_EQ(SendMessageA(header, HDM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)), h.item)
-            << h.x;
-        EXPECT_EQ(info.flags, h.flags) << h.x;
-    }
+    ExpectHits(header, {
+                           {40, 10, HHT_ONHEADER, 2},
+                           {79, 10, HHT_ONDIVIDER, 2},
+                           {130, 10, HHT_ONHEADER, 0},
+                           {181, 10, HHT_ONDIVIDER, 0},
+                           {210, 10, HHT_ONHEADER, 1},
+                           {238, 10, HHT_ONDIVIDER, 1},
+                           {300, 10, HHT_NOWHERE, -1},
+                       });
 
-    // Painted in that order: the edges of the raised boxes lie at 80 and 180.
+    // Painted in that order: the raised boxes meet at 80 and 180, and no more at 100.
+    ExpectEdgesAt(header, {80, 180});
     PixelCanvas canvas(400, 20);
     SendMessageA(header, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.Dc()), 0);
-    EXPECT_EQ(canvas.At(79, 10), GetSysColor(COLOR_3DDKSHADOW));
-    EXPECT_EQ(canvas.At(80, 10), GetSysColor(COLOR_BTNHIGHLIGHT));
-    EXPECT_EQ(canvas.At(179, 10), GetSysColor(COLOR_3DDKSHADOW));
-    EXPECT_EQ(canvas.At(180, 10), GetSysColor(COLOR_BTNHIGHLIGHT));
     EXPECT_EQ(canvas.At(100, 2), GetSysColor(COLOR_BTNFACE));
 
     // A click reports the item under the mouse by its index.
