@@ -326,6 +326,7 @@ LRESULT OnHeaderMessage(HWND hwnd, Header& header, UINT message, WPARAM wParam, 
         }
         header.items.Erase(wParam);
         header.pressed = -1;
+        header.dragging = false;
         InvalidateRect(hwnd, nullptr, TRUE);
         return TRUE;
     case HDM_GETITEMA:
