@@ -228,6 +228,205 @@ TEST_F(ListTest, RectanglesFollowTheColumns) {
     EXPECT_EQ(hit.flags, static_cast<UINT>(LVHT_NOWHERE));
 }
 
+// Counts the pixels of the band [left, right) x [top, bottom) that differ from `background`.
+int Marks(const PixelCanvas& canvas, int left, int right, int top, int bottom,
+          COLORREF background) {
+    int marks = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            marks += canvas.At(x, y) != background ? 1 : 0;
+        }
+    }
+    return marks;
+}
+
+TEST_F(ListTest, ColumnsFollowTheHeadersOrder) {
+    HWND list = MakeList();
+    // Kind (80) first, then Name (120), then Size (100).
+    std::vector<int> order{2, 0, 1};
+    ASSERT_TRUE(SendMessageA(list, LVM_SETCOLUMNORDERARRAY, order.size(),
+                             reinterpret_cast<LPARAM>(order.data())));
+    std::vector<int> seen(3);
+    ASSERT_TRUE(SendMessageA(list, LVM_GETCOLUMNORDERARRAY, seen.size(),
+                             reinterpret_cast<LPARAM>(seen.data())));
+    EXPECT_EQ(seen, order);
+    std::vector<int> bad{0, 0, 1};
+    EXPECT_FALSE(SendMessageA(list, LVM_SETCOLUMNORDERARRAY, bad.size(),
+                              reinterpret_cast<LPARAM>(bad.data())));
+    for (int column = 0; column < 3; ++column) {
+        LVCOLUMNA info{};
+        info.mask = LVCF_ORDER;
+        ASSERT_TRUE(SendMessageA(list, LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&info)));
+        EXPECT_EQ(info.iOrder, (std::vector<int>{1, 2, 0})[static_cast<size_t>(column)]);
+    }
+
+    const RECT label = ItemRect(list, 0, LVIR_LABEL);
+    EXPECT_EQ(label.left, 80);
+    EXPECT_EQ(label.right, 200);
+    EXPECT_EQ(ItemRect(list, 0, LVIR_BOUNDS).right, 300);
+    struct Cell {
+        int column, left, right;
+    } cells[] = {{1, 200, 300}, {2, 0, 80}};
+    for (const Cell& c : cells) {
+        RECT rc{};
+        rc.top = c.column;
+        ASSERT_TRUE(SendMessageA(list, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&rc)));
+        EXPECT_EQ(rc.left, c.left) << c.column;
+        EXPECT_EQ(rc.right, c.right) << c.column;
+    }
+    struct Hit {
+        int x, subItem;
+    } hits[] = {{40, 2}, {100, 0}, {250, 1}};
+    for (const Hit& h : hits) {
+        LVHITTESTINFO hit{};
+        hit.pt = POINT{h.x, (label.top + label.bottom) / 2};
+        EXPECT_EQ(SendMessageA(list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 0);
+        EXPECT_EQ(hit.iSubItem, h.subItem) << h.x;
+    }
+
+    // Drawn where the header shows them: the selected label from 80 to 200, the second
+    // column's "z2" right of 200 and nothing where that column stood before.
+    SetState(list, 1, LVIS_SELECTED, LVIS_SELECTED);
+    SetFocus(list);
+    PixelCanvas canvas(400, 150);
+    SendMessageA(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.Dc()), 0);
+    const RECT selected = ItemRect(list, 1, LVIR_LABEL);
+    EXPECT_EQ(canvas.At(85, selected.top + 2), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(canvas.At(195, selected.top + 2), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(canvas.At(75, selected.top + 2), GetSysColor(COLOR_WINDOW));
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    EXPECT_GT(Marks(canvas, 200, 240, label.top, label.bottom, window), 0);
+    EXPECT_EQ(Marks(canvas, 125, 200, label.top, label.bottom, window), 0);
+
+    // A column's order set through the column moves it too.
+    LVCOLUMNA move{};
+    move.mask = LVCF_ORDER;
+    move.iOrder = 0;
+    ASSERT_TRUE(SendMessageA(list, LVM_SETCOLUMNA, 1, reinterpret_cast<LPARAM>(&move)));
+    EXPECT_EQ(ItemRect(list, 0, LVIR_LABEL).left, 180);
+}
+
+TEST_F(ListTest, GridLinesMarkRowsAndColumnsDownToTheBottom) {
+    for (bool grid : {false, true}) {
+        HWND list = MakeList();
+        SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES,
+                     grid ? LVS_EX_GRIDLINES : 0);
+        EXPECT_EQ(SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0),
+                  grid ? LVS_EX_GRIDLINES : 0);
+        PixelCanvas canvas(400, 150);
+        SendMessageA(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.Dc()), 0);
+        const RECT row = ItemRect(list, 0, LVIR_BOUNDS);
+        const int height = row.bottom - row.top;
+        const COLORREF line = GetSysColor(grid ? COLOR_BTNFACE : COLOR_WINDOW);
+        const COLORREF window = GetSysColor(COLOR_WINDOW);
+        struct Pixel {
+            int x, y;
+            COLORREF color;
+        } pixels[] = {
+            {119, row.top + 1, line},             // the first column's right edge
+            {219, row.top + 1, line},             // the second column's
+            {299, row.top + 1, line},             // the third column's
+            {50, row.bottom - 1, line},           // under the first row
+            {50, row.top + 5 * height - 1, line}, // where a fifth row would end
+            {219, row.top + 6 * height, line},    // columns continue below the rows
+            {50, row.bottom - 2, window},         // inside a row
+            {350, row.bottom - 1, window},        // right of the columns
+        };
+        for (const Pixel& p : pixels) {
+            EXPECT_EQ(canvas.At(p.x, p.y), p.color) << grid << " " << p.x << "," << p.y;
+        }
+        DestroyWindow(list);
+    }
+}
+
+TEST_F(ListTest, ExtendedStylesAreKeptOnlyWhenTheyAreCarriedOut) {
+    HWND list = MakeList();
+    constexpr DWORD kCarriedOut =
+        LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT;
+    EXPECT_EQ(SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, 0xFFFFFFFF), 0);
+    EXPECT_EQ(SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), kCarriedOut);
+    EXPECT_TRUE(GetWindowLongA(Header(list), GWL_STYLE) & HDS_DRAGDROP);
+    // Only the styles under the mask change; the answer is the styles before.
+    EXPECT_EQ(SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_HEADERDRAGDROP, 0),
+              kCarriedOut);
+    EXPECT_EQ(SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0),
+              LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    EXPECT_FALSE(GetWindowLongA(Header(list), GWL_STYLE) & HDS_DRAGDROP);
+}
+
+TEST_F(ListTest, CheckBoxesAreStateImagesTheUserToggles) {
+    HWND list = MakeList();
+    SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+    EXPECT_NE(SendMessageA(list, LVM_GETIMAGELIST, LVSIL_STATE, 0), 0);
+    auto check = [&](int row) { return State(list, row) & LVIS_STATEIMAGEMASK; };
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(check(row), INDEXTOSTATEIMAGEMASK(1)) << row;
+    }
+    LVITEMA added{};
+    added.mask = LVIF_TEXT;
+    added.iItem = 3;
+    added.pszText = const_cast<char*>("new");
+    ASSERT_EQ(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&added)), 3);
+    EXPECT_EQ(check(3), INDEXTOSTATEIMAGEMASK(1));
+    TakeLog();
+
+    // A click on the box checks its row and selects nothing.
+    const RECT row1 = ItemRect(list, 1, LVIR_BOUNDS);
+    const int y = (row1.top + row1.bottom) / 2;
+    Click(list, row1.left + 8, y);
+    EXPECT_EQ(check(1), INDEXTOSTATEIMAGEMASK(2));
+    EXPECT_EQ(State(list, 1) & LVIS_SELECTED, 0U);
+    EXPECT_NE(TakeLog().find("ITEMCHANGED:1:4096>8192;"), std::string::npos);
+    // A click on the label selects as ever and leaves the box alone.
+    Click(list, 60, y);
+    EXPECT_EQ(check(1), INDEXTOSTATEIMAGEMASK(2));
+    EXPECT_TRUE(State(list, 1) & LVIS_SELECTED);
+    // The space bar toggles the focused row's box.
+    SendMessageA(list, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(check(1), INDEXTOSTATEIMAGEMASK(1));
+    SendMessageA(list, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(check(1), INDEXTOSTATEIMAGEMASK(2));
+
+    // Drawn as boxes: only the checked one holds a mark.
+    PixelCanvas canvas(400, 150);
+    SendMessageA(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.Dc()), 0);
+    const COLORREF white = GetSysColor(COLOR_WINDOW);
+    const RECT row0 = ItemRect(list, 0, LVIR_BOUNDS);
+    const int boxTop0 = row0.top + (row0.bottom - row0.top - 16) / 2;
+    const int boxTop1 = row1.top + (row1.bottom - row1.top - 16) / 2;
+    EXPECT_EQ(Marks(canvas, row0.left + 4, row0.left + 12, boxTop0 + 4, boxTop0 + 12, white), 0);
+    EXPECT_GT(Marks(canvas, row1.left + 4, row1.left + 12, boxTop1 + 4, boxTop1 + 12, white), 0);
+    EXPECT_NE(canvas.At(row0.left + 1, boxTop0 + 1), white) << "the box's frame";
+
+    // Without the style the boxes go; the rows keep their state.
+    SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, 0);
+    EXPECT_EQ(SendMessageA(list, LVM_GETIMAGELIST, LVSIL_STATE, 0), 0);
+    EXPECT_EQ(check(1), INDEXTOSTATEIMAGEMASK(2));
+    Click(list, row1.left + 8, y);
+    EXPECT_EQ(check(1), INDEXTOSTATEIMAGEMASK(2));
+}
+
+TEST_F(ListTest, HeaderDragDropMovesColumns) {
+    for (bool dragDrop : {false, true}) {
+        HWND list = MakeList();
+        SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, dragDrop ? LVS_EX_HEADERDRAGDROP : 0);
+        // Name (0..120) dropped on Kind (220..300).
+        POINT from{60, 8}, to{260, 8};
+        ClientToScreen(Header(list), &from);
+        ClientToScreen(Header(list), &to);
+        qxInjectMouse(QX_MOUSE_MOVE, from.x, from.y, 0);
+        qxInjectMouse(QX_MOUSE_LEFTDOWN, from.x, from.y, 0);
+        qxInjectMouse(QX_MOUSE_MOVE, to.x, to.y, 0);
+        qxInjectMouse(QX_MOUSE_LEFTUP, to.x, to.y, 0);
+        const std::string log = TakeLog();
+        const std::string end = "code" + std::to_string(static_cast<int>(HDN_ENDDRAG));
+        EXPECT_EQ(log.find(end) != std::string::npos, dragDrop) << log;
+        // Size (100), Kind (80), Name.
+        EXPECT_EQ(ItemRect(list, 0, LVIR_LABEL).left, dragDrop ? 180 : 0) << log;
+        DestroyWindow(list);
+    }
+}
+
 TEST_F(ListTest, MouseAndKeysSelect) {
     HWND list = MakeList();
     const RECT row1 = ItemRect(list, 1, LVIR_BOUNDS);

@@ -22,6 +22,40 @@ protected:
         EXPECT_TRUE(qxCopyScreen(&area, &pixel, 1));
         return pixel & 0xFFFFFF;
     }
+
+    // Three columns "Address", "Name" and "Type" of `widths` and three rows of addresses.
+    static void FillAddresses(HWND list, const int (&widths)[3]) {
+        const char* columns[3] = {"Address", "Name", "Type"};
+        for (int c = 0; c < 3; ++c) {
+            LVCOLUMNA column{};
+            column.mask = LVCF_TEXT | LVCF_WIDTH;
+            column.pszText = const_cast<char*>(columns[c]);
+            column.cx = widths[c];
+            SendMessageA(list, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&column));
+        }
+        const char* rows[3][3] = {{"admin@example.org", "Administrator", "mail"},
+                                  {"ops@example.org", "Operations", "mail"},
+                                  {"pager@example.org", "Pager", "gateway"}};
+        for (int r = 0; r < 3; ++r) {
+            LVITEMA item{};
+            item.mask = LVIF_TEXT;
+            item.iItem = r;
+            item.pszText = const_cast<char*>(rows[r][0]);
+            SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+            for (int c = 1; c < 3; ++c) {
+                item.iSubItem = c;
+                item.pszText = const_cast<char*>(rows[r][c]);
+                SendMessageA(list, LVM_SETITEMTEXTA, r, reinterpret_cast<LPARAM>(&item));
+            }
+        }
+    }
+
+    // Writes `area` of the screen as the PNG `name` in the build folder.
+    static void RenderPng(const RECT& area, const char* name) {
+        const char* dir = std::getenv("QX_BUILD_DIR");
+        const std::string path = std::string(dir ? dir : testing::TempDir().c_str()) + "/" + name;
+        EXPECT_TRUE(qxRenderScreenPng(&area, path.c_str()));
+    }
 };
 
 TEST_F(ScreenTest, MessageTypeTreeAndListRenderHeadless) {
@@ -52,29 +86,7 @@ TEST_F(ScreenTest, MessageTypeTreeAndListRenderHeadless) {
 
     HWND list = Create("SysListView32", WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS, 320, 10, 300,
                        170, 5000);
-    const char* columns[3] = {"Address", "Name", "Type"};
-    for (int c = 0; c < 3; ++c) {
-        LVCOLUMNA column{};
-        column.mask = LVCF_TEXT | LVCF_WIDTH;
-        column.pszText = const_cast<char*>(columns[c]);
-        column.cx = 110 - 10 * c;
-        SendMessageA(list, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&column));
-    }
-    const char* rows[3][3] = {{"admin@example.org", "Administrator", "mail"},
-                              {"ops@example.org", "Operations", "mail"},
-                              {"pager@example.org", "Pager", "gateway"}};
-    for (int r = 0; r < 3; ++r) {
-        LVITEMA item{};
-        item.mask = LVIF_TEXT;
-        item.iItem = r;
-        item.pszText = const_cast<char*>(rows[r][0]);
-        SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
-        for (int c = 1; c < 3; ++c) {
-            item.iSubItem = c;
-            item.pszText = const_cast<char*>(rows[r][c]);
-            SendMessageA(list, LVM_SETITEMTEXTA, r, reinterpret_cast<LPARAM>(&item));
-        }
-    }
+    FillAddresses(list, {110, 100, 90});
     Pump();
 
     // Checked rows show the cross of image 2, unchecked rows the empty box of image 1.
@@ -95,18 +107,56 @@ TEST_F(ScreenTest, MessageTypeTreeAndListRenderHeadless) {
     GetClientRect(header, &headerRect);
     EXPECT_EQ(ScreenPixel(header, 30, headerRect.bottom / 2 - 3), 0xC0C0C0u);
 
-    const char* dir = std::getenv("QX_BUILD_DIR");
-    const std::string path =
-        std::string(dir ? dir : testing::TempDir().c_str()) + "/commctrl_screen.png";
     RECT area{};
     GetWindowRect(m_parent, &area);
     area.right = area.left + 630;
     area.bottom = area.top + 190;
-    EXPECT_TRUE(qxRenderScreenPng(&area, path.c_str()));
+    RenderPng(area, "commctrl_screen.png");
 
     DestroyWindow(list);
     DestroyWindow(tree);
     ImageList_Destroy(images);
+}
+
+// A list with its columns reordered, grid lines, check boxes and full-row selection, painted
+// by the window system onto the screen and written as a PNG.
+TEST_F(ScreenTest, ListWithExtendedStylesRendersHeadless) {
+    HWND list =
+        Create("SysListView32", WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS, 10, 10, 330, 120, 5000);
+    FillAddresses(list, {130, 100, 70});
+    SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                 LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    LVITEMA state{};
+    state.stateMask = LVIS_STATEIMAGEMASK;
+    state.state = INDEXTOSTATEIMAGEMASK(2);
+    SendMessageA(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+    state.stateMask = LVIS_SELECTED;
+    state.state = LVIS_SELECTED;
+    SendMessageA(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+    // Name (100), Address (130), Type (70).
+    int order[3] = {1, 0, 2};
+    ASSERT_TRUE(SendMessageA(list, LVM_SETCOLUMNORDERARRAY, 3, reinterpret_cast<LPARAM>(order)));
+    Pump();
+
+    HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+    RECT headerRect{};
+    GetClientRect(header, &headerRect);
+    // The header's dividers and the grid's columns meet at 100 and 230 on the screen.
+    for (int edge : {100, 230}) {
+        EXPECT_EQ(ScreenPixel(header, edge - 1, headerRect.bottom / 2), 0u) << edge; // dark shadow
+        EXPECT_EQ(ScreenPixel(list, edge - 1, headerRect.bottom + 60), 0xC0C0C0u) << edge;
+    }
+    // The check boxes sit at the start of the moved first column.
+    RECT row0{};
+    row0.left = LVIR_BOUNDS;
+    ASSERT_TRUE(SendMessageA(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row0)));
+    const int boxTop = (row0.top + row0.bottom) / 2 - 8;
+    EXPECT_EQ(ScreenPixel(list, 100 + 1, boxTop + 1), 0x808080u) << "the box's frame";
+
+    RECT area{};
+    GetWindowRect(list, &area);
+    RenderPng(area, "commctrl_list_styles.png");
+    DestroyWindow(list);
 }
 
 // The sortable list subclasses its header and paints over the standard drawing through the

@@ -3,6 +3,7 @@
 
 #include "commctrl_notify.h"
 #include "control_support.h"
+#include "header_layout.h"
 #include "header_paint.h"
 #include "control_lifetime.h"
 #include "window_state_table.h"
@@ -10,23 +11,23 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace qx::controls {
 
 namespace {
 
-// Half the width of the zone around a divider where the mouse grabs it.
-constexpr int kDividerGrip = 4;
-
 struct Header {
     int useCount = 0;       // calls of the window procedure still running
     bool destroyed = false; // the window is gone; the last running call drops the state
-    std::vector<HeaderItem> items;
+    HeaderModel items;
     HFONT font = nullptr;
-    int tracking = -1;   // item whose divider is being dragged
-    int trackOffset = 0; // mouse x minus the divider x when the drag began
-    int trackWidth = 0;  // width the drag has reached
-    int pressed = -1;    // item the left button went down on
+    int tracking = -1;     // item whose divider is being dragged
+    int trackOffset = 0;   // mouse x minus the divider x when the drag began
+    int trackWidth = 0;    // width the drag has reached
+    int pressed = -1;      // item the left button went down on
+    int pressX = 0;        // where it went down
+    bool dragging = false; // HDS_DRAGDROP: the pressed item is being moved
     bool pressedShown = false;
 };
 
@@ -42,62 +43,20 @@ int ClientHeight(HWND hwnd) {
 }
 
 HDHITTESTINFO HitTest(HWND hwnd, const Header& header, POINT pt) {
-    HDHITTESTINFO info{};
-    info.pt = pt;
-    info.iItem = -1;
     RECT client;
     GetClientRect(hwnd, &client);
-    UINT outside = 0;
-    if (pt.x < 0) {
-        outside |= HHT_TOLEFT;
-    } else if (pt.x >= client.right) {
-        outside |= HHT_TORIGHT;
-    }
-    if (pt.y < 0) {
-        outside |= HHT_ABOVE;
-    } else if (pt.y >= client.bottom) {
-        outside |= HHT_BELOW;
-    }
-    if (outside != 0) {
-        info.flags = outside;
-        return info;
-    }
-    // A divider wins over the items beside it; of two close dividers the later one, so that
-    // an item dragged down to no width can be widened again.
-    int left = 0;
-    for (size_t i = 0; i < header.items.size(); ++i) {
-        const int right = left + header.items[i].width;
-        if (pt.x >= right - kDividerGrip && pt.x < right + kDividerGrip) {
-            info.flags = HHT_ONDIVIDER;
-            info.iItem = static_cast<int>(i);
-        }
-        left = right;
-    }
-    if (info.iItem >= 0) {
-        return info;
-    }
-    left = 0;
-    for (size_t i = 0; i < header.items.size(); ++i) {
-        const int right = left + header.items[i].width;
-        if (pt.x >= left && pt.x < right) {
-            info.flags = HHT_ONHEADER;
-            info.iItem = static_cast<int>(i);
-            return info;
-        }
-        left = right;
-    }
-    info.flags = HHT_NOWHERE;
-    return info;
+    return HitTestHeader(header.items, client, pt);
 }
 
-void Describe(const HeaderItem& item, HDITEMA& out) {
+void Describe(const Header& header, size_t index, HDITEMA& out) {
+    const HeaderItem& item = header.items.Item(index);
     out.mask = HDI_WIDTH | HDI_FORMAT | HDI_LPARAM | HDI_BITMAP | HDI_IMAGE | HDI_ORDER;
     out.cxy = item.width;
     out.fmt = item.format;
     out.lParam = item.param;
     out.hbm = item.bitmap;
     out.iImage = item.image;
-    out.iOrder = item.order;
+    out.iOrder = header.items.OrderOf(index);
 }
 
 LRESULT Notify(HWND hwnd, UINT code, int index, int button, HDITEMA* item) {
@@ -111,17 +70,17 @@ LRESULT Notify(HWND hwnd, UINT code, int index, int button, HDITEMA* item) {
 // Applies the fields of `in` to item `index` between HDN_ITEMCHANGINGA (the parent may refuse)
 // and HDN_ITEMCHANGEDA. Returns false for a bad index or a refusal.
 bool ChangeItem(HWND hwnd, Header& header, int index, const HDITEMA& in) {
-    if (index < 0 || static_cast<size_t>(index) >= header.items.size()) {
+    if (index < 0 || !header.items.Valid(static_cast<size_t>(index))) {
         return false;
     }
     HDITEMA copy = in;
     if (Notify(hwnd, HDN_ITEMCHANGINGA, index, 0, &copy) != 0) {
         return false;
     }
-    if (static_cast<size_t>(index) >= header.items.size()) {
+    if (!header.items.Valid(static_cast<size_t>(index))) {
         return false;
     }
-    HeaderItem& item = header.items[static_cast<size_t>(index)];
+    HeaderItem& item = header.items.Item(static_cast<size_t>(index));
     if (in.mask & HDI_WIDTH) {
         item.width = std::max(0, in.cxy);
     }
@@ -141,8 +100,9 @@ bool ChangeItem(HWND hwnd, Header& header, int index, const HDITEMA& in) {
     if (in.mask & HDI_IMAGE) {
         item.image = in.iImage;
     }
+    // An order that names no place among the items leaves the item where it is.
     if (in.mask & HDI_ORDER) {
-        item.order = in.iOrder;
+        header.items.Move(static_cast<size_t>(index), in.iOrder);
     }
     InvalidateRect(hwnd, nullptr, TRUE);
     copy = in;
@@ -180,18 +140,19 @@ int InsertItem(HWND hwnd, Header& header, WPARAM position, const HDITEMA* in) {
     if (in->mask & HDI_IMAGE) {
         item.image = in->iImage;
     }
-    const size_t index = std::min(static_cast<size_t>(position), header.items.size());
-    item.order = static_cast<int>(index);
-    header.items.insert(header.items.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
+    // Without an order of its own the item is shown at the place of its index.
+    const size_t at = std::min(static_cast<size_t>(position), header.items.Count());
+    const int order = (in->mask & HDI_ORDER) ? in->iOrder : static_cast<int>(at);
+    const size_t index = header.items.Insert(at, std::move(item), order);
     InvalidateRect(hwnd, nullptr, TRUE);
     return static_cast<int>(index);
 }
 
 BOOL GetItem(const Header& header, WPARAM index, HDITEMA* out) {
-    if (out == nullptr || index >= header.items.size()) {
+    if (out == nullptr || !header.items.Valid(index)) {
         return FALSE;
     }
-    const HeaderItem& item = header.items[index];
+    const HeaderItem& item = header.items.Item(index);
     if (out->mask & HDI_WIDTH) {
         out->cxy = item.width;
     }
@@ -212,13 +173,27 @@ BOOL GetItem(const Header& header, WPARAM index, HDITEMA* out) {
         out->iImage = item.image;
     }
     if (out->mask & HDI_ORDER) {
-        out->iOrder = item.order;
+        out->iOrder = header.items.OrderOf(index);
     }
     return TRUE;
 }
 
 int HeaderHeight(HWND hwnd, const Header& header) {
     return LineHeight(hwnd, header.font) + 4;
+}
+
+// The place an item dragged to client x lands on: that of the item under x, the first or the
+// last one beside the items.
+int DropOrder(const Header& header, int x) {
+    int order = x < 0 ? 0 : static_cast<int>(header.items.Count()) - 1;
+    WalkHeaderItems(header.items, 0, [&](const HeaderItemGeometry& g) {
+        if (x >= g.rect.left && x < g.rect.right) {
+            order = g.order;
+            return false;
+        }
+        return true;
+    });
+    return order;
 }
 
 void SetPressed(HWND hwnd, Header& header, bool shown) {
@@ -232,7 +207,7 @@ void OnLeftDown(HWND hwnd, Header& header, POINT pt) {
     const HDHITTESTINFO hit = HitTest(hwnd, header, pt);
     if (hit.flags & HHT_ONDIVIDER) {
         HDITEMA item{};
-        Describe(header.items[static_cast<size_t>(hit.iItem)], item);
+        Describe(header, static_cast<size_t>(hit.iItem), item);
         if (Notify(hwnd, HDN_BEGINTRACKA, hit.iItem, 0, &item) != 0) {
             return;
         }
@@ -245,13 +220,15 @@ void OnLeftDown(HWND hwnd, Header& header, POINT pt) {
     }
     if (hit.flags & HHT_ONHEADER) {
         header.pressed = hit.iItem;
+        header.pressX = pt.x;
+        header.dragging = false;
         SetPressed(hwnd, header, (GetWindowLongA(hwnd, GWL_STYLE) & HDS_BUTTONS) != 0);
         SetCapture(hwnd);
     }
 }
 
 void OnMouseMove(HWND hwnd, Header& header, POINT pt) {
-    if (header.tracking >= 0 && static_cast<size_t>(header.tracking) < header.items.size()) {
+    if (header.tracking >= 0 && header.items.Valid(static_cast<size_t>(header.tracking))) {
         const RECT rc = HeaderItemRect(header.items, static_cast<size_t>(header.tracking), 0);
         const int width = std::max(0, pt.x - header.trackOffset - rc.left);
         HDITEMA item{};
@@ -266,6 +243,25 @@ void OnMouseMove(HWND hwnd, Header& header, POINT pt) {
         }
         return;
     }
+    if (header.pressed >= 0 && !header.dragging &&
+        (GetWindowLongA(hwnd, GWL_STYLE) & HDS_DRAGDROP) &&
+        std::abs(pt.x - header.pressX) > GetSystemMetrics(SM_CXDRAG)) {
+        // The parent answering TRUE moves the item itself; the press then ends without a click.
+        const int item = header.pressed;
+        HDITEMA describe{};
+        Describe(header, static_cast<size_t>(item), describe);
+        if (Notify(hwnd, HDN_BEGINDRAG, item, 0, &describe) != 0) {
+            header.pressed = -1;
+            SetPressed(hwnd, header, false);
+            return;
+        }
+        header.dragging = true;
+    }
+    if (header.dragging) {
+        // The moved item keeps its pressed look until it is dropped.
+        SetPressed(hwnd, header, true);
+        return;
+    }
     if (header.pressed >= 0) {
         const HDHITTESTINFO hit = HitTest(hwnd, header, pt);
         const bool buttons = (GetWindowLongA(hwnd, GWL_STYLE) & HDS_BUTTONS) != 0;
@@ -275,25 +271,37 @@ void OnMouseMove(HWND hwnd, Header& header, POINT pt) {
 }
 
 // Ends a drag or a press. The capture goes first, so that what the parent does on the click
-// runs without it; NM_RELEASEDCAPTURE comes last.
+// runs without it; NM_RELEASEDCAPTURE comes last. A moved item is placed unless the parent
+// answers TRUE to HDN_ENDDRAG.
 void OnLeftUp(HWND hwnd, Header& header, POINT pt) {
     const int tracking = header.tracking;
     const int pressed = header.pressed;
+    const bool dragging = header.dragging;
     header.tracking = -1;
     header.pressed = -1;
+    header.dragging = false;
     SetPressed(hwnd, header, false);
     const bool captured = GetCapture() == hwnd;
     if (captured) {
         ReleaseCapture();
     }
-    if (tracking >= 0 && static_cast<size_t>(tracking) < header.items.size()) {
+    if (tracking >= 0 && header.items.Valid(static_cast<size_t>(tracking))) {
         HDITEMA item{};
         item.mask = HDI_WIDTH;
         item.cxy = header.trackWidth;
         Notify(hwnd, HDN_ENDTRACKA, tracking, 0, &item);
-        if (static_cast<size_t>(tracking) < header.items.size() &&
-            header.items[static_cast<size_t>(tracking)].width != header.trackWidth) {
+        if (header.items.Valid(static_cast<size_t>(tracking)) &&
+            header.items.Item(static_cast<size_t>(tracking)).width != header.trackWidth) {
             ChangeWidth(hwnd, header, tracking, header.trackWidth);
+        }
+    } else if (dragging && header.items.Valid(static_cast<size_t>(pressed))) {
+        HDITEMA item{};
+        item.mask = HDI_ORDER;
+        item.iOrder = DropOrder(header, pt.x);
+        if (Notify(hwnd, HDN_ENDDRAG, pressed, 0, &item) == 0 &&
+            header.items.Valid(static_cast<size_t>(pressed)) &&
+            item.iOrder != header.items.OrderOf(static_cast<size_t>(pressed))) {
+            ChangeItem(hwnd, header, pressed, item);
         }
     } else if (pressed >= 0) {
         const HDHITTESTINFO hit = HitTest(hwnd, header, pt);
@@ -309,15 +317,16 @@ void OnLeftUp(HWND hwnd, Header& header, POINT pt) {
 LRESULT OnHeaderMessage(HWND hwnd, Header& header, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case HDM_GETITEMCOUNT:
-        return static_cast<LRESULT>(header.items.size());
+        return static_cast<LRESULT>(header.items.Count());
     case HDM_INSERTITEMA:
         return InsertItem(hwnd, header, wParam, reinterpret_cast<const HDITEMA*>(lParam));
     case HDM_DELETEITEM:
-        if (wParam >= header.items.size() || header.tracking >= 0) {
+        if (!header.items.Valid(wParam) || header.tracking >= 0) {
             return FALSE;
         }
-        header.items.erase(header.items.begin() + static_cast<std::ptrdiff_t>(wParam));
+        header.items.Erase(wParam);
         header.pressed = -1;
+        header.dragging = false;
         InvalidateRect(hwnd, nullptr, TRUE);
         return TRUE;
     case HDM_GETITEMA:
@@ -328,12 +337,32 @@ LRESULT OnHeaderMessage(HWND hwnd, Header& header, UINT message, WPARAM wParam, 
     }
     case HDM_GETITEMRECT: {
         auto* rc = reinterpret_cast<RECT*>(lParam);
-        if (rc == nullptr || wParam >= header.items.size()) {
+        if (rc == nullptr || !header.items.Valid(wParam)) {
             return FALSE;
         }
         *rc = HeaderItemRect(header.items, wParam, ClientHeight(hwnd));
         return TRUE;
     }
+    case HDM_ORDERTOINDEX: {
+        // A place outside the items is answered unchanged.
+        const std::vector<int>& order = header.items.Order();
+        return wParam < order.size() ? order[wParam] : static_cast<LRESULT>(wParam);
+    }
+    case HDM_GETORDERARRAY: {
+        auto* out = reinterpret_cast<int*>(lParam);
+        const std::vector<int>& order = header.items.Order();
+        if (out == nullptr || wParam != order.size()) {
+            return FALSE;
+        }
+        std::copy(order.begin(), order.end(), out);
+        return TRUE;
+    }
+    case HDM_SETORDERARRAY:
+        if (!header.items.SetOrder(reinterpret_cast<const int*>(lParam), wParam)) {
+            return FALSE;
+        }
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return TRUE;
     case HDM_HITTEST: {
         auto* info = reinterpret_cast<HDHITTESTINFO*>(lParam);
         if (info == nullptr) {
@@ -412,6 +441,7 @@ LRESULT CALLBACK HeaderWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         if (reinterpret_cast<HWND>(lParam) != hwnd) {
             header->tracking = -1;
             header->pressed = -1;
+            header->dragging = false;
             SetPressed(hwnd, *header, false);
         }
         return 0;

@@ -5,7 +5,11 @@
 
 namespace qx::controls {
 
-// Window procedure of the "SysHeader32" class: a row of column items (HDM_*). Dragging a
+// Window procedure of the "SysHeader32" class: a row of column items (HDM_*), shown from left
+// to right in their order (HDI_ORDER, HDM_SETORDERARRAY), which painting, hit tests and item
+// rectangles follow; an item keeps its index wherever it is shown. With HDS_DRAGDROP an item
+// dragged further than SM_CXDRAG is moved to the place of the item it is dropped on, between
+// HDN_BEGINDRAG and HDN_ENDDRAG (the parent answering TRUE to either stops it). Dragging a
 // divider resizes the item on its left with HDN_BEGINTRACKA, HDN_TRACKA, HDN_ENDTRACKA and the
 // HDN_ITEMCHANGINGA/HDN_ITEMCHANGEDA pair (live with HDS_FULLDRAG, else when the button is
 // released). A left click on an item sends HDN_ITEMCLICKA (button 0) when the button is

@@ -2,6 +2,7 @@
 #include "header_paint.h"
 
 #include "classic_painter.h"
+#include "header_layout.h"
 
 #include <algorithm>
 
@@ -82,26 +83,17 @@ void PaintItem(HWND hwnd, HDC hdc, const HeaderItem& item, size_t index, const R
 
 } // namespace
 
-RECT HeaderItemRect(const std::vector<HeaderItem>& items, size_t index, int height) {
-    int left = 0;
-    for (size_t i = 0; i < index && i < items.size(); ++i) {
-        left += items[i].width;
-    }
-    const int width = index < items.size() ? items[index].width : 0;
-    return RECT{left, 0, left + width, height};
-}
-
-void PaintHeader(HWND hwnd, HDC hdc, const RECT& client, const std::vector<HeaderItem>& items,
-                 int pressed) {
+void PaintHeader(HWND hwnd, HDC hdc, const RECT& client, const HeaderModel& model, int pressed) {
     const int oldMode = SetBkMode(hdc, TRANSPARENT);
     int left = 0;
-    for (size_t i = 0; i < items.size(); ++i) {
-        const RECT rc{left, 0, left + items[i].width, client.bottom};
-        left = rc.right;
-        if (rc.right > rc.left && rc.left < client.right) {
-            PaintItem(hwnd, hdc, items[i], i, rc, static_cast<int>(i) == pressed);
+    WalkHeaderItems(model, client.bottom, [&](const HeaderItemGeometry& g) {
+        left = g.rect.right;
+        if (g.rect.right > g.rect.left && g.rect.left < client.right) {
+            PaintItem(hwnd, hdc, model.Item(g.index), g.index, g.rect,
+                      static_cast<int>(g.index) == pressed);
         }
-    }
+        return true;
+    });
     if (left < client.right) {
         const RECT rest{left, 0, client.right, client.bottom};
         const RECT inside = classic::DrawRaisedEdge(hdc, rest);

@@ -4,6 +4,7 @@
 #include "commctrl_notify.h"
 #include "row_navigation.h"
 #include "control_support.h"
+#include "listview_checkboxes.h"
 #include "listview_layout.h"
 #include "listview_notify.h"
 #include "listview_paint.h"
@@ -13,6 +14,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <numeric>
 
 namespace qx::controls {
 
@@ -32,6 +34,7 @@ struct ListView {
     HIMAGELIST normalImages = nullptr;
     HIMAGELIST smallImages = nullptr;
     HIMAGELIST stateImages = nullptr;
+    OwnedImageList checkBoxes; // made for LVS_EX_CHECKBOXES
     DWORD exStyle = 0;
     COLORREF background = CLR_DEFAULT;
     COLORREF text = CLR_DEFAULT;
@@ -97,8 +100,14 @@ ListMetrics MetricsOf(HWND hwnd, const ListView& view) {
     }
     m.rowHeight = RowHeight(view, m.stateCy, m.imageCy);
     m.headerHeight = HeaderHeight(view);
-    for (int column = 0, count = ColumnCount(view); column < count; ++column) {
+    const int columns = ColumnCount(view);
+    for (int column = 0; column < columns; ++column) {
         m.columnWidths.push_back(HeaderItem(view, column, HDI_WIDTH).cxy);
+    }
+    m.columnOrder.resize(static_cast<size_t>(columns));
+    if (!SendMessageA(view.header, HDM_GETORDERARRAY, m.columnOrder.size(),
+                      reinterpret_cast<LPARAM>(m.columnOrder.data()))) {
+        std::iota(m.columnOrder.begin(), m.columnOrder.end(), 0);
     }
     RECT client;
     GetClientRect(hwnd, &client);
@@ -329,6 +338,10 @@ int InsertItem(HWND hwnd, ListView& view, const LVITEMA* in) {
         row.indent = in->iIndent;
     }
     const UINT state = (in->mask & LVIF_STATE) ? (in->state & in->stateMask & kStateBits) : 0;
+    // With check boxes a row without a state image of its own starts unchecked.
+    if ((view.exStyle & LVS_EX_CHECKBOXES) && !(state & LVIS_STATEIMAGEMASK)) {
+        row.state = INDEXTOSTATEIMAGEMASK(1);
+    }
     const int index = view.model.Insert(in->iItem, std::move(row));
     if (view.anchor >= index) {
         ++view.anchor;
@@ -546,6 +559,10 @@ HDITEMA ToHeaderItem(const LVCOLUMNA& column) {
         item.mask |= HDI_TEXT;
         item.pszText = column.pszText;
     }
+    if (column.mask & LVCF_ORDER) {
+        item.mask |= HDI_ORDER;
+        item.iOrder = column.iOrder;
+    }
     item.mask |= HDI_FORMAT;
     item.fmt =
         HDF_STRING | ((column.mask & LVCF_FMT) ? (column.fmt & LVCFMT_JUSTIFYMASK) : HDF_LEFT);
@@ -573,7 +590,7 @@ BOOL GetColumn(const ListView& view, int index, LVCOLUMNA* out) {
         return FALSE;
     }
     HDITEMA item{};
-    item.mask = HDI_WIDTH | HDI_FORMAT | ((out->mask & LVCF_TEXT) ? HDI_TEXT : 0U);
+    item.mask = HDI_WIDTH | HDI_FORMAT | HDI_ORDER | ((out->mask & LVCF_TEXT) ? HDI_TEXT : 0U);
     item.pszText = out->pszText;
     item.cchTextMax = out->cchTextMax;
     SendMessageA(view.header, HDM_GETITEMA, static_cast<WPARAM>(index),
@@ -588,7 +605,7 @@ BOOL GetColumn(const ListView& view, int index, LVCOLUMNA* out) {
         out->iSubItem = index;
     }
     if (out->mask & LVCF_ORDER) {
-        out->iOrder = index;
+        out->iOrder = item.iOrder;
     }
     return TRUE;
 }
@@ -627,6 +644,16 @@ LVHITTESTINFO HitTest(HWND hwnd, const ListView& view, POINT pt) {
     return HitTestList(MetricsOf(hwnd, view), static_cast<int>(view.model.Count()), pt);
 }
 
+// LVS_EX_CHECKBOXES: checks row `index` or takes its check away, between LVN_ITEMCHANGING and
+// LVN_ITEMCHANGED. A row whose check box was taken away (state image 0) stays without.
+void ToggleCheck(HWND hwnd, ListView& view, int index) {
+    const UINT image = CheckImageOf(view.model.Row(index).state);
+    if (image != 0) {
+        SetRowState(hwnd, view, index, INDEXTOSTATEIMAGEMASK(image == 1 ? 2 : 1),
+                    LVIS_STATEIMAGEMASK);
+    }
+}
+
 // A click or a key moved to row `index`: without modifiers it alone is selected; Ctrl only
 // moves the focus (a click toggles the row); Shift selects from the anchor.
 void MoveTo(HWND hwnd, ListView& view, int index, bool control, bool shift, bool toggle) {
@@ -663,6 +690,8 @@ void OnKeyDown(HWND hwnd, ListView& view, WPARAM key) {
     int target = current;
     if (RowForKey(key, current, count, page, target)) {
         MoveTo(hwnd, view, target, control, shift, false);
+    } else if (key == VK_SPACE && current >= 0 && (view.exStyle & LVS_EX_CHECKBOXES)) {
+        ToggleCheck(hwnd, view, current);
     } else if (key == VK_SPACE && current >= 0) {
         MoveTo(hwnd, view, current, control, false, true);
     }
@@ -674,7 +703,11 @@ void OnButtonDown(HWND hwnd, ListView& view, WPARAM keys, POINT pt, bool right) 
     }
     const LVHITTESTINFO hit = HitTest(hwnd, view, pt);
     const bool control = (keys & MK_CONTROL) != 0;
-    if (hit.iItem >= 0) {
+    // A left click on a check box checks or unchecks its row and leaves the selection alone.
+    if (!right && hit.iItem >= 0 && hit.flags == LVHT_ONITEMSTATEICON &&
+        (view.exStyle & LVS_EX_CHECKBOXES)) {
+        ToggleCheck(hwnd, view, hit.iItem);
+    } else if (hit.iItem >= 0) {
         const bool keepSelection = right && (view.model.Row(hit.iItem).state & LVIS_SELECTED);
         if (!keepSelection) {
             MoveTo(hwnd, view, hit.iItem, control && !right, (keys & MK_SHIFT) && !right, true);
@@ -741,6 +774,48 @@ void Paint(HWND hwnd, ListView& view, HDC given) {
     if (paint.Dc() != nullptr) {
         PaintListRows(paint.Dc(), paint.Paint().rcPaint, view.model, metrics, look);
     }
+}
+
+// LVM_SETEXTENDEDLISTVIEWSTYLE: changes the extended styles under `mask` (0: all) and
+// answers the previous ones. Styles this list does not carry out are dropped, so that
+// LVM_GETEXTENDEDLISTVIEWSTYLE never reports one that does nothing.
+DWORD SetExtendedStyle(HWND hwnd, ListView& view, DWORD mask, DWORD style) {
+    constexpr DWORD kCarriedOut =
+        LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT;
+    const DWORD previous = view.exStyle;
+    if (mask == 0) {
+        mask = 0xFFFFFFFF;
+    }
+    view.exStyle = ((view.exStyle & ~mask) | (style & mask)) & kCarriedOut;
+    const DWORD changed = previous ^ view.exStyle;
+    if ((changed & LVS_EX_CHECKBOXES) && (view.exStyle & LVS_EX_CHECKBOXES)) {
+        // The check boxes become the state images; every row without one starts unchecked.
+        if (!view.checkBoxes) {
+            view.checkBoxes = CreateCheckBoxImages();
+        }
+        if (!view.checkBoxes) {
+            view.exStyle &= ~static_cast<DWORD>(LVS_EX_CHECKBOXES);
+            return previous;
+        }
+        view.stateImages = view.checkBoxes.get();
+        for (ListRow& row : view.model.Rows()) {
+            if (CheckImageOf(row.state) == 0) {
+                row.state |= INDEXTOSTATEIMAGEMASK(1);
+            }
+        }
+        Changed(hwnd, view);
+    } else if ((changed & LVS_EX_CHECKBOXES) && view.stateImages == view.checkBoxes.get()) {
+        view.stateImages = nullptr;
+        Changed(hwnd, view);
+    }
+    if (view.header != nullptr) {
+        const LONG headerStyle = GetWindowLongA(view.header, GWL_STYLE);
+        SetWindowLongA(view.header, GWL_STYLE,
+                       (view.exStyle & LVS_EX_HEADERDRAGDROP) ? headerStyle | HDS_DRAGDROP
+                                                              : headerStyle & ~HDS_DRAGDROP);
+    }
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return previous;
 }
 
 LRESULT OnListMessage(HWND hwnd, ListView& view, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -850,6 +925,14 @@ LRESULT OnListMessage(HWND hwnd, ListView& view, UINT message, WPARAM wParam, LP
         }
         return SendMessageA(view.header, HDM_SETITEMA, wParam, reinterpret_cast<LPARAM>(&item));
     }
+    case LVM_GETCOLUMNORDERARRAY:
+        return SendMessageA(view.header, HDM_GETORDERARRAY, wParam, lParam);
+    case LVM_SETCOLUMNORDERARRAY:
+        if (!SendMessageA(view.header, HDM_SETORDERARRAY, wParam, lParam)) {
+            return FALSE;
+        }
+        Changed(hwnd, view);
+        return TRUE;
     case LVM_GETCOLUMNWIDTH:
         return index >= 0 && index < ColumnCount(view) ? HeaderItem(view, index, HDI_WIDTH).cxy : 0;
     case LVM_SETCOLUMNWIDTH:
@@ -893,13 +976,8 @@ LRESULT OnListMessage(HWND hwnd, ListView& view, UINT message, WPARAM wParam, LP
         const char* text = reinterpret_cast<const char*>(lParam);
         return text ? TextWidth(hwnd, view, text) : 0;
     }
-    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-        const DWORD previous = view.exStyle;
-        const DWORD mask = wParam == 0 ? 0xFFFFFFFF : static_cast<DWORD>(wParam);
-        view.exStyle = (view.exStyle & ~mask) | (static_cast<DWORD>(lParam) & mask);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return previous;
-    }
+    case LVM_SETEXTENDEDLISTVIEWSTYLE:
+        return SetExtendedStyle(hwnd, view, static_cast<DWORD>(wParam), static_cast<DWORD>(lParam));
     case LVM_GETEXTENDEDLISTVIEWSTYLE:
         return view.exStyle;
     case LVM_SETBKCOLOR:

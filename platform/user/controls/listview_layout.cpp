@@ -34,9 +34,11 @@ ListRowGeometry ListRowAt(const ListMetrics& metrics, int index) {
     const int top = metrics.headerHeight + (index - metrics.topRow) * metrics.rowHeight;
     const int left = -metrics.scrollX;
     g.bounds = RECT{left, top, left + ListTotalWidth(metrics), top + metrics.rowHeight};
+    g.cells.assign(metrics.columnWidths.size(), RECT{left, top, left, g.bounds.bottom});
     int x = left;
-    for (int width : metrics.columnWidths) {
-        g.cells.push_back(RECT{x, top, x + width, g.bounds.bottom});
+    for (int column : metrics.columnOrder) {
+        const int width = metrics.columnWidths[static_cast<size_t>(column)];
+        g.cells[static_cast<size_t>(column)] = RECT{x, top, x + width, g.bounds.bottom};
         x += width;
     }
     const RECT first = g.cells.empty() ? RECT{left, top, left, g.bounds.bottom} : g.cells[0];

@@ -14,10 +14,11 @@ struct ListMetrics {
     DWORD style = 0;
     DWORD exStyle = 0;
     int rowHeight = 16;
-    int headerHeight = 0; // rows start below the header
-    std::vector<int> columnWidths;
-    int stateCx = 0, stateCy = 0; // 0 without a state image list
-    int imageCx = 0, imageCy = 0; // 0 without a small image list
+    int headerHeight = 0;          // rows start below the header
+    std::vector<int> columnWidths; // by column index
+    std::vector<int> columnOrder;  // column indices from left to right, as the header shows them
+    int stateCx = 0, stateCy = 0;  // 0 without a state image list
+    int imageCx = 0, imageCy = 0;  // 0 without a small image list
     int clientWidth = 0, clientHeight = 0;
     int topRow = 0;
     int scrollX = 0; // pixels scrolled to the left
@@ -30,7 +31,7 @@ struct ListRowGeometry {
     RECT stateIcon{};        // in column 0
     RECT icon{};             // in column 0
     RECT label{};            // the rest of column 0
-    std::vector<RECT> cells; // one per column
+    std::vector<RECT> cells; // one per column, by column index, placed in the header's order
 };
 
 // The geometry of row `index` (which may lie outside the client area).

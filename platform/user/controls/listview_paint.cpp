@@ -38,6 +38,30 @@ void DrawCell(HDC hdc, const std::string& text, RECT rc, int margin, int format)
     DrawTextA(hdc, text.c_str(), static_cast<int>(text.size()), &rc, flags);
 }
 
+// Fills the part of `rc` that lies in `area`.
+void FillWithin(HDC hdc, const RECT& area, const RECT& rc, COLORREF color) {
+    RECT part;
+    if (IntersectRect(&part, &area, &rc)) {
+        classic::FillSolid(hdc, part, color);
+    }
+}
+
+// LVS_EX_GRIDLINES: a line along the last pixel row of every row's band and the last pixel
+// column of every column, through the client area below the header, past the last row too.
+void DrawGridLines(HDC hdc, const RECT& area, const ListMetrics& metrics) {
+    const COLORREF color = GetSysColor(COLOR_BTNFACE);
+    const ListRowGeometry g = ListRowAt(metrics, metrics.topRow);
+    for (const RECT& cell : g.cells) {
+        if (cell.right > cell.left) {
+            FillWithin(hdc, area, RECT{cell.right - 1, area.top, cell.right, area.bottom}, color);
+        }
+    }
+    const int height = std::max(1, metrics.rowHeight);
+    for (int y = metrics.headerHeight + height - 1; y < area.bottom; y += height) {
+        FillWithin(hdc, area, RECT{g.bounds.left, y, g.bounds.right, y + 1}, color);
+    }
+}
+
 } // namespace
 
 void PaintListRows(HDC hdc, const RECT& update, const ListModel& model, const ListMetrics& metrics,
@@ -87,6 +111,9 @@ void PaintListRows(HDC hdc, const RECT& update, const ListModel& model, const Li
             }
             return true;
         });
+    if (metrics.exStyle & LVS_EX_GRIDLINES) {
+        DrawGridLines(hdc, area, metrics);
+    }
     SetBkMode(hdc, oldMode);
 }
 

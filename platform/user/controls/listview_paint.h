@@ -19,7 +19,8 @@ struct ListPaintLook {
 // background around them. Selected rows are filled with COLOR_HIGHLIGHT in column 0 (every
 // column with LVS_EX_FULLROWSELECT) while the view has the focus, with COLOR_BTNFACE without
 // it when LVS_SHOWSELALWAYS is set; the focused row gets a focus rectangle while the view has
-// the focus. The font selected in `hdc` is used.
+// the focus. With LVS_EX_GRIDLINES, COLOR_BTNFACE lines mark the rows and columns over the
+// rows drawn. The font selected in `hdc` is used.
 void PaintListRows(HDC hdc, const RECT& update, const ListModel& model, const ListMetrics& metrics,
                    const ListPaintLook& look);
 
