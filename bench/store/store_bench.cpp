@@ -1,6 +1,7 @@
 // Store benchmarks: a locked five-item save and item reads against hand-written SQLite, and the
 // latency of a change from its commit in one process to its callback in another against a bare
-// inotify wake-up between two processes.
+// inotify wake-up between two processes; and the size of the write-ahead log while a lock is
+// held, against none held.
 #include "QXCompM.h"
 
 #include <benchmark/benchmark.h>
@@ -346,6 +347,34 @@ double Percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
+// The largest size the write-ahead log reaches while a busy writer commits, with another party
+// holding a lock meanwhile (none, a lock alone, or a lock whose section has read).
+enum class Holder { None, Lock, LockAfterRead };
+double MaxWalMegabytes(Holder holder, const char* pszName) {
+    const std::string strFile = g_strDir + "/" + pszName + ".db";
+    CQxCompMan writer(strFile.c_str());
+    CQxCompMan holderParty(strFile.c_str());
+    const uint32_t dwOne = 1;
+    holderParty.ChkUpdateItem(kPath, "Enabled", COMP_TYPE_NUMBER, &dwOne, 4, nullptr, 0);
+    if (holder != Holder::None)
+        holderParty.LockComponent(kPath, COMP_LOCK_WRITE, 0xFFFFFFFF);
+    if (holder == Holder::LockAfterRead) {
+        uint32_t dw = 0, cb = 4;
+        holderParty.ReadItem(kPath, "Enabled", COMP_TYPE_NUMBER, &dw, &cb);
+    }
+    uintmax_t nMax = 0;
+    for (int i = 0; i < 1500; ++i) {
+        const std::string strText(3000, static_cast<char>('a' + i % 26));
+        writer.ChkUpdateItem("Local:\\Busy", "Text", COMP_TYPE_TEXT, strText.c_str(),
+                             static_cast<uint32_t>(strText.size() + 1), nullptr, 0);
+        std::error_code ec;
+        nMax = std::max(nMax, std::filesystem::file_size(strFile + "-wal", ec));
+    }
+    if (holder != Holder::None)
+        holderParty.UnlockComponent(kPath);
+    return static_cast<double>(nMax) / (1024.0 * 1024.0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -392,6 +421,17 @@ int main(int argc, char** argv) {
     std::printf("  reference, a bare inotify wake-up between two processes: median %.1f us, "
                 "99th percentile %.1f us; ratio of the 99th percentiles %.2f\n",
                 dWake, dWakeP99, dWakeP99 > 0 ? dP99 / dWakeP99 : 0.0);
+
+    const double dFree = MaxWalMegabytes(Holder::None, "wal-free");
+    const double dLock = MaxWalMegabytes(Holder::Lock, "wal-lock");
+    const double dRead = MaxWalMegabytes(Holder::LockAfterRead, "wal-read");
+    std::printf("\nwrite-ahead log under a held lock, 1500 commits of 3 KB by another party:\n");
+    std::printf("  reference, no lock held: %.1f MB\n", dFree);
+    std::printf("  a lock held throughout: %.1f MB, ratio %.2f (goal at most 1.5)\n", dLock,
+                dFree > 0 ? dLock / dFree : 0.0);
+    std::printf("  a lock held throughout after a read inside it (its snapshot is kept): %.1f MB, "
+                "ratio %.2f\n",
+                dRead, dFree > 0 ? dRead / dFree : 0.0);
     std::filesystem::remove_all(g_strDir);
     return 0;
 }

@@ -40,9 +40,12 @@ int32_t CQxAccounts::FindAccount(uint32_t nIndex, uint32_t* pdwId) {
     CQxCompMan::Impl& impl = *m_pOwner->m_pImpl;
     std::lock_guard<std::mutex> lock(impl.m_mutex);
     int32_t nResult = impl.EnsureOpen();
-    if (nResult == 0)
-        nResult = impl.m_pDb->AccountIdAt(m_strRootKey, nIndex, *pdwId);
-    return nResult;
+    if (nResult != 0)
+        return nResult;
+    nResult = impl.m_pDb->AccountIdAt(m_strRootKey, nIndex, *pdwId);
+    return nResult != 0 && nResult != COMP_E_NOMOREITEMS
+               ? impl.Failed(nResult, "find account " + std::to_string(nIndex))
+               : nResult;
 }
 
 int32_t CQxAccounts::ReadAccountNames(uint32_t dwId, ACCOUNTRECORD* pRecord) {
@@ -62,7 +65,7 @@ int32_t CQxAccounts::ReadAccountNames(uint32_t dwId, ACCOUNTRECORD* pRecord) {
                          row.strDomain.size() >= sizeof pRecord->szDomain))
         nResult = COMP_E_IO;
     if (nResult != 0)
-        return SetError(nResult, strWhat);
+        return impl.Failed(nResult, strWhat);
     std::memcpy(pRecord->szUser, row.strUser.c_str(), row.strUser.size() + 1);
     std::memcpy(pRecord->szDomain, row.strDomain.c_str(), row.strDomain.size() + 1);
     return 0;
@@ -130,7 +133,7 @@ int32_t CQxCompMan::Impl::ReadAccount(const std::string& strRoot, uint32_t dwId,
     StoreDb::AccountRow row;
     nResult = m_pDb->GetAccount(strRoot, dwId, row);
     if (nResult != 0)
-        return SetError(nResult, strWhat);
+        return Failed(nResult, strWhat);
     if (row.strUser.size() >= sizeof pRecord->szUser ||
         row.strDomain.size() >= sizeof pRecord->szDomain ||
         m_pCipher->Open(row.vecNonce, row.vecSecret, pRecord->szPassword,

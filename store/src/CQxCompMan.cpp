@@ -33,16 +33,8 @@ int32_t CQxCompMan::LockComponent(const char* pszPath, uint32_t dwMode, uint32_t
         if (nResult != 0)
             return SetError(nResult, "lock " + Describe(pszPath, nullptr));
     }
-    if (impl.m_held.empty() && !impl.m_bInTransaction) {
-        nResult = impl.m_pDb->BeginRead();
-        if (nResult != 0) {
-            if (bNew && !impl.m_implicit.count(path.strKey))
-                impl.m_locks.Release(path.strKey);
-            return SetError(nResult,
-                            "lock " + Describe(pszPath, nullptr) + ": " + impl.m_pDb->ErrorText());
-        }
-        impl.m_bInTransaction = true;
-    }
+    // The section's snapshot is taken by its first operation, not by the lock (see m_bSnapshot).
+    impl.m_bInTransaction = true;
     HeldLock& held = impl.m_held[path.strKey];
     ++held.nCount;
     held.bExclusive = held.bExclusive || bExclusive;
@@ -142,7 +134,7 @@ int32_t CQxCompMan::QueryItem(const char* pszPath, const char* pszItem, uint32_t
     ItemValue v;
     nResult = m_pImpl->Visible(path.strKey, FoldName(pszItem), v);
     if (nResult != 0)
-        return SetError(nResult, "query " + Describe(pszPath, pszItem));
+        return m_pImpl->Failed(nResult, "query " + Describe(pszPath, pszItem));
     *pdwType = v.dwType;
     *pcbSize = v.dwType == COMP_TYPE_NUMBER ? 4 : static_cast<uint32_t>(v.strText.size() + 1);
     return 0;
@@ -172,7 +164,7 @@ int32_t CQxCompMan::ReadItem(const char* pszPath, const char* pszItem, uint32_t 
     if (nResult == 0 && v.dwType != dwType)
         nResult = COMP_E_WRONGTYPE;
     if (nResult != 0)
-        return SetError(nResult, "read " + Describe(pszPath, pszItem));
+        return m_pImpl->Failed(nResult, "read " + Describe(pszPath, pszItem));
     const uint32_t cbValue =
         dwType == COMP_TYPE_NUMBER ? 4u : static_cast<uint32_t>(v.strText.size() + 1);
     if (!pData) {

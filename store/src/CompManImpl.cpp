@@ -13,7 +13,6 @@ namespace qxstore {
 
 namespace {
 thread_local std::string t_strLastError;
-constexpr uint32_t kPruneEvery = 256;    // commits between two prunings of the change log
 constexpr int64_t kLogKeepSeconds = 600; // a watcher reads the log within milliseconds
 
 std::string DefaultStoreFile() {
@@ -110,7 +109,14 @@ CQxCompMan::Impl::Impl(std::string strFile)
 }
 
 CQxCompMan::Impl::~Impl() {
-    m_pNotifier.reset();
+    // Taken out under the lock that DeRegisterNotification reads it under, then stopped outside
+    // it, so that a callback still running may deregister meanwhile.
+    std::unique_ptr<Notifier> pNotifier;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        pNotifier = std::move(m_pNotifier);
+    }
+    pNotifier.reset();
     if (m_pDb)
         m_pDb->Rollback();
     for (FindCursor* p : m_cursors)
@@ -120,8 +126,15 @@ CQxCompMan::Impl::~Impl() {
 }
 
 int32_t CQxCompMan::Impl::EnsureOpen() {
-    if (m_pDb)
+    if (m_pDb) {
+        if (!m_bInTransaction || m_bSnapshot)
+            return 0;
+        const int32_t nResult = m_pDb->BeginRead();
+        if (nResult != 0)
+            return SetError(nResult, "locked section: " + m_pDb->ErrorText());
+        m_bSnapshot = true;
         return 0;
+    }
     if (m_strFile.empty())
         m_strFile = DefaultStoreFile();
     auto pDb = std::make_unique<StoreDb>();
@@ -133,6 +146,25 @@ int32_t CQxCompMan::Impl::EnsureOpen() {
     m_fdSignal =
         open(Notifier::SignalFile(m_strFile).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     m_pDb = std::move(pDb);
+    return EnsureOpen();
+}
+
+int32_t CQxCompMan::Impl::Failed(int32_t nResult, const std::string& strWhat) {
+    return SetError(nResult,
+                    nResult == COMP_E_IO && m_pDb ? strWhat + ": " + m_pDb->ErrorText() : strWhat);
+}
+
+int32_t CQxCompMan::Impl::LockForWrite(const std::string& strKey, bool& bRelease) {
+    bRelease = false;
+    if (m_held.count(strKey) || m_implicit.count(strKey))
+        return 0;
+    const int32_t nResult = m_locks.Acquire(strKey, false);
+    if (nResult != 0)
+        return nResult;
+    if (m_held.empty())
+        bRelease = true;
+    else
+        m_implicit.insert(strKey);
     return 0;
 }
 
@@ -208,7 +240,8 @@ int32_t CQxCompMan::Impl::LogChanges() {
     std::vector<ChangeRow> rows;
     rows.swap(m_vecLog);
     int32_t nResult = rows.empty() ? 0 : m_pDb->AppendChanges(m_nParty, rows);
-    if (nResult == 0 && ++m_nCommits % kPruneEvery == 0)
+    // Every writer prunes a little, so that short-lived parties keep the log short too.
+    if (nResult == 0)
         nResult = m_pDb->PruneChanges(kLogKeepSeconds);
     return nResult;
 }
@@ -227,6 +260,8 @@ int32_t CQxCompMan::Impl::CommitPending() {
     std::map<std::pair<std::string, std::string>, PendingWrite> pending;
     pending.swap(m_pending);
     m_bInTransaction = false;
+    const bool bSnapshot = m_bSnapshot;
+    m_bSnapshot = false;
     int32_t nResult = 0;
     std::vector<std::function<int32_t(StoreDb&)>> rows;
     rows.swap(m_vecPendingRows);
@@ -237,7 +272,10 @@ int32_t CQxCompMan::Impl::CommitPending() {
         // party has committed since its snapshot, so every value this party saw is still the
         // stored one. Otherwise the database is busy (nothing was written) and the writes are
         // checked again against what is committed now.
-        nResult = ApplyPending(pending, rows);
+        if (!bSnapshot)
+            nResult = m_pDb->BeginWrite();
+        if (nResult == 0)
+            nResult = ApplyPending(pending, rows);
         if (nResult == COMP_E_LOCKED) {
             m_vecLog.clear();
             m_pDb->Rollback();
@@ -298,18 +336,14 @@ int32_t CQxCompMan::Impl::Write(WriteKind kind, const char* pszPath, const char*
         return nResult;
     // A component another party write-locks is not written, inside a lock or outside.
     const bool bImmediate = m_held.empty();
-    const bool bHeld = m_held.count(path.strKey) || m_implicit.count(path.strKey);
-    if (!bHeld) {
-        nResult = m_locks.Acquire(path.strKey, false);
-        if (nResult != 0)
-            return SetError(nResult, "write " + Describe(pszPath, pszItem));
-    }
+    bool bRelease = false;
+    if ((nResult = LockForWrite(path.strKey, bRelease)) != 0)
+        return SetError(nResult, "write " + Describe(pszPath, pszItem));
     if (bImmediate && (nResult = m_pDb->BeginWrite()) != 0) {
-        m_locks.Release(path.strKey);
+        if (bRelease)
+            m_locks.Release(path.strKey);
         return SetError(nResult, "write " + Describe(pszPath, pszItem) + ": " + m_pDb->ErrorText());
     }
-    if (!bImmediate && !bHeld)
-        m_implicit.insert(path.strKey);
 
     ItemValue current;
     const int32_t nRead = Visible(path.strKey, strItemKey, current);
@@ -355,7 +389,8 @@ int32_t CQxCompMan::Impl::Write(WriteKind kind, const char* pszPath, const char*
         } else {
             m_pDb->Rollback();
         }
-        m_locks.Release(path.strKey);
+        if (bRelease)
+            m_locks.Release(path.strKey);
     } else if (nResult == 0) {
         auto key = std::make_pair(path.strKey, strItemKey);
         auto it = m_pending.find(key);

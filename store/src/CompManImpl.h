@@ -62,8 +62,16 @@ public:
     explicit Impl(std::string strFile);
     ~Impl();
 
-    // Opens the database, lock file and signal file on first use. Caller holds m_mutex.
+    // Opens the database, lock file and signal file on first use, and inside a locked section
+    // takes its database snapshot at its first operation. Caller holds m_mutex.
     int32_t EnsureOpen();
+    // Takes the shared lock that any write of strKey needs, unless this party holds one; inside
+    // a locked section it stays until the commit. bRelease: the caller releases it after an
+    // immediate write. 0 or COMP_E_LOCKED / COMP_E_IO.
+    int32_t LockForWrite(const std::string& strKey, bool& bRelease);
+    // Sets the error text of a failed database operation: strWhat, and for COMP_E_IO the
+    // database's reason.
+    int32_t Failed(int32_t nResult, const std::string& strWhat);
 
     // The item as this party sees it now: its pending write, else the database (the snapshot
     // of its transaction when one is open). 0, COMP_E_NOTFOUND or COMP_E_IO.
@@ -104,14 +112,16 @@ public:
     int m_fdSignal = -1;
     std::map<std::string, qxstore::HeldLock> m_held; // explicit locks by component key
     std::set<std::string> m_implicit; // shared locks taken for writes outside the locked ones
-    bool m_bInTransaction = false;
+    bool m_bInTransaction = false;    // a locked section is open
+    // The section's database transaction is open. A lock alone holds none: a snapshot kept
+    // open would pin the write-ahead log for as long as the lock is held.
+    bool m_bSnapshot = false;
     std::map<std::pair<std::string, std::string>, qxstore::PendingWrite> m_pending;
     // Display names and accounts written under a lock; they join its commit.
     std::vector<std::function<int32_t(qxstore::StoreDb&)>> m_vecPendingRows;
     std::set<qxstore::FindCursor*> m_cursors;
     std::map<CQxAccounts*, std::unique_ptr<CQxAccounts>> m_accounts;
     std::unique_ptr<qxstore::AccountCipher> m_pCipher;
-    uint32_t m_nCommits = 0;
     qxstore::ItemValue m_scratch;             // ReadItem's value, reused
     std::vector<qxstore::ChangeRow> m_vecLog; // changes of the transaction being written
     // Last: stopped first on destruction, so no callback runs while the rest goes.

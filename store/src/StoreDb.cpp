@@ -17,6 +17,14 @@ namespace qxstore {
 namespace {
 
 constexpr int kSchemaVersion = 1;
+// PRAGMA application_id of a store database: "QXST".
+constexpr int kApplicationId = 0x51585354;
+// The write-ahead log is cut back to this size after a checkpoint: a log that once grew
+// while a reader held an old snapshot does not keep its disk space.
+constexpr int64_t kWalSizeLimit = 4 * 1024 * 1024;
+// Expired log entries dropped per commit at most: with one entry added per commit the log
+// still shrinks, and no commit pays for a long backlog.
+constexpr int kPruneBatch = 16;
 
 const char* const kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value) WITHOUT ROWID;
@@ -94,12 +102,13 @@ StoreDb::~StoreDb() {
 }
 
 int32_t StoreDb::Fail(int nRc) {
+    m_strError = m_db ? sqlite3_errmsg(m_db) : "no database";
     const int nPrimary = nRc & 0xFF;
     return nPrimary == SQLITE_BUSY || nPrimary == SQLITE_LOCKED ? COMP_E_LOCKED : COMP_E_IO;
 }
 
 std::string StoreDb::ErrorText() const {
-    return m_db ? sqlite3_errmsg(m_db) : "no database";
+    return m_strError.empty() ? "no error recorded" : m_strError;
 }
 
 int32_t StoreDb::Exec(const char* pszSql) {
@@ -110,9 +119,12 @@ int32_t StoreDb::Exec(const char* pszSql) {
 sqlite3_stmt* StoreDb::Prepare(Statement& slot, const char* pszSql) {
     if (!slot.Get()) {
         sqlite3_stmt* p = nullptr;
-        if (sqlite3_prepare_v3(m_db, pszSql, -1, SQLITE_PREPARE_PERSISTENT, &p, nullptr) !=
-            SQLITE_OK)
+        const int nRc =
+            sqlite3_prepare_v3(m_db, pszSql, -1, SQLITE_PREPARE_PERSISTENT, &p, nullptr);
+        if (nRc != SQLITE_OK) {
+            Fail(nRc);
             return nullptr;
+        }
         slot.Reset(p);
     }
     return slot.Get();
@@ -151,10 +163,45 @@ int32_t StoreDb::Open(const std::string& strFile, std::string& strError) {
     return nResult;
 }
 
-int32_t StoreDb::Initialise(const std::string& strFile, std::string& strError) {
+int32_t StoreDb::CheckOwnership(const std::string& strFile, std::string& strError, bool& bMarked) {
+    int64_t nId = 0, nTables = 0, nOurs = 0;
+    Statement id, tables, ours;
     int32_t nResult;
+    if ((nResult = QueryInt64(id, "PRAGMA application_id", nId)) != 0 ||
+        (nResult = QueryInt64(tables, "SELECT count(*) FROM sqlite_master", nTables)) != 0) {
+        strError = "store " + strFile + ": " + ErrorText();
+        return nResult;
+    }
+    bMarked = nId == kApplicationId;
+    if (bMarked || nTables == 0)
+        return 0;
+    // A store written before databases were marked: its meta table names its schema version.
+    if (nId == 0 &&
+        QueryInt64(ours, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='meta'",
+                   nOurs) == 0 &&
+        nOurs == 1) {
+        Statement version;
+        int64_t nVersion = 0;
+        if (QueryInt64(version, "SELECT count(*) FROM meta WHERE key='schema_version'", nVersion) ==
+                0 &&
+            nVersion == 1)
+            return 0;
+    }
+    strError =
+        "store " + strFile +
+        ": the file is another program's database, not a settings store; it is left as it is";
+    return COMP_E_IO;
+}
+
+int32_t StoreDb::Initialise(const std::string& strFile, std::string& strError) {
+    bool bMarked = false;
+    int32_t nResult = CheckOwnership(strFile, strError, bMarked);
+    if (nResult != 0)
+        return nResult;
     // FULL: a commit that answered success survives a power cut, not only a crash.
     if ((nResult = Exec("PRAGMA journal_mode=WAL")) != 0 ||
+        (nResult = Exec(("PRAGMA journal_size_limit=" + std::to_string(kWalSizeLimit)).c_str())) !=
+            0 ||
         (nResult = Exec("PRAGMA synchronous=FULL")) != 0 ||
         (nResult = Exec("BEGIN IMMEDIATE")) != 0) {
         strError = "store " + strFile + ": " + ErrorText();
@@ -180,6 +227,9 @@ int32_t StoreDb::Initialise(const std::string& strFile, std::string& strError) {
     }
     if (bOk && nVersion == 0)
         bOk = (nResult = Exec("INSERT INTO meta(key, value) VALUES('schema_version', 1)")) == 0;
+    if (bOk && !bMarked)
+        bOk = (nResult =
+                   Exec(("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str())) == 0;
     if (!bOk || (nResult = Exec("COMMIT")) != 0) {
         strError = "store " + strFile + ": " + ErrorText();
         Exec("ROLLBACK");
@@ -227,6 +277,7 @@ int32_t StoreDb::Commit() {
     }
     if (nRc == SQLITE_DONE)
         return 0;
+    Fail(nRc);
     Rollback();
     return COMP_E_IO;
 }
@@ -499,14 +550,21 @@ int32_t StoreDb::LastChange(int64_t& nSeq) {
     return QueryInt64(m_lastChange, "SELECT coalesce(max(seq), 0) FROM changes", nSeq);
 }
 
+int32_t StoreDb::OldestChange(int64_t& nSeq) {
+    return QueryInt64(m_oldestChange, "SELECT coalesce(min(seq), 0) FROM changes", nSeq);
+}
+
 int32_t StoreDb::PruneChanges(int64_t nAgeSeconds) {
-    // The newest entry stays, so that sequence numbers keep growing after a quiet spell.
-    sqlite3_stmt* p = Prepare(
-        m_prune, "DELETE FROM changes WHERE at < ?1 AND seq < (SELECT max(seq) FROM changes)");
+    // Only the oldest few entries are looked at, by the primary key. The newest entry stays, so
+    // that sequence numbers keep growing after a quiet spell.
+    sqlite3_stmt* p = Prepare(m_prune, "DELETE FROM changes WHERE seq IN (SELECT seq FROM changes "
+                                       "ORDER BY seq LIMIT ?2) AND at < ?1 AND seq < "
+                                       "(SELECT max(seq) FROM changes)");
     if (!p)
         return COMP_E_IO;
     Use use(p);
     sqlite3_bind_int64(p, 1, static_cast<int64_t>(std::time(nullptr)) - nAgeSeconds);
+    sqlite3_bind_int(p, 2, kPruneBatch);
     const int nRc = sqlite3_step(p);
     return nRc == SQLITE_DONE ? 0 : Fail(nRc);
 }

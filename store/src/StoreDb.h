@@ -1,6 +1,8 @@
 // One SQLite connection to the store's database: schema, prepared statements, row access.
 #pragma once
 
+#include "ChangeLog.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,17 +24,6 @@ struct ItemValue {
     }
 };
 
-// One committed change of an item, as the notification log keeps it.
-struct ChangeRow {
-    int64_t nSeq = 0;
-    int64_t nParty = 0;
-    std::string strCompKey;
-    std::string strItemKey;
-    std::string strItem;
-    uint32_t dwEvent = 0;
-    uint32_t dwType = 0;
-};
-
 // A prepared statement, reset when the scope that used it ends.
 class Statement {
 public:
@@ -48,12 +39,12 @@ private:
     sqlite3_stmt* m_p = nullptr;
 };
 
-class StoreDb {
+class StoreDb : public ChangeLog {
 public:
     StoreDb() = default;
     StoreDb(const StoreDb&) = delete;
     StoreDb& operator=(const StoreDb&) = delete;
-    ~StoreDb();
+    ~StoreDb() override;
 
     // Opens (creating the file and its schema when missing) the database at strFile.
     // 0 or COMP_E_IO with the reason in strError.
@@ -93,20 +84,25 @@ public:
     // Notification log.
     // Logs the changes of one commit under one sequence number.
     int32_t AppendChanges(int64_t nParty, const std::vector<ChangeRow>& rows);
-    int32_t ChangesAfter(int64_t nSeq, std::vector<ChangeRow>& out);
-    int32_t LastChange(int64_t& nSeq);
-    // Drops log entries older than the age in seconds.
+    int32_t ChangesAfter(int64_t nSeq, std::vector<ChangeRow>& out) override;
+    int32_t LastChange(int64_t& nSeq) override;
+    int32_t OldestChange(int64_t& nSeq) override;
+    // Drops log entries older than the age in seconds, at most a few per call so that every
+    // commit may prune at a bounded cost; the newest entry always stays.
     int32_t PruneChanges(int64_t nAgeSeconds);
-    // The database's change counter: differs between two calls when another connection
-    // committed in between.
-    int32_t DataVersion(int64_t& nVersion);
+    int32_t DataVersion(int64_t& nVersion) override;
 
-    // The message of the last SQLite failure on this connection.
-    std::string ErrorText() const;
+    // The message of the last failure on this connection, kept from the moment it happened so
+    // that a rollback afterwards does not replace it.
+    std::string ErrorText() const override;
 
 private:
     // Sets the journal mode and durability and creates or checks the schema.
     int32_t Initialise(const std::string& strFile, std::string& strError);
+    // Whether the file is empty or already a store; another program's database is not ours to
+    // change. 0, COMP_E_IO with strError, or COMP_E_LOCKED.
+    // bMarked: the file carries the store's mark already.
+    int32_t CheckOwnership(const std::string& strFile, std::string& strError, bool& bMarked);
     int32_t Exec(const char* pszSql);
     sqlite3_stmt* Prepare(Statement& slot, const char* pszSql);
     // Runs a statement that answers one row of one integer.
@@ -122,7 +118,8 @@ private:
     Statement m_ensureComp, m_listSub;
     Statement m_getName, m_putName, m_delName;
     Statement m_getAccount, m_putAccount, m_accountAt;
-    Statement m_appendChange, m_changesAfter, m_lastChange, m_prune, m_dataVersion;
+    Statement m_appendChange, m_changesAfter, m_lastChange, m_oldestChange, m_prune, m_dataVersion;
+    std::string m_strError;
 };
 
 } // namespace qxstore

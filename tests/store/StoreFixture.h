@@ -7,9 +7,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
+
+constexpr const char* kMail = "Local:\\MailNotifier";
 
 class StoreTest : public ::testing::Test {
 protected:
@@ -44,8 +47,27 @@ protected:
         return n == 0 ? std::string(sz) : "<error " + std::to_string(n) + ">";
     }
 
+    // Fills the store with items over many pages, then overwrites every page after the
+    // schema's own with garbage: the file opens, but reading its items fails.
+    void DamageItemPages() {
+        {
+            auto s = Party();
+            ASSERT_EQ(s->LockComponent(kMail, COMP_LOCK_WRITE, 0xFFFFFFFF), 0);
+            for (int i = 0; i < 300; ++i)
+                ASSERT_EQ(SetText(*s, kMail, ("Item " + std::to_string(i)).c_str(),
+                                  std::string(200, 'v')),
+                          0);
+            ASSERT_EQ(s->UnlockComponent(kMail), 0);
+        }
+        const auto nSize = std::filesystem::file_size(m_file);
+        constexpr std::streamoff nFirstDamaged = 8 * 4096;
+        ASSERT_GT(static_cast<std::streamoff>(nSize), nFirstDamaged + 4096);
+        std::fstream f(m_file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(nFirstDamaged);
+        const std::string strGarbage(static_cast<size_t>(nSize) - nFirstDamaged, '\x5a');
+        f.write(strGarbage.data(), static_cast<std::streamsize>(strGarbage.size()));
+    }
+
     std::filesystem::path m_dir;
     std::string m_file;
 };
-
-constexpr const char* kMail = "Local:\\MailNotifier";

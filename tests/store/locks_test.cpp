@@ -43,8 +43,12 @@ TEST_F(LockTest, AWriteLockKeepsOtherPartiesWritesOut) {
     auto b = Party();
     ASSERT_EQ(a->LockComponent(kMail, COMP_LOCK_WRITE, 0xFFFFFFFF), 0);
     EXPECT_EQ(SetNumber(*b, kMail, "Enabled", 1), COMP_E_LOCKED);
+    EXPECT_EQ(b->SetDisplayName("Local:\\MailNotifier\\Enabled", "On"), COMP_E_LOCKED);
+    char sz[COMP_MAX_PATH];
+    EXPECT_EQ(a->GetDisplayName("Local:\\MailNotifier\\Enabled", sz, sizeof sz), COMP_E_NOTFOUND);
     ASSERT_EQ(a->UnlockComponent(kMail), 0);
     EXPECT_EQ(SetNumber(*b, kMail, "Enabled", 1), 0);
+    EXPECT_EQ(b->SetDisplayName("Local:\\MailNotifier\\Enabled", "On"), 0);
     EXPECT_EQ(a->UnlockComponent(kMail), COMP_E_NOTLOCKED);
 }
 
@@ -88,6 +92,22 @@ TEST_F(LockTest, DisplayNamesAndAccountsWrittenUnderALockCommitWithIt) {
     EXPECT_EQ(pAccounts->ReadAccountNames(3, &back), 0);
     EXPECT_STREQ(back.szUser, "jdoe");
     b->CloseAccounts(kAccounts, &pAccounts);
+}
+
+TEST_F(LockTest, ALockHeldLongDoesNotPinTheWriteAheadLog) {
+    auto holder = Party();
+    auto writer = Party();
+    ASSERT_EQ(SetNumber(*holder, kMail, "Enabled", 1), 0);
+    ASSERT_EQ(holder->LockComponent(kMail, COMP_LOCK_WRITE, 0xFFFFFFFF), 0);
+    // About 12 MB of log if nothing were checkpointed meanwhile.
+    for (uint32_t i = 0; i < 800; ++i)
+        ASSERT_EQ(SetText(*writer, "Local:\\Busy", "Text", std::string(3000, char('a' + i % 26))),
+                  0);
+    const auto nWal = std::filesystem::file_size(m_file + "-wal");
+    EXPECT_LT(nWal, 8u << 20) << "write-ahead log of " << nWal << " bytes under a held lock";
+    // The lock still keeps its promise.
+    EXPECT_EQ(SetNumber(*writer, kMail, "Enabled", 2), COMP_E_LOCKED);
+    ASSERT_EQ(holder->UnlockComponent(kMail), 0);
 }
 
 TEST_F(LockTest, ReadsInsideALockSeeOneState) {

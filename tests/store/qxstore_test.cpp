@@ -189,4 +189,64 @@ TEST_F(QxStoreTest, WatchPrintsOtherPartiesChangesAndLockHoldsOff) {
     EXPECT_EQ(Tool({"set", kMail, "Enabled", "0"}).nExit, 0);
 }
 
+TEST_F(QxStoreTest, LockRefusesAHoldOutOfRange) {
+    // Each used to be taken as a wait for ever; a run still going after a while is stopped.
+    for (const char* pszHold : {"-1", "2147484", "4294967295", "-2147483648"}) {
+        SCOPED_TRACE(pszHold);
+        const pid_t pid = Start({"lock", kMail, "--hold", pszHold}, "hold");
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        pid_t nDone = 0;
+        for (int i = 0; i < 300 && (nDone = waitpid(pid, &status, WNOHANG)) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (nDone == 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, &status, 0);
+        }
+        const std::string strErr = Slurp((m_dir / "hold.err").string());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << strErr;
+        EXPECT_NE(strErr.find("from 0 to 2147483"), std::string::npos) << strErr;
+    }
+    EXPECT_EQ(Tool({"lock", kMail, "--hold", "0"}).nExit, 0);
+}
+
+TEST_F(QxStoreTest, ImportRefusesATextHoldingAZeroCharacter) {
+    const std::string strFile = (m_dir / "zero.json").string();
+    struct Case {
+        const char* pszJson;
+        const char* pszNamed; // in the message
+    } cases[] = {
+        {R"({"components": [{"path": "Local:\\Z", "items": [{"name": "Address",
+            "type": "text", "value": "a@b.hu\u0000c@d.hu"}]}]})",
+         "item \"Address\""},
+        {R"({"components": [{"path": "Local:\\Z", "items": [{"name": "Nul\u0000led",
+            "type": "number", "value": 1}]}]})",
+         "item \"Nul\""},
+        {R"({"components": [{"path": "Local:\\Z", "items": [{"name": "Shown",
+            "type": "number", "value": 1, "displayName": "x\u0000y"}]}]})",
+         "item \"Shown\""},
+        {R"({"components": [{"path": "Local:\\Z\u0000Y", "items": []}]})", "Local:\\Z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszJson);
+        std::ofstream(strFile) << c.pszJson;
+        const Run r = Tool({"import", strFile});
+        EXPECT_EQ(r.nExit, 4);
+        EXPECT_NE(r.strErr.find(c.pszNamed), std::string::npos) << r.strErr;
+    }
+    auto s = Party();
+    QXFINDHANDLE h{};
+    char sz[COMP_MAX_PATH];
+    uint32_t cb = sizeof sz;
+    EXPECT_EQ(s->FindFirstItem("Local:\\Z", &h, sz, &cb), COMP_E_NOMOREITEMS);
+    s->FindCloseItem(&h);
+}
+
+TEST_F(QxStoreTest, ExportOfADamagedStoreGivesTheDatabasesReason) {
+    DamageItemPages();
+    const Run r = Tool({"export"});
+    EXPECT_EQ(r.nExit, 4);
+    EXPECT_NE(r.strErr.find("malformed"), std::string::npos) << r.strErr;
+}
+
 } // namespace
