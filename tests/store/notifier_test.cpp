@@ -132,12 +132,13 @@ protected:
 
     std::filesystem::path m_dir;
     std::string m_strFile;
+    Heard m_heard; // outlives the notifier, which TearDown stops
     FakeLog* m_pLog = nullptr;
     std::unique_ptr<qxstore::Notifier> m_pNotifier;
 };
 
 TEST_F(NotifierTest, AChangeWhoseReadFailedIsDeliveredWithoutAnotherCommit) {
-    Heard heard;
+    Heard& heard = m_heard;
     ASSERT_NE(Register(heard, [this](int64_t& n) { return m_pLog->LastChange(n); }), nullptr);
     m_pLog->FailReads(1);
     m_pLog->Commit("Enabled");
@@ -148,7 +149,7 @@ TEST_F(NotifierTest, AChangeWhoseReadFailedIsDeliveredWithoutAnotherCommit) {
 }
 
 TEST_F(NotifierTest, ARegistrationHearsACommitThatLandsWhileItIsAdded) {
-    Heard heard;
+    Heard& heard = m_heard;
     // The commit lands after the starting point is read and before the registration is in
     // place; the notifier has all the time it needs to deliver it meanwhile.
     ASSERT_NE(Register(heard,
