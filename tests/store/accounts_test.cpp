@@ -90,7 +90,8 @@ TEST_F(AccountTest, BadPathsRecordsAndKeysAreRefused) {
 
 TEST_F(AccountTest, PartiesOfManyProcessesCreateOneKeyAtFirstUse) {
     constexpr int kProcesses = 8;
-    for (int nRound = 0; nRound < 10; ++nRound) {
+    // The race is narrow: rounds enough that the old way of creating the key lost it.
+    for (int nRound = 0; nRound < 60; ++nRound) {
         SCOPED_TRACE("round " + std::to_string(nRound));
         m_file = (m_dir / ("round" + std::to_string(nRound) + ".db")).string();
         int fds[2];
