@@ -59,7 +59,7 @@ int32_t CQxAccounts::ReadAccountNames(uint32_t dwId, ACCOUNTRECORD* pRecord) {
     int32_t nResult = impl.EnsureOpen();
     if (nResult != 0)
         return nResult;
-    StoreDb::AccountRow row;
+    AccountRow row;
     nResult = impl.m_pDb->GetAccount(m_strRootKey, dwId, row);
     if (nResult == 0 && (row.strUser.size() >= sizeof pRecord->szUser ||
                          row.strDomain.size() >= sizeof pRecord->szDomain))
@@ -111,7 +111,7 @@ int32_t CQxCompMan::Impl::EnsureCipher() {
         return 0;
     auto pCipher = std::make_unique<AccountCipher>();
     std::string strError;
-    if (pCipher->Load(AccountCipher::KeyFile(m_strFile), strError) != 0)
+    if (pCipher->Load(m_pDb->KeyFile(), strError) != 0)
         return SetError(COMP_E_CRYPTO, strError);
     m_pCipher = std::move(pCipher);
     return 0;
@@ -130,7 +130,7 @@ int32_t CQxCompMan::Impl::ReadAccount(const std::string& strRoot, uint32_t dwId,
         nResult = EnsureCipher();
     if (nResult != 0)
         return nResult;
-    StoreDb::AccountRow row;
+    AccountRow row;
     nResult = m_pDb->GetAccount(strRoot, dwId, row);
     if (nResult != 0)
         return Failed(nResult, strWhat);
@@ -150,7 +150,7 @@ int32_t CQxCompMan::Impl::WriteAccount(const std::string& strRoot, uint32_t dwId
                                        const ACCOUNTRECORD* pRecord) {
     ClearError();
     const std::string strWhat = "write account " + std::to_string(dwId);
-    StoreDb::AccountRow row;
+    AccountRow row;
     std::string strPassword;
     if (!pRecord || !FieldText(pRecord->szUser, row.strUser) ||
         !FieldText(pRecord->szDomain, row.strDomain) ||
@@ -166,6 +166,6 @@ int32_t CQxCompMan::Impl::WriteAccount(const std::string& strRoot, uint32_t dwId
     if (nResult != 0)
         return nResult;
     nResult =
-        WriteRow([strRoot, dwId, row](StoreDb& db) { return db.PutAccount(strRoot, dwId, row); });
+        WriteRow([strRoot, dwId, row](Backend& db) { return db.PutAccount(strRoot, dwId, row); });
     return nResult != 0 ? SetError(nResult, strWhat + ": " + m_pDb->ErrorText()) : 0;
 }

@@ -29,7 +29,7 @@ int32_t CQxCompMan::LockComponent(const char* pszPath, uint32_t dwMode, uint32_t
     auto it = impl.m_held.find(path.strKey);
     const bool bNew = it == impl.m_held.end();
     if (bNew || (bExclusive && !it->second.bExclusive)) {
-        nResult = impl.m_locks.Acquire(path.strKey, bExclusive || (!bNew && it->second.bExclusive));
+        nResult = impl.m_pDb->AcquireLock(path.strKey, bExclusive || (!bNew && it->second.bExclusive));
         if (nResult != 0)
             return SetError(nResult, "lock " + Describe(pszPath, nullptr));
     }
@@ -59,9 +59,9 @@ int32_t CQxCompMan::UnlockComponent(const char* pszPath) {
     if (impl.m_held.empty())
         nResult = impl.CommitPending();
     if (impl.m_implicit.count(path.strKey))
-        impl.m_locks.Acquire(path.strKey, false);
+        impl.m_pDb->AcquireLock(path.strKey, false);
     else
-        impl.m_locks.Release(path.strKey);
+        impl.m_pDb->ReleaseLock(path.strKey);
     return nResult;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qxstore {
@@ -18,6 +19,13 @@ struct ChangeRow {
     uint32_t dwType = 0;
 };
 
+// One commit's changes as the log stores them: per item its event, type, component key, item key
+// and item name, each ended by a zero byte (no name holds one).
+std::string EncodeEntries(const std::vector<ChangeRow>& rows);
+// Appends the changes of one stored commit to out.
+void DecodeEntries(int64_t nSeq, int64_t nParty, std::string_view entries,
+                   std::vector<ChangeRow>& out);
+
 // A connection that reads the change log. Each call answers 0 or a store result.
 class ChangeLog {
 public:
@@ -30,6 +38,10 @@ public:
     virtual int32_t LastChange(int64_t& nSeq) = 0;
     virtual int32_t OldestChange(int64_t& nSeq) = 0;
     virtual std::string ErrorText() const = 0;
+    // A descriptor that becomes readable when another party may have committed (-1: none at
+    // the moment; the notifier then relies on its periodic check). DrainWake empties it.
+    virtual int WakeDescriptor() = 0;
+    virtual void DrainWake() = 0;
 };
 
 } // namespace qxstore

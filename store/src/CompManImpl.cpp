@@ -121,8 +121,6 @@ CQxCompMan::Impl::~Impl() {
         m_pDb->Rollback();
     for (FindCursor* p : m_cursors)
         delete p;
-    if (m_fdSignal >= 0)
-        close(m_fdSignal);
 }
 
 int32_t CQxCompMan::Impl::EnsureOpen() {
@@ -137,14 +135,10 @@ int32_t CQxCompMan::Impl::EnsureOpen() {
     }
     if (m_strFile.empty())
         m_strFile = DefaultStoreFile();
-    auto pDb = std::make_unique<StoreDb>();
+    auto pDb = CreateBackend(m_strFile, m_names);
     std::string strError;
-    if (pDb->Open(m_strFile, strError) != 0)
+    if (pDb->Open(strError) != 0)
         return SetError(COMP_E_IO, strError);
-    if (m_locks.Open(m_strFile + "-locks", strError) != 0)
-        return SetError(COMP_E_IO, strError);
-    m_fdSignal =
-        open(Notifier::SignalFile(m_strFile).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     m_pDb = std::move(pDb);
     return EnsureOpen();
 }
@@ -158,7 +152,7 @@ int32_t CQxCompMan::Impl::LockForWrite(const std::string& strKey, bool& bRelease
     bRelease = false;
     if (m_held.count(strKey) || m_implicit.count(strKey))
         return 0;
-    const int32_t nResult = m_locks.Acquire(strKey, false);
+    const int32_t nResult = m_pDb->AcquireLock(strKey, false);
     if (nResult != 0)
         return nResult;
     if (m_held.empty())
@@ -166,13 +160,6 @@ int32_t CQxCompMan::Impl::LockForWrite(const std::string& strKey, bool& bRelease
     else
         m_implicit.insert(strKey);
     return 0;
-}
-
-void CQxCompMan::Impl::SignalCommit() {
-    if (m_fdSignal >= 0) {
-        // A failed signal only delays watchers until their next periodic check.
-        [[maybe_unused]] const ssize_t n = pwrite(m_fdSignal, "c", 1, 0);
-    }
 }
 
 int32_t CQxCompMan::Impl::Visible(const std::string& strCompKey, const std::string& strItemKey,
@@ -225,7 +212,7 @@ int32_t CQxCompMan::Impl::ApplyChange(const StorePath& path, const std::string& 
 
 int32_t CQxCompMan::Impl::ApplyPending(
     const std::map<std::pair<std::string, std::string>, PendingWrite>& pending,
-    const std::vector<std::function<int32_t(StoreDb&)>>& rows) {
+    const std::vector<std::function<int32_t(Backend&)>>& rows) {
     int32_t nResult = 0;
     for (auto it = pending.begin(); nResult == 0 && it != pending.end(); ++it) {
         const PendingWrite& w = it->second;
@@ -246,7 +233,7 @@ int32_t CQxCompMan::Impl::LogChanges() {
     return nResult;
 }
 
-int32_t CQxCompMan::Impl::WriteRow(std::function<int32_t(StoreDb&)> fnRow) {
+int32_t CQxCompMan::Impl::WriteRow(std::function<int32_t(Backend&)> fnRow) {
     // Written at once inside the lock's transaction, the row would hold the database's write
     // lock until the unlock and keep every other party from writing meanwhile.
     if (m_bInTransaction) {
@@ -263,23 +250,29 @@ int32_t CQxCompMan::Impl::CommitPending() {
     const bool bSnapshot = m_bSnapshot;
     m_bSnapshot = false;
     int32_t nResult = 0;
-    std::vector<std::function<int32_t(StoreDb&)>> rows;
+    std::vector<std::function<int32_t(Backend&)>> rows;
     rows.swap(m_vecPendingRows);
     if (pending.empty() && rows.empty()) {
         m_pDb->Rollback();
     } else {
-        // First try to write in the read transaction itself: that succeeds only while no other
-        // party has committed since its snapshot, so every value this party saw is still the
-        // stored one. Otherwise the database is busy (nothing was written) and the writes are
-        // checked again against what is committed now.
-        if (!bSnapshot)
-            nResult = m_pDb->BeginWrite();
-        if (nResult == 0)
-            nResult = ApplyPending(pending, rows);
+        // First try to write in the read transaction itself where the backend allows it: that
+        // succeeds only while no other party has committed since its snapshot, so every value
+        // this party saw is still the stored one. Otherwise nothing was written, and the
+        // writes are checked again against what is committed now, with every component they
+        // write kept from other writers meanwhile.
+        nResult = bSnapshot && m_pDb->WritesInReadSnapshot() ? ApplyPending(pending, rows)
+                                                             : COMP_E_LOCKED;
         if (nResult == COMP_E_LOCKED) {
             m_vecLog.clear();
             m_pDb->Rollback();
             nResult = m_pDb->BeginWrite();
+            // In key order, so that two committing parties never wait for each other in turn.
+            const std::string* pLast = nullptr;
+            for (auto it = pending.begin(); nResult == 0 && it != pending.end(); ++it) {
+                if (!pLast || *pLast != it->first.first)
+                    nResult = m_pDb->SerialiseWrites(it->first.first);
+                pLast = &it->first.first;
+            }
             for (auto it = pending.begin(); nResult == 0 && it != pending.end(); ++it) {
                 const PendingWrite& w = it->second;
                 ItemValue now;
@@ -298,7 +291,7 @@ int32_t CQxCompMan::Impl::CommitPending() {
             if (nResult != 0)
                 SetError(nResult, "commit: " + m_pDb->ErrorText() + " (nothing written)");
             else
-                SignalCommit();
+                m_pDb->SignalCommit();
         } else {
             if (nResult != COMP_E_CONFLICT)
                 SetError(nResult, "commit: " + m_pDb->ErrorText() + " (nothing written)");
@@ -307,7 +300,7 @@ int32_t CQxCompMan::Impl::CommitPending() {
         }
     }
     for (const std::string& strKey : m_implicit)
-        m_locks.Release(strKey);
+        m_pDb->ReleaseLock(strKey);
     m_implicit.clear();
     return nResult;
 }
@@ -339,9 +332,11 @@ int32_t CQxCompMan::Impl::Write(WriteKind kind, const char* pszPath, const char*
     bool bRelease = false;
     if ((nResult = LockForWrite(path.strKey, bRelease)) != 0)
         return SetError(nResult, "write " + Describe(pszPath, pszItem));
-    if (bImmediate && (nResult = m_pDb->BeginWrite()) != 0) {
+    if (bImmediate && ((nResult = m_pDb->BeginWrite()) != 0 ||
+                       (nResult = m_pDb->SerialiseWrites(path.strKey)) != 0)) {
+        m_pDb->Rollback();
         if (bRelease)
-            m_locks.Release(path.strKey);
+            m_pDb->ReleaseLock(path.strKey);
         return SetError(nResult, "write " + Describe(pszPath, pszItem) + ": " + m_pDb->ErrorText());
     }
 
@@ -385,12 +380,12 @@ int32_t CQxCompMan::Impl::Write(WriteKind kind, const char* pszPath, const char*
         if (nResult == 0) {
             nResult = m_pDb->Commit();
             if (nResult == 0)
-                SignalCommit();
+                m_pDb->SignalCommit();
         } else {
             m_pDb->Rollback();
         }
         if (bRelease)
-            m_locks.Release(path.strKey);
+            m_pDb->ReleaseLock(path.strKey);
     } else if (nResult == 0) {
         auto key = std::make_pair(path.strKey, strItemKey);
         auto it = m_pending.find(key);

@@ -2,9 +2,8 @@
 #pragma once
 
 #include "AccountCipher.h"
-#include "LockTable.h"
 #include "Notifier.h"
-#include "StoreDb.h"
+#include "Backend.h"
 #include "StorePath.h"
 
 #include "QXCompM.h"
@@ -88,16 +87,15 @@ public:
     // transaction.
     int32_t ApplyPending(
         const std::map<std::pair<std::string, std::string>, qxstore::PendingWrite>& pending,
-        const std::vector<std::function<int32_t(qxstore::StoreDb&)>>& rows);
+        const std::vector<std::function<int32_t(qxstore::Backend&)>>& rows);
     // Writes a display name or account row: at once, or under a lock at the last unlock.
-    int32_t WriteRow(std::function<int32_t(qxstore::StoreDb&)> fnRow);
+    int32_t WriteRow(std::function<int32_t(qxstore::Backend&)> fnRow);
     // Writes the rows of one item's change and its log entry inside a write transaction.
     int32_t ApplyChange(const qxstore::StorePath& path, const std::string& strItemKey,
                         bool bWasThere, const qxstore::ItemValue& before, bool bExists,
                         const qxstore::ItemValue& after);
     // Appends the log entries of the changes written so far in this transaction.
     int32_t LogChanges();
-    void SignalCommit();
 
     int32_t ReadAccount(const std::string& strRoot, uint32_t dwId, ACCOUNTRECORD* pRecord);
     int32_t WriteAccount(const std::string& strRoot, uint32_t dwId, const ACCOUNTRECORD* pRecord);
@@ -107,9 +105,7 @@ public:
     std::string m_strFile; // empty until resolved
     qxstore::MachineNames m_names;
     int64_t m_nParty = 0;
-    std::unique_ptr<qxstore::StoreDb> m_pDb;
-    qxstore::LockTable m_locks;
-    int m_fdSignal = -1;
+    std::unique_ptr<qxstore::Backend> m_pDb;
     std::map<std::string, qxstore::HeldLock> m_held; // explicit locks by component key
     std::set<std::string> m_implicit; // shared locks taken for writes outside the locked ones
     bool m_bInTransaction = false;    // a locked section is open
@@ -118,7 +114,7 @@ public:
     bool m_bSnapshot = false;
     std::map<std::pair<std::string, std::string>, qxstore::PendingWrite> m_pending;
     // Display names and accounts written under a lock; they join its commit.
-    std::vector<std::function<int32_t(qxstore::StoreDb&)>> m_vecPendingRows;
+    std::vector<std::function<int32_t(qxstore::Backend&)>> m_vecPendingRows;
     std::set<qxstore::FindCursor*> m_cursors;
     std::map<CQxAccounts*, std::unique_ptr<CQxAccounts>> m_accounts;
     std::unique_ptr<qxstore::AccountCipher> m_pCipher;

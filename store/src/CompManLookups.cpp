@@ -124,10 +124,10 @@ int32_t CQxCompMan::SetDisplayName(const char* pszItemPath, const char* pszName)
         return SetError(nResult, strWhat);
     const std::string strName = pszName ? pszName : "";
     nResult =
-        impl.WriteRow([strComp = path.strKey, strKey = FoldName(strItem), strName](StoreDb& db) {
+        impl.WriteRow([strComp = path.strKey, strKey = FoldName(strItem), strName](Backend& db) {
             return db.SetDisplayName(strComp, strKey, strName.empty() ? nullptr : &strName);
         });
     if (bRelease)
-        impl.m_locks.Release(path.strKey);
+        impl.m_pDb->ReleaseLock(path.strKey);
     return nResult != 0 ? SetError(nResult, strWhat + ": " + impl.m_pDb->ErrorText()) : 0;
 }

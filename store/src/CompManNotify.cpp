@@ -24,8 +24,8 @@ NFHANDLE* CQxCompMan::RegisterNotification(const char* pszPath, const char* pszI
         return nullptr;
     if (!impl.m_pNotifier) {
         std::string strError;
-        auto pLog = std::make_unique<StoreDb>();
-        if (pLog->Open(impl.m_strFile, strError) != 0) {
+        std::unique_ptr<ChangeLog> pLog = impl.m_pDb->OpenChangeLog(strError);
+        if (!pLog) {
             SetError(COMP_E_IO, strError);
             return nullptr;
         }

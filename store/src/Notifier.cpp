@@ -3,10 +3,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 #include <vector>
 
@@ -32,8 +30,6 @@ Notifier::~Notifier() {
         [[maybe_unused]] const ssize_t n = write(m_fdStop, &one, sizeof one);
         m_thread.join();
     }
-    if (m_fdInotify >= 0)
-        close(m_fdInotify);
     if (m_fdStop >= 0)
         close(m_fdStop);
 }
@@ -43,19 +39,11 @@ int32_t Notifier::Start(std::string& strError) {
         strError = "store " + m_strFile + ": " + m_pLog->ErrorText();
         return COMP_E_IO;
     }
-    m_fdInotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     m_fdStop = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_fdInotify < 0 || m_fdStop < 0) {
+    if (m_fdStop < 0) {
         strError = std::string("change watcher: ") + std::strerror(errno);
         return COMP_E_IO;
     }
-    const std::string strSignal = SignalFile(m_strFile);
-    const int fd = open(strSignal.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd >= 0)
-        close(fd);
-    // Either watch alone suffices to hear every commit; the timer covers a failed watch.
-    inotify_add_watch(m_fdInotify, strSignal.c_str(), IN_MODIFY);
-    inotify_add_watch(m_fdInotify, (m_strFile + "-wal").c_str(), IN_MODIFY);
     m_thread = std::thread([this] { Run(); });
     std::lock_guard<std::mutex> lock(m_mutex);
     m_threadId = m_thread.get_id();
@@ -91,17 +79,17 @@ void Notifier::Run() {
     int nRetry = -1;
     for (;;) {
         const int nTimeout = nRetry >= 0 ? kRetryMs[nRetry] : kIdleCheckMs;
-        pollfd fds[2] = {{m_fdInotify, POLLIN, 0}, {m_fdStop, POLLIN, 0}};
+        // The descriptor may change: a server connection is made anew after a failure.
+        pollfd fds[2] = {{m_pLog->WakeDescriptor(), POLLIN, 0}, {m_fdStop, POLLIN, 0}};
         const int n = poll(fds, 2, nTimeout);
         if (n < 0 && errno != EINTR)
             return;
         if (fds[1].revents & POLLIN)
             return;
         bool bWoken = false;
-        if (fds[0].revents & POLLIN) {
-            alignas(inotify_event) char buf[4096];
-            while (read(m_fdInotify, buf, sizeof buf) > 0)
-                bWoken = true;
+        if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
+            m_pLog->DrainWake();
+            bWoken = true;
         }
         int64_t nVersion = m_nVersion;
         const bool bChanged = m_pLog->DataVersion(nVersion) == 0 && nVersion != m_nVersion;

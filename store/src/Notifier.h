@@ -27,15 +27,14 @@ struct Registration {
     int64_t nStartSeq = 0; // changes up to this one were committed before the registration
 };
 
-// Watches the write-ahead log and the commit signal file beside the database with inotify, and
-// confirms each wake-up with the log's change counter before it reads the change log; a timer
-// re-checks every second so that even a writer killed between its commit and its signal is
-// heard, and a failed read is tried again. Callbacks run one at a time on the notifier's own
-// thread.
+// Waits on the change log's wake-up descriptor and confirms each wake-up with the log's change
+// counter before it reads the log; a timer re-checks every second so that even a writer killed
+// between its commit and its signal is heard, and a failed read is tried again. Callbacks run
+// one at a time on the notifier's own thread.
 class Notifier {
 public:
-    // strFile: the store file, whose signal file and write-ahead log are watched.
-    Notifier(std::string strFile, int64_t nParty, std::unique_ptr<ChangeLog> pLog);
+    // strStore: the store's address, for messages.
+    Notifier(std::string strStore, int64_t nParty, std::unique_ptr<ChangeLog> pLog);
     Notifier(const Notifier&) = delete;
     Notifier& operator=(const Notifier&) = delete;
     // Stops the thread; a running callback finishes first.
@@ -50,9 +49,6 @@ public:
     // Ends a registration. bSync: also wait until no callback of it runs, except when called on
     // the notifier's thread. 0 or COMP_E_BADHANDLE.
     int32_t Remove(NFHANDLE* hNotify, bool bSync);
-
-    // Path of the file whose modification signals a commit.
-    static std::string SignalFile(const std::string& strStore) { return strStore + "-notify"; }
 
 private:
     struct Target {
@@ -71,7 +67,6 @@ private:
     const std::string m_strFile;
     const int64_t m_nParty;
     std::unique_ptr<ChangeLog> m_pLog; // only the notifier's thread uses it once started
-    int m_fdInotify = -1;
     int m_fdStop = -1;
     int64_t m_nLastSeq = 0;
     int64_t m_nVersion = 0;

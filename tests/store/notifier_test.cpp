@@ -7,8 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
+#include <sys/eventfd.h>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -17,9 +16,22 @@ namespace {
 
 using qxstore::ChangeRow;
 
-// A change log in memory; reads fail while nFailReads is above zero.
+// A change log in memory, woken through an event counter; reads fail while nFailReads is above
+// zero.
 class FakeLog : public qxstore::ChangeLog {
 public:
+    FakeLog() : m_fdWake(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    ~FakeLog() override { close(m_fdWake); }
+    int WakeDescriptor() override { return m_fdWake; }
+    void DrainWake() override {
+        uint64_t n = 0;
+        [[maybe_unused]] const ssize_t nRead = read(m_fdWake, &n, sizeof n);
+    }
+    // What a committing party's signal does.
+    void Signal() {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t nWritten = write(m_fdWake, &one, sizeof one);
+    }
     int32_t DataVersion(int64_t& nVersion) override {
         std::lock_guard<std::mutex> lock(m_mutex);
         nVersion = m_nVersion;
@@ -69,6 +81,7 @@ public:
     }
 
 private:
+    const int m_fdWake;
     std::mutex m_mutex;
     int64_t m_nVersion = 1;
     std::vector<ChangeRow> m_rows;
@@ -99,27 +112,14 @@ struct Heard {
 class NotifierTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char szTemplate[] = "/tmp/qxnotifier-test-XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        m_dir = szTemplate;
-        m_strFile = (m_dir / "store.db").string();
         auto pLog = std::make_unique<FakeLog>();
         m_pLog = pLog.get();
-        m_pNotifier = std::make_unique<qxstore::Notifier>(m_strFile, 1, std::move(pLog));
+        m_pNotifier = std::make_unique<qxstore::Notifier>("fake", 1, std::move(pLog));
         std::string strError;
         ASSERT_EQ(m_pNotifier->Start(strError), 0) << strError;
     }
-    void TearDown() override {
-        m_pNotifier.reset();
-        std::filesystem::remove_all(m_dir);
-    }
-    // What a committing party does after its commit.
-    void Signal() {
-        const int fd = open(qxstore::Notifier::SignalFile(m_strFile).c_str(), O_WRONLY);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(pwrite(fd, "c", 1, 0), 1);
-        close(fd);
-    }
+    void TearDown() override { m_pNotifier.reset(); }
+    void Signal() { m_pLog->Signal(); }
     NFHANDLE* Register(Heard& heard, const std::function<int32_t(int64_t&)>& fnStart) {
         qxstore::Registration reg;
         reg.strPath = "Local:\\Mail";
@@ -130,8 +130,6 @@ protected:
         return m_pNotifier->Add(std::move(reg), fnStart);
     }
 
-    std::filesystem::path m_dir;
-    std::string m_strFile;
     Heard m_heard; // outlives the notifier, which TearDown stops
     FakeLog* m_pLog = nullptr;
     std::unique_ptr<qxstore::Notifier> m_pNotifier;
