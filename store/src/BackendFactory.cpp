@@ -12,9 +12,17 @@ bool IsServerAddress(const std::string& strAddress) {
     if (strAddress.rfind("postgresql://", 0) == 0 || strAddress.rfind("postgres://", 0) == 0)
         return true;
     // A connection string of keyword=value pairs begins with one of libpq's keywords.
-    static const char* const kKeywords[] = {"host",     "hostaddr", "port",    "dbname",
-                                            "user",     "password", "service", "passfile",
-                                            "sslmode",  "options",  "application_name",
+    static const char* const kKeywords[] = {"host",
+                                            "hostaddr",
+                                            "port",
+                                            "dbname",
+                                            "user",
+                                            "password",
+                                            "service",
+                                            "passfile",
+                                            "sslmode",
+                                            "options",
+                                            "application_name",
                                             "connect_timeout"};
     size_t i = 0;
     while (i < strAddress.size() && std::isspace(static_cast<unsigned char>(strAddress[i])))

@@ -29,9 +29,10 @@ int32_t CQxCompMan::LockComponent(const char* pszPath, uint32_t dwMode, uint32_t
     auto it = impl.m_held.find(path.strKey);
     const bool bNew = it == impl.m_held.end();
     if (bNew || (bExclusive && !it->second.bExclusive)) {
-        nResult = impl.m_pDb->AcquireLock(path.strKey, bExclusive || (!bNew && it->second.bExclusive));
+        nResult =
+            impl.m_pDb->AcquireLock(path.strKey, bExclusive || (!bNew && it->second.bExclusive));
         if (nResult != 0)
-            return SetError(nResult, "lock " + Describe(pszPath, nullptr));
+            return impl.Failed(nResult, "lock " + Describe(pszPath, nullptr));
     }
     // The section's snapshot is taken by its first operation, not by the lock (see m_bSnapshot).
     impl.m_bInTransaction = true;

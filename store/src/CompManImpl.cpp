@@ -331,7 +331,7 @@ int32_t CQxCompMan::Impl::Write(WriteKind kind, const char* pszPath, const char*
     const bool bImmediate = m_held.empty();
     bool bRelease = false;
     if ((nResult = LockForWrite(path.strKey, bRelease)) != 0)
-        return SetError(nResult, "write " + Describe(pszPath, pszItem));
+        return Failed(nResult, "write " + Describe(pszPath, pszItem));
     if (bImmediate && ((nResult = m_pDb->BeginWrite()) != 0 ||
                        (nResult = m_pDb->SerialiseWrites(path.strKey)) != 0)) {
         m_pDb->Rollback();

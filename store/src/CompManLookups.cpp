@@ -121,7 +121,7 @@ int32_t CQxCompMan::SetDisplayName(const char* pszItemPath, const char* pszName)
     // write-locks it.
     bool bRelease = false;
     if ((nResult = impl.LockForWrite(path.strKey, bRelease)) != 0)
-        return SetError(nResult, strWhat);
+        return impl.Failed(nResult, strWhat);
     const std::string strName = pszName ? pszName : "";
     nResult =
         impl.WriteRow([strComp = path.strKey, strKey = FoldName(strItem), strName](Backend& db) {

@@ -61,10 +61,10 @@ std::string SharedKeys::FromShared(const std::string& strKey) const {
 
 int32_t EnsurePgSchema(PgConnection& conn, std::string& strError) {
     PgResult version;
-    bool bOk = conn.Run("BEGIN") &&
-               conn.Run("SELECT pg_advisory_xact_lock($1::int4, 0)",
-                        {PgParam::Number(kLockSchema)}) &&
-               conn.RunScript(kSchema);
+    bool bOk =
+        conn.Run("BEGIN") &&
+        conn.Run("SELECT pg_advisory_xact_lock($1::int4, 0)", {PgParam::Number(kLockSchema)}) &&
+        conn.RunScript(kSchema);
     if (bOk) {
         version = conn.Exec("SELECT value FROM qx_meta WHERE key = 'schema_version'");
         bOk = version.Ok();
@@ -145,7 +145,7 @@ PgResult PgBackend::Exec(const char* pszSql, std::initializer_list<PgParam> para
     // A connection found broken by a statement outside any transaction and lock: the server
     // went away since the last operation. Nothing depends on the old connection, so the
     // statement is sent once more on a new one.
-    if (!result.Ok() && !m_bInTransaction && m_locks.empty() && !m_conn.Connected() &&
+    if (!result.Ok() && m_conn.LostByLastStatement() && !m_bInTransaction && m_locks.empty() &&
         Ready() == 0)
         result = m_conn.Exec(pszSql, params);
     if (!result.Ok())
@@ -168,6 +168,8 @@ int32_t PgBackend::Run(const char* pszSql, std::initializer_list<PgParam> params
 }
 
 int32_t PgBackend::BeginRead() {
+    if (Ready() != 0)
+        return COMP_E_IO;
     if (m_bLocksLost) {
         m_strError = "server: the connection was lost while this party held locks; its locked "
                      "section is dropped";
@@ -186,6 +188,8 @@ int32_t PgBackend::BeginRead() {
 }
 
 int32_t PgBackend::BeginWrite() {
+    if (Ready() != 0)
+        return COMP_E_IO;
     if (m_bLocksLost) {
         m_strError = "server: the connection was lost while this party held locks; its locked "
                      "section is dropped";
@@ -198,8 +202,9 @@ int32_t PgBackend::BeginWrite() {
 }
 
 int32_t PgBackend::SerialiseWrites(const std::string& strCompKey) {
-    return Run("SELECT pg_advisory_xact_lock($1::int4, $2::int4)",
-               {PgParam::Number(kLockWrites), PgParam::Number(LockNumber(m_keys.ToShared(strCompKey)))});
+    return Run(
+        "SELECT pg_advisory_xact_lock($1::int4, $2::int4)",
+        {PgParam::Number(kLockWrites), PgParam::Number(LockNumber(m_keys.ToShared(strCompKey)))});
 }
 
 int32_t PgBackend::Commit() {
@@ -220,8 +225,7 @@ void PgBackend::Rollback() {
     m_bInTransaction = false;
 }
 
-int32_t PgBackend::GetItem(const std::string& strComp, const std::string& strKey,
-                           ItemValue& out) {
+int32_t PgBackend::GetItem(const std::string& strComp, const std::string& strKey, ItemValue& out) {
     PgResult r = Exec("SELECT name, type::bigint, number, text FROM qx_items "
                       "WHERE comp = $1 AND key = $2",
                       {PgParam::Bytes(m_keys.ToShared(strComp)), PgParam::Bytes(strKey)});
@@ -273,8 +277,8 @@ int32_t PgBackend::EnsureComponent(const std::string& strKey, const std::string&
                                    const std::string& strName) {
     return Run("INSERT INTO qx_components(key, parent, name) VALUES($1, $2, $3) "
                "ON CONFLICT DO NOTHING",
-               {PgParam::Bytes(m_keys.ToShared(strKey)),
-                PgParam::Bytes(m_keys.ToShared(strParent)), PgParam::Bytes(strName)});
+               {PgParam::Bytes(m_keys.ToShared(strKey)), PgParam::Bytes(m_keys.ToShared(strParent)),
+                PgParam::Bytes(strName)});
 }
 
 int32_t PgBackend::ListSubEntries(const std::string& strParent, std::vector<std::string>& out) {
@@ -299,10 +303,10 @@ int32_t PgBackend::SetDisplayName(const std::string& strComp, const std::string&
     if (!pName)
         return Run("DELETE FROM qx_display_names WHERE comp = $1 AND key = $2",
                    {PgParam::Bytes(m_keys.ToShared(strComp)), PgParam::Bytes(strKey)});
-    return Run("INSERT INTO qx_display_names(comp, key, name) VALUES($1, $2, $3) "
-               "ON CONFLICT(comp, key) DO UPDATE SET name = excluded.name",
-               {PgParam::Bytes(m_keys.ToShared(strComp)), PgParam::Bytes(strKey),
-                PgParam::Bytes(*pName)});
+    return Run(
+        "INSERT INTO qx_display_names(comp, key, name) VALUES($1, $2, $3) "
+        "ON CONFLICT(comp, key) DO UPDATE SET name = excluded.name",
+        {PgParam::Bytes(m_keys.ToShared(strComp)), PgParam::Bytes(strKey), PgParam::Bytes(*pName)});
 }
 
 int32_t PgBackend::GetAccount(const std::string& strRoot, uint32_t dwId, AccountRow& out) {
@@ -361,8 +365,7 @@ int32_t PgBackend::AppendChanges(int64_t nParty, const std::vector<ChangeRow>& r
                        PgParam::Bytes(EncodeEntries(shared))});
     if (!r.Ok())
         return Fail();
-    return Run("SELECT pg_notify('qxstore_changes', $1)",
-               {PgParam::Number(r.Int64(0, 0))});
+    return Run("SELECT pg_notify('qxstore_changes', $1)", {PgParam::Number(r.Int64(0, 0))});
 }
 
 int32_t PgBackend::LastChange(int64_t& nSeq) {
@@ -387,7 +390,10 @@ int32_t PgBackend::AcquireLock(const std::string& strKey, bool bExclusive) {
     }
     const PgParam cls = PgParam::Number(kLockComponent);
     const PgParam number = PgParam::Number(LockNumber(m_keys.ToShared(strKey)));
-    HeldLock& held = m_locks[strKey];
+    // Entered in the table only once taken, so that a first lock still finds a lost connection
+    // anew.
+    auto it = m_locks.find(strKey);
+    HeldLock held = it == m_locks.end() ? HeldLock() : it->second;
     const auto take = [&](const char* pszSql, bool& bFlag) {
         PgResult r = Exec(pszSql, {cls, number});
         if (!r.Ok())
@@ -406,8 +412,8 @@ int32_t PgBackend::AcquireLock(const std::string& strKey, bool bExclusive) {
         Exec("SELECT pg_advisory_unlock($1::int4, $2::int4)", {cls, number});
         held.bExclusive = false;
     }
-    if (!held.bShared && !held.bExclusive)
-        m_locks.erase(strKey);
+    if (held.bShared || held.bExclusive)
+        m_locks[strKey] = held;
     return nResult;
 }
 

@@ -76,17 +76,29 @@ PgConnection::~PgConnection() = default;
 bool PgConnection::Connect() {
     m_pConn.reset(PQconnectdb(m_strConninfo.c_str()));
     if (!m_pConn || PQstatus(m_pConn.get()) != CONNECTION_OK) {
-        m_strError = "server: " + Trimmed(m_pConn ? PQerrorMessage(m_pConn.get()) : "out of memory");
+        m_strError =
+            "server: " + Trimmed(m_pConn ? PQerrorMessage(m_pConn.get()) : "out of memory");
         m_pConn.reset();
         return false;
     }
     // Notices (an existing table, for one) are not this library's to print.
-    PQsetNoticeProcessor(m_pConn.get(), [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        m_pConn.get(), [](void*, const char*) {}, nullptr);
     return true;
 }
 
 bool PgConnection::Connected() const {
     return m_pConn && PQstatus(m_pConn.get()) == CONNECTION_OK;
+}
+
+bool PgConnection::LostByLastStatement() {
+    // A failure without a SQLSTATE is the client's own: the connection broke. Classes 08 and
+    // 57P are the connection's and the server's shutdown.
+    const bool bLost = !Connected() || m_strState.empty() || m_strState.rfind("08", 0) == 0 ||
+                       m_strState.rfind("57P", 0) == 0;
+    if (bLost)
+        m_pConn.reset();
+    return bLost;
 }
 
 bool PgConnection::InTransaction() const {

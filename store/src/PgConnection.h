@@ -55,6 +55,9 @@ public:
     // Connects, or connects anew after a failure. false with the server's message in Error.
     bool Connect();
     bool Connected() const;
+    // Whether the last failed statement failed for want of a working connection (the server
+    // shut down, restarted, or ended it); the connection is dropped then.
+    bool LostByLastStatement();
     // Whether a transaction is open on the server side (also a failed one).
     bool InTransaction() const;
     // Runs a statement; every result column comes in binary form. Sets Error on failure.

@@ -50,8 +50,7 @@ public:
     int32_t Commit() override;
     void Rollback() override;
 
-    int32_t GetItem(const std::string& strComp, const std::string& strKey,
-                    ItemValue& out) override;
+    int32_t GetItem(const std::string& strComp, const std::string& strKey, ItemValue& out) override;
     int32_t PutItem(const std::string& strComp, const std::string& strKey,
                     const ItemValue& v) override;
     int32_t DeleteItem(const std::string& strComp, const std::string& strKey) override;

@@ -16,40 +16,13 @@ extern char** environ;
 
 namespace {
 
-struct Event {
-    std::string strPath, strItem;
-    uint32_t dwP3, dwP4, dwP5;
-};
-
-// Collects the callbacks of one registration.
-struct Collector {
-    std::mutex mutex;
-    std::condition_variable cv;
-    std::vector<Event> events;
-
-    static int32_t Callback(const char* pszPath, const char* pszItem, uint32_t p3, uint32_t p4,
-                            uint32_t p5, void* pContext) {
-        auto* p = static_cast<Collector*>(pContext);
-        {
-            std::lock_guard<std::mutex> lock(p->mutex);
-            p->events.push_back({pszPath, pszItem, p3, p4, p5});
-        }
-        p->cv.notify_all();
-        return 0;
-    }
-    // Waits for at least n events (the limit only stops a broken build from hanging).
-    std::vector<Event> WaitFor(size_t n) {
-        std::unique_lock<std::mutex> lock(mutex);
-        cv.wait_for(lock, std::chrono::seconds(10), [&] { return events.size() >= n; });
-        return events;
-    }
-};
-
 constexpr uint32_t kAll = QXNF_ITEM | QXNF_VALUE;
 
-class NotifyTest : public StoreTest {};
+class NotifyTest : public BackendTest {};
+// What only the store file shows.
+class NotifyFileTest : public StoreTest {};
 
-TEST_F(NotifyTest, AnotherPartysChangeIsHeardAndOnesOwnIsNot) {
+TEST_P(NotifyTest, AnotherPartysChangeIsHeardAndOnesOwnIsNot) {
     Collector c; // outlives the parties whose callbacks use it
     auto a = Party();
     auto b = Party();
@@ -75,7 +48,7 @@ TEST_F(NotifyTest, AnotherPartysChangeIsHeardAndOnesOwnIsNot) {
     EXPECT_EQ(a->DeRegisterNotificationSync(h), 0);
 }
 
-TEST_F(NotifyTest, ItemAndMaskNarrowWhatIsHeard) {
+TEST_P(NotifyTest, ItemAndMaskNarrowWhatIsHeard) {
     Collector onItem, onCreate;
     auto a = Party();
     auto b = Party();
@@ -101,7 +74,7 @@ TEST_F(NotifyTest, ItemAndMaskNarrowWhatIsHeard) {
     EXPECT_EQ(events[1].dwP4, QXNF_VALUE);
 }
 
-TEST_F(NotifyTest, ATransactionIsHeardWhenItCommitsAndAFailedOneNever) {
+TEST_P(NotifyTest, ATransactionIsHeardWhenItCommitsAndAFailedOneNever) {
     Collector c;
     auto a = Party();
     auto b = Party();
@@ -125,7 +98,7 @@ TEST_F(NotifyTest, ATransactionIsHeardWhenItCommitsAndAFailedOneNever) {
     EXPECT_EQ(events[3].strItem, "Last");
 }
 
-TEST_F(NotifyTest, AWriteInAnotherProcessReachesTheCallback) {
+TEST_P(NotifyTest, AWriteInAnotherProcessReachesTheCallback) {
     Collector c;
     auto a = Party();
     ASSERT_NE(a->RegisterNotification(kMail, nullptr, kAll, Collector::Callback, &c), nullptr);
@@ -147,7 +120,7 @@ TEST_F(NotifyTest, AWriteInAnotherProcessReachesTheCallback) {
     EXPECT_EQ(events[0].dwP5, COMP_TYPE_TEXT);
 }
 
-TEST_F(NotifyTest, BadRegistrationsAndHandles) {
+TEST_P(NotifyTest, BadRegistrationsAndHandles) {
     Collector c;
     auto a = Party();
     EXPECT_EQ(a->RegisterNotification("NoRoot", nullptr, kAll, Collector::Callback, &c), nullptr);
@@ -174,7 +147,7 @@ struct Slow {
     }
 };
 
-TEST_F(NotifyTest, DeRegisterNotificationSyncWaitsForARunningCallback) {
+TEST_P(NotifyTest, DeRegisterNotificationSyncWaitsForARunningCallback) {
     auto a = Party();
     std::atomic<bool> bStop{false};
     std::thread writer([&] {
@@ -210,7 +183,7 @@ struct SelfRemoving {
     }
 };
 
-TEST_F(NotifyTest, DeRegisterNotificationSyncFromInsideTheCallbackReturns) {
+TEST_P(NotifyTest, DeRegisterNotificationSyncFromInsideTheCallbackReturns) {
     SelfRemoving self;
     Collector after;
     auto a = Party();
@@ -261,7 +234,7 @@ struct Blocking : Collector {
     }
 };
 
-TEST_F(NotifyTest, AWatcherThatFallsBehindThePruningHearsThatItMissedChanges) {
+TEST_F(NotifyFileTest, AWatcherThatFallsBehindThePruningHearsThatItMissedChanges) {
     Blocking c;
     auto a = Party();
     auto b = Party();
@@ -284,7 +257,7 @@ TEST_F(NotifyTest, AWatcherThatFallsBehindThePruningHearsThatItMissedChanges) {
     EXPECT_EQ(events[2].strItem, "Kept");
 }
 
-TEST_F(NotifyTest, ShortLivedWritersPruneTheLog) {
+TEST_F(NotifyFileTest, ShortLivedWritersPruneTheLog) {
     {
         auto a = Party();
         for (uint32_t i = 0; i < 40; ++i)
@@ -321,7 +294,7 @@ struct LateDeregister {
     }
 };
 
-TEST_F(NotifyTest, APartyDestroyedWhileItsCallbackDeregistersIsSafe) {
+TEST_P(NotifyTest, APartyDestroyedWhileItsCallbackDeregistersIsSafe) {
     LateDeregister late;
     auto a = Party();
     auto b = Party();
@@ -334,5 +307,7 @@ TEST_F(NotifyTest, APartyDestroyedWhileItsCallbackDeregistersIsSafe) {
     a.reset(); // waits for the callback, which deregisters meanwhile
     EXPECT_TRUE(late.nResult == 0 || late.nResult == COMP_E_BADHANDLE) << late.nResult;
 }
+
+QX_STORE_BACKENDS(NotifyTest);
 
 } // namespace
