@@ -54,6 +54,11 @@ public:
     virtual int32_t PutItem(const std::string& strComp, const std::string& strKey,
                             const ItemValue& v) = 0;
     virtual int32_t DeleteItem(const std::string& strComp, const std::string& strKey) = 0;
+    // Compare-and-set of a row in a write transaction: writes pNew (null: removes the row) only
+    // while the stored value is still pSeen (null: no row). 0, COMP_E_CONFLICT or COMP_E_IO.
+    // This one reads and writes; a server does both in one statement.
+    virtual int32_t ReplaceItem(const std::string& strComp, const std::string& strKey,
+                                const ItemValue* pSeen, const ItemValue* pNew);
     virtual int32_t ListItems(const std::string& strComp, std::vector<std::string>& out) = 0;
 
     // Components: every level of a path is registered so that sub-entries can be listed.
@@ -73,11 +78,11 @@ public:
                                const AccountRow& row) = 0;
     virtual int32_t AccountIdAt(const std::string& strRoot, uint32_t nIndex, uint32_t& dwId) = 0;
 
-    // The change log: the changes of one commit under one sequence number.
-    virtual int32_t AppendChanges(int64_t nParty, const std::vector<ChangeRow>& rows) = 0;
+    // The change log: the changes of one commit under one sequence number, and a bounded
+    // number of entries older than nPruneAge seconds dropped (the newest always stays).
+    virtual int32_t AppendChanges(int64_t nParty, const std::vector<ChangeRow>& rows,
+                                  int64_t nPruneAge) = 0;
     virtual int32_t LastChange(int64_t& nSeq) = 0;
-    // Drops a bounded number of entries older than the age in seconds; the newest stays.
-    virtual int32_t PruneChanges(int64_t nAgeSeconds) = 0;
 
     // Component locks between parties, without waiting: take, upgrade or downgrade (bExclusive
     // false: shared). 0, COMP_E_LOCKED or COMP_E_IO.

@@ -176,47 +176,54 @@ int32_t CQxCompMan::Impl::Visible(const std::string& strCompKey, const std::stri
 
 int32_t CQxCompMan::Impl::ApplyChange(const StorePath& path, const std::string& strItemKey,
                                       bool bWasThere, const ItemValue& before, bool bExists,
-                                      const ItemValue& after) {
+                                      const ItemValue& after, bool bChecked) {
+    const bool bUnchanged =
+        bExists ? bWasThere && before == after && before.strName == after.strName : !bWasThere;
+    int32_t nResult = 0;
+    if (!bChecked) {
+        // Still what this party saw, checked and written at once; an unchanged item is checked
+        // too, as it was part of what the party saw.
+        nResult = m_pDb->ReplaceItem(path.strKey, strItemKey, bWasThere ? &before : nullptr,
+                                     bExists ? &after : nullptr);
+        if (nResult == COMP_E_CONFLICT)
+            return SetError(COMP_E_CONFLICT, "commit: item \"" +
+                                                 (bExists ? after : before).strName +
+                                                 "\" was changed by another party");
+        if (nResult != 0 || bUnchanged)
+            return nResult;
+    } else if (bUnchanged) {
+        return 0;
+    } else {
+        nResult = bExists ? m_pDb->PutItem(path.strKey, strItemKey, after)
+                          : m_pDb->DeleteItem(path.strKey, strItemKey);
+        if (nResult != 0)
+            return nResult;
+    }
+    // Every level of a new item's component is registered, so that it is listed below its
+    // parent.
+    for (size_t i = 0; bExists && !bWasThere && i < path.vecParts.size(); ++i) {
+        nResult = m_pDb->EnsureComponent(path.KeyAt(i + 1), path.KeyAt(i), path.vecParts[i]);
+        if (nResult != 0)
+            return nResult;
+    }
     ChangeRow row;
     row.strCompKey = path.strKey;
     row.strItemKey = strItemKey;
-    int32_t nResult;
-    if (bExists) {
-        if (bWasThere && before == after && before.strName == after.strName)
-            return 0;
-        if (!bWasThere) {
-            // Register every level so that the new component is listed below its parent.
-            for (size_t i = 0; i < path.vecParts.size(); ++i) {
-                nResult =
-                    m_pDb->EnsureComponent(path.KeyAt(i + 1), path.KeyAt(i), path.vecParts[i]);
-                if (nResult != 0)
-                    return nResult;
-            }
-        }
-        nResult = m_pDb->PutItem(path.strKey, strItemKey, after);
-        row.strItem = after.strName;
-        row.dwEvent = QXNF_VALUE | (bWasThere ? 0 : QXNF_CREATED);
-        row.dwType = after.dwType;
-    } else {
-        if (!bWasThere)
-            return 0;
-        nResult = m_pDb->DeleteItem(path.strKey, strItemKey);
-        row.strItem = before.strName;
-        row.dwEvent = QXNF_VALUE | QXNF_DELETED;
-        row.dwType = 0;
-    }
-    if (nResult == 0)
-        m_vecLog.push_back(std::move(row));
-    return nResult;
+    row.strItem = (bExists ? after : before).strName;
+    row.dwEvent = QXNF_VALUE | (!bExists ? QXNF_DELETED : bWasThere ? 0 : QXNF_CREATED);
+    row.dwType = bExists ? after.dwType : 0;
+    m_vecLog.push_back(std::move(row));
+    return 0;
 }
 
 int32_t CQxCompMan::Impl::ApplyPending(
     const std::map<std::pair<std::string, std::string>, PendingWrite>& pending,
-    const std::vector<std::function<int32_t(Backend&)>>& rows) {
+    const std::vector<std::function<int32_t(Backend&)>>& rows, bool bChecked) {
     int32_t nResult = 0;
     for (auto it = pending.begin(); nResult == 0 && it != pending.end(); ++it) {
         const PendingWrite& w = it->second;
-        nResult = ApplyChange(w.path, w.strItemKey, w.bSeenExists, w.seen, w.bExists, w.value);
+        nResult =
+            ApplyChange(w.path, w.strItemKey, w.bSeenExists, w.seen, w.bExists, w.value, bChecked);
     }
     for (auto it = rows.begin(); nResult == 0 && it != rows.end(); ++it)
         nResult = (*it)(*m_pDb);
@@ -226,11 +233,8 @@ int32_t CQxCompMan::Impl::ApplyPending(
 int32_t CQxCompMan::Impl::LogChanges() {
     std::vector<ChangeRow> rows;
     rows.swap(m_vecLog);
-    int32_t nResult = rows.empty() ? 0 : m_pDb->AppendChanges(m_nParty, rows);
     // Every writer prunes a little, so that short-lived parties keep the log short too.
-    if (nResult == 0)
-        nResult = m_pDb->PruneChanges(kLogKeepSeconds);
-    return nResult;
+    return rows.empty() ? 0 : m_pDb->AppendChanges(m_nParty, rows, kLogKeepSeconds);
 }
 
 int32_t CQxCompMan::Impl::WriteRow(std::function<int32_t(Backend&)> fnRow) {
@@ -257,34 +261,17 @@ int32_t CQxCompMan::Impl::CommitPending() {
     } else {
         // First try to write in the read transaction itself where the backend allows it: that
         // succeeds only while no other party has committed since its snapshot, so every value
-        // this party saw is still the stored one. Otherwise nothing was written, and the
-        // writes are checked again against what is committed now, with every component they
-        // write kept from other writers meanwhile.
-        nResult = bSnapshot && m_pDb->WritesInReadSnapshot() ? ApplyPending(pending, rows)
+        // this party saw is still the stored one. Otherwise nothing was written, and each write
+        // is checked against what is committed now as it is made, in key order, so that two
+        // committing parties never wait for each other in turn.
+        nResult = bSnapshot && m_pDb->WritesInReadSnapshot() ? ApplyPending(pending, rows, true)
                                                              : COMP_E_LOCKED;
         if (nResult == COMP_E_LOCKED) {
             m_vecLog.clear();
             m_pDb->Rollback();
             nResult = m_pDb->BeginWrite();
-            // In key order, so that two committing parties never wait for each other in turn.
-            const std::string* pLast = nullptr;
-            for (auto it = pending.begin(); nResult == 0 && it != pending.end(); ++it) {
-                if (!pLast || *pLast != it->first.first)
-                    nResult = m_pDb->SerialiseWrites(it->first.first);
-                pLast = &it->first.first;
-            }
-            for (auto it = pending.begin(); nResult == 0 && it != pending.end(); ++it) {
-                const PendingWrite& w = it->second;
-                ItemValue now;
-                const int32_t nRead = m_pDb->GetItem(w.path.strKey, w.strItemKey, now);
-                if (nRead != 0 && nRead != COMP_E_NOTFOUND)
-                    nResult = nRead;
-                else if ((nRead == 0) != w.bSeenExists || (w.bSeenExists && !(now == w.seen)))
-                    nResult = SetError(COMP_E_CONFLICT, "commit: item \"" + w.value.strName +
-                                                            "\" was changed by another party");
-            }
             if (nResult == 0)
-                nResult = ApplyPending(pending, rows);
+                nResult = ApplyPending(pending, rows, false);
         }
         if (nResult == 0) {
             nResult = m_pDb->Commit();
@@ -373,7 +360,7 @@ int32_t CQxCompMan::Impl::Write(WriteKind kind, const char* pszPath, const char*
 
     if (bImmediate) {
         if (nResult == 0)
-            nResult = ApplyChange(path, strItemKey, bExists, current, bAfter, after);
+            nResult = ApplyChange(path, strItemKey, bExists, current, bAfter, after, true);
         if (nResult == 0)
             nResult = LogChanges();
         m_vecLog.clear();

@@ -84,16 +84,18 @@ public:
     // Commits the pending writes at the last unlock. Caller holds m_mutex.
     int32_t CommitPending();
     // Writes every pending change with its log entry, and the pending rows, in the open
-    // transaction.
+    // transaction; bChecked as for ApplyChange.
     int32_t ApplyPending(
         const std::map<std::pair<std::string, std::string>, qxstore::PendingWrite>& pending,
-        const std::vector<std::function<int32_t(qxstore::Backend&)>>& rows);
+        const std::vector<std::function<int32_t(qxstore::Backend&)>>& rows, bool bChecked);
     // Writes a display name or account row: at once, or under a lock at the last unlock.
     int32_t WriteRow(std::function<int32_t(qxstore::Backend&)> fnRow);
     // Writes the rows of one item's change and its log entry inside a write transaction.
+    // bChecked: the transaction has seen before as the stored state; otherwise it is compared
+    // as the row is written, and COMP_E_CONFLICT answered when it is no longer so.
     int32_t ApplyChange(const qxstore::StorePath& path, const std::string& strItemKey,
                         bool bWasThere, const qxstore::ItemValue& before, bool bExists,
-                        const qxstore::ItemValue& after);
+                        const qxstore::ItemValue& after, bool bChecked);
     // Appends the log entries of the changes written so far in this transaction.
     int32_t LogChanges();
 

@@ -13,10 +13,9 @@ namespace {
 
 constexpr int64_t kSchemaVersion = 1;
 constexpr int kPruneBatch = 16; // as the embedded store: a bounded share per commit
-// Advisory-lock classes: component locks, serialised writes, the change log's order, the schema.
+// Advisory-lock classes: component locks, serialised writes, the schema.
 constexpr int kLockComponent = 1;
 constexpr int kLockWrites = 2;
-constexpr int kLockChangeLog = 3;
 constexpr int kLockSchema = 4;
 
 const char* const kSchema = R"sql(
@@ -33,7 +32,8 @@ CREATE TABLE IF NOT EXISTS qx_accounts(
     root bytea NOT NULL, id bigint NOT NULL, username bytea NOT NULL, domain bytea NOT NULL,
     nonce bytea NOT NULL, secret bytea NOT NULL, PRIMARY KEY(root, id));
 CREATE TABLE IF NOT EXISTS qx_changes(
-    seq bigserial PRIMARY KEY, party bigint NOT NULL, at bigint NOT NULL, entries bytea NOT NULL);
+    seq bigint PRIMARY KEY, party bigint NOT NULL, at bigint NOT NULL, entries bytea NOT NULL);
+INSERT INTO qx_meta(key, value) VALUES('last_seq', 0) ON CONFLICT DO NOTHING;
 )sql";
 
 std::string DataHome() {
@@ -175,15 +175,10 @@ int32_t PgBackend::BeginRead() {
                      "section is dropped";
         return COMP_E_IO;
     }
-    int32_t nResult = Run("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
-    if (nResult != 0)
-        return nResult;
-    m_bInTransaction = true;
-    // The snapshot is taken by the first statement.
-    int64_t nSeq = 0;
-    nResult = LastChange(nSeq);
-    if (nResult != 0)
-        Rollback();
+    // The snapshot is taken by the transaction's first statement, the section's first read.
+    const int32_t nResult = Run("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+    if (nResult == 0)
+        m_bInTransaction = true;
     return nResult;
 }
 
@@ -256,6 +251,41 @@ int32_t PgBackend::PutItem(const std::string& strComp, const std::string& strKey
 int32_t PgBackend::DeleteItem(const std::string& strComp, const std::string& strKey) {
     return Run("DELETE FROM qx_items WHERE comp = $1 AND key = $2",
                {PgParam::Bytes(m_keys.ToShared(strComp)), PgParam::Bytes(strKey)});
+}
+
+int32_t PgBackend::ReplaceItem(const std::string& strComp, const std::string& strKey,
+                               const ItemValue* pSeen, const ItemValue* pNew) {
+    const PgParam comp = PgParam::Bytes(m_keys.ToShared(strComp));
+    const PgParam key = PgParam::Bytes(strKey);
+    const auto number = [](const ItemValue& v) {
+        return PgParam::Number(v.dwType == COMP_TYPE_NUMBER ? v.dwNumber : 0);
+    };
+    const auto text = [](const ItemValue& v) {
+        return PgParam::Bytes(v.dwType == COMP_TYPE_NUMBER ? std::string_view()
+                                                           : std::string_view(v.strText));
+    };
+    PgResult r;
+    if (pSeen && pNew)
+        r = Exec("UPDATE qx_items SET name = $3, type = $4, number = $5, text = $6 "
+                 "WHERE comp = $1 AND key = $2 AND type = $7 AND number = $8 AND text = $9",
+                 {comp, key, PgParam::Bytes(pNew->strName), PgParam::Number(pNew->dwType),
+                  number(*pNew), text(*pNew), PgParam::Number(pSeen->dwType), number(*pSeen),
+                  text(*pSeen)});
+    else if (pNew)
+        r = Exec("INSERT INTO qx_items(comp, key, name, type, number, text) "
+                 "VALUES($1, $2, $3, $4, $5, $6) ON CONFLICT(comp, key) DO NOTHING",
+                 {comp, key, PgParam::Bytes(pNew->strName), PgParam::Number(pNew->dwType),
+                  number(*pNew), text(*pNew)});
+    else if (pSeen)
+        r = Exec("DELETE FROM qx_items WHERE comp = $1 AND key = $2 AND type = $3 AND "
+                 "number = $4 AND text = $5",
+                 {comp, key, PgParam::Number(pSeen->dwType), number(*pSeen), text(*pSeen)});
+    else
+        r = Exec("SELECT 1 FROM qx_items WHERE comp = $1 AND key = $2", {comp, key});
+    if (!r.Ok())
+        return Fail();
+    const int64_t nRows = pSeen || pNew ? r.Affected() : r.Rows();
+    return (pSeen || pNew) == (nRows == 1) ? 0 : COMP_E_CONFLICT;
 }
 
 int32_t PgBackend::QueryNames(const char* pszSql, const std::string& strKey,
@@ -349,23 +379,22 @@ int32_t PgBackend::AccountIdAt(const std::string& strRoot, uint32_t nIndex, uint
     return 0;
 }
 
-int32_t PgBackend::AppendChanges(int64_t nParty, const std::vector<ChangeRow>& rows) {
+int32_t PgBackend::AppendChanges(int64_t nParty, const std::vector<ChangeRow>& rows,
+                                 int64_t nPruneAge) {
     std::vector<ChangeRow> shared = rows;
     for (ChangeRow& row : shared)
         row.strCompKey = m_keys.ToShared(row.strCompKey);
-    // One commit at a time from here to its end: a listener that has read up to a sequence
-    // number never sees a lower one become visible later.
-    int32_t nResult =
-        Run("SELECT pg_advisory_xact_lock($1::int4, 0)", {PgParam::Number(kLockChangeLog)});
-    if (nResult != 0)
-        return nResult;
-    PgResult r = Exec("INSERT INTO qx_changes(party, at, entries) VALUES($1, $2, $3) "
-                      "RETURNING seq",
-                      {PgParam::Number(nParty), PgParam::Number(std::time(nullptr)),
-                       PgParam::Bytes(EncodeEntries(shared))});
-    if (!r.Ok())
-        return Fail();
-    return Run("SELECT pg_notify('qxstore_changes', $1)", {PgParam::Number(r.Int64(0, 0))});
+    // The counter row stays locked until the commit: a listener that has read up to a number
+    // never sees a lower one become visible later. The pruning looks at the oldest entries only.
+    return Run("WITH next AS (UPDATE qx_meta SET value = value + 1 WHERE key = 'last_seq' "
+               "RETURNING value), "
+               "pruned AS (DELETE FROM qx_changes WHERE seq IN (SELECT seq FROM qx_changes "
+               "ORDER BY seq LIMIT $5) AND at < $4 AND seq < (SELECT max(seq) FROM qx_changes)) "
+               "INSERT INTO qx_changes(seq, party, at, entries) SELECT value, $1, $2, $3 FROM next "
+               "RETURNING pg_notify('qxstore_changes', seq::text)",
+               {PgParam::Number(nParty), PgParam::Number(std::time(nullptr)),
+                PgParam::Bytes(EncodeEntries(shared)),
+                PgParam::Number(std::time(nullptr) - nPruneAge), PgParam::Number(kPruneBatch)});
 }
 
 int32_t PgBackend::LastChange(int64_t& nSeq) {
@@ -374,12 +403,6 @@ int32_t PgBackend::LastChange(int64_t& nSeq) {
         return Fail();
     nSeq = r.Int64(0, 0);
     return 0;
-}
-
-int32_t PgBackend::PruneChanges(int64_t nAgeSeconds) {
-    return Run("DELETE FROM qx_changes WHERE seq IN (SELECT seq FROM qx_changes ORDER BY seq "
-               "LIMIT $2) AND at < $1 AND seq < (SELECT max(seq) FROM qx_changes)",
-               {PgParam::Number(std::time(nullptr) - nAgeSeconds), PgParam::Number(kPruneBatch)});
 }
 
 int32_t PgBackend::AcquireLock(const std::string& strKey, bool bExclusive) {

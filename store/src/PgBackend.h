@@ -25,7 +25,7 @@ private:
 
 // A party's connection. Component locks are advisory session locks, so a party that dies or
 // loses its connection loses them with it; writes of one component are serialised by
-// transaction locks; each commit appends its change-log entry under one lock, so sequence
+// transaction locks; each commit takes its change-log number from one counter row, so sequence
 // numbers become visible in their order, and sends one NOTIFY with its number.
 class PgBackend : public Backend {
 public:
@@ -43,6 +43,9 @@ public:
     int32_t PutItem(const std::string& strComp, const std::string& strKey,
                     const ItemValue& v) override;
     int32_t DeleteItem(const std::string& strComp, const std::string& strKey) override;
+    // One statement: an UPDATE, INSERT or DELETE whose condition is the value seen.
+    int32_t ReplaceItem(const std::string& strComp, const std::string& strKey,
+                        const ItemValue* pSeen, const ItemValue* pNew) override;
     int32_t ListItems(const std::string& strComp, std::vector<std::string>& out) override;
     int32_t EnsureComponent(const std::string& strKey, const std::string& strParent,
                             const std::string& strName) override;
@@ -55,9 +58,11 @@ public:
     int32_t PutAccount(const std::string& strRoot, uint32_t dwId, const AccountRow& row) override;
     int32_t AccountIdAt(const std::string& strRoot, uint32_t nIndex, uint32_t& dwId) override;
 
-    int32_t AppendChanges(int64_t nParty, const std::vector<ChangeRow>& rows) override;
+    // One statement: the next sequence number from a counter row, whose lock keeps commits in
+    // their order until this one ends, the entry with its NOTIFY, and the pruning.
+    int32_t AppendChanges(int64_t nParty, const std::vector<ChangeRow>& rows,
+                          int64_t nPruneAge) override;
     int32_t LastChange(int64_t& nSeq) override;
-    int32_t PruneChanges(int64_t nAgeSeconds) override;
 
     int32_t AcquireLock(const std::string& strKey, bool bExclusive) override;
     void ReleaseLock(const std::string& strKey) override;

@@ -4,6 +4,7 @@
 
 #include <libpq-fe.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -56,6 +57,10 @@ bool PgResult::Bool(int nRow, int nCol) const {
 
 bool PgResult::IsNull(int nRow, int nCol) const {
     return PQgetisnull(m_p.get(), nRow, nCol) != 0;
+}
+
+int64_t PgResult::Affected() const {
+    return m_p ? std::atoll(PQcmdTuples(m_p.get())) : 0;
 }
 
 std::string PgResult::Command() const {

@@ -33,6 +33,8 @@ public:
     int64_t Int64(int nRow, int nCol) const;
     bool Bool(int nRow, int nCol) const;
     bool IsNull(int nRow, int nCol) const;
+    // Rows a statement changed.
+    int64_t Affected() const;
     // The command tag ("COMMIT" for a committed transaction).
     std::string Command() const;
     // The SQLSTATE of a failed statement, empty when none was reported.

@@ -535,7 +535,8 @@ int32_t StoreDb::AccountIdAt(const std::string& strRoot, uint32_t nIndex, uint32
     return 0;
 }
 
-int32_t StoreDb::AppendChanges(int64_t nParty, const std::vector<ChangeRow>& rows) {
+int32_t StoreDb::AppendChanges(int64_t nParty, const std::vector<ChangeRow>& rows,
+                               int64_t nPruneAge) {
     const std::string strEntries = EncodeEntries(rows);
     sqlite3_stmt* p =
         Prepare(m_appendChange, "INSERT INTO changes(party, at, entries) VALUES(?1, ?2, ?3)");
@@ -547,7 +548,7 @@ int32_t StoreDb::AppendChanges(int64_t nParty, const std::vector<ChangeRow>& row
     sqlite3_bind_blob(p, 3, strEntries.data(), static_cast<int>(strEntries.size()),
                       SQLITE_TRANSIENT);
     const int nRc = sqlite3_step(p);
-    return nRc == SQLITE_DONE ? 0 : Fail(nRc);
+    return nRc == SQLITE_DONE ? PruneChanges(nPruneAge) : Fail(nRc);
 }
 
 int32_t StoreDb::ChangesAfter(int64_t nSeq, std::vector<ChangeRow>& out) {

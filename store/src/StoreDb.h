@@ -66,11 +66,11 @@ public:
     int32_t PutAccount(const std::string& strRoot, uint32_t dwId, const AccountRow& row) override;
     int32_t AccountIdAt(const std::string& strRoot, uint32_t nIndex, uint32_t& dwId) override;
 
-    int32_t AppendChanges(int64_t nParty, const std::vector<ChangeRow>& rows) override;
+    int32_t AppendChanges(int64_t nParty, const std::vector<ChangeRow>& rows,
+                          int64_t nPruneAge) override;
     int32_t ChangesAfter(int64_t nSeq, std::vector<ChangeRow>& out) override;
     int32_t LastChange(int64_t& nSeq) override;
     int32_t OldestChange(int64_t& nSeq) override;
-    int32_t PruneChanges(int64_t nAgeSeconds) override;
     // The database's change counter (PRAGMA data_version).
     int32_t DataVersion(int64_t& nVersion) override;
 
@@ -109,6 +109,8 @@ private:
     int32_t QueryNames(Statement& slot, const char* pszSql, const std::string& strKey,
                        std::vector<std::string>& out);
     int32_t Fail(int nRc);
+    // Drops a bounded number of entries older than the age in seconds; the newest stays.
+    int32_t PruneChanges(int64_t nAgeSeconds);
 
     const std::string m_strFile;
     sqlite3* m_db = nullptr;

@@ -1,8 +1,10 @@
-// The choice of backend by the store's address.
+// The choice of backend by the store's address, and what backends share.
 #include "Backend.h"
 #include "PgBackend.h"
 #include "PgChangeLog.h"
 #include "StoreDb.h"
+
+#include "QXCompM.h"
 
 #include <cctype>
 
@@ -38,6 +40,19 @@ bool IsServerAddress(const std::string& strAddress) {
             return true;
     }
     return false;
+}
+
+int32_t Backend::ReplaceItem(const std::string& strComp, const std::string& strKey,
+                             const ItemValue* pSeen, const ItemValue* pNew) {
+    ItemValue now;
+    const int32_t nRead = GetItem(strComp, strKey, now);
+    if (nRead != 0 && nRead != COMP_E_NOTFOUND)
+        return nRead;
+    if ((nRead == 0) != (pSeen != nullptr) || (pSeen && !(now == *pSeen)))
+        return COMP_E_CONFLICT;
+    if (pNew)
+        return PutItem(strComp, strKey, *pNew);
+    return pSeen ? DeleteItem(strComp, strKey) : 0;
 }
 
 std::unique_ptr<Backend> CreateBackend(const std::string& strAddress, const MachineNames& names) {
