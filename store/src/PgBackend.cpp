@@ -176,7 +176,7 @@ int32_t PgBackend::BeginRead() {
         return COMP_E_IO;
     }
     // The snapshot is taken by the transaction's first statement, the section's first read.
-    const int32_t nResult = Run("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+    const int32_t nResult = Run("BEGIN ISOLATION LEVEL REPEATABLE READ");
     if (nResult == 0)
         m_bInTransaction = true;
     return nResult;

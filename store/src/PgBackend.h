@@ -34,7 +34,9 @@ public:
     int32_t Open(std::string& strError) override;
     int32_t BeginRead() override;
     int32_t BeginWrite() override;
-    bool WritesInReadSnapshot() const override { return false; }
+    // A repeatable-read transaction refuses to write a row, or the change log's counter row,
+    // that another party committed since its snapshot: any commit meanwhile fails it.
+    bool WritesInReadSnapshot() const override { return true; }
     int32_t SerialiseWrites(const std::string& strCompKey) override;
     int32_t Commit() override;
     void Rollback() override;
