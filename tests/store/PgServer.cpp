@@ -86,9 +86,15 @@ PgServer* PgServer::Get() {
             return nullptr;
         }
     }
-    p->m_nPort = FreePort();
-    if (!p->Tool("initdb", "-D " + p->m_strDir + "/data -A trust -U qx --no-sync -N") ||
-        !p->Start()) {
+    const bool bInitialised =
+        p->Tool("initdb", "-D " + p->m_strDir + "/data -A trust -U qx --no-sync -N");
+    // Another test process may take the port between its choice and the server's start.
+    bool bStarted = false;
+    for (int nTry = 0; bInitialised && !bStarted && nTry < 3; ++nTry) {
+        p->m_nPort = FreePort();
+        bStarted = p->Start();
+    }
+    if (!bStarted) {
         g_strWhy = "the PostgreSQL server did not start; see " + p->m_strDir + "/log";
         return nullptr;
     }
