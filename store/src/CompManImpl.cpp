@@ -1,10 +1,8 @@
 // The party behind CQxCompMan: opening the store, writing items and committing transactions.
 #include "CompManImpl.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
