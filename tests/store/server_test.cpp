@@ -41,12 +41,12 @@ protected:
         }
         return nDone;
     }
+    std::string DatabaseName() const { return m_file.substr(m_file.rfind('=') + 1); }
     // Ends every connection to the test's database but the one that asks.
     void TerminateConnections() {
-        const std::string strName = m_file.substr(m_file.rfind('=') + 1);
         ASSERT_TRUE(PgServer::Get()->Admin(
             "postgres", "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
-                            strName + "' AND pid <> pg_backend_pid()"));
+                            DatabaseName() + "' AND pid <> pg_backend_pid()"));
     }
 
 private:
@@ -151,6 +151,19 @@ TEST_F(ServerTest, ProcessesThatStartAtOnceCreateTheSchemaOnce) {
     auto s = Party();
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(GetNumber(*s, kMail, ("Item " + std::to_string(i)).c_str()), 1);
+}
+
+TEST_F(ServerTest, ASchemaOfANewerVersionIsReportedAndLeftAsItWas) {
+    ASSERT_EQ(SetNumber(*Party(), kMail, "Enabled", 1), 0);
+    ASSERT_TRUE(PgServer::Get()->Admin(
+        DatabaseName(), "UPDATE qx_meta SET value = 2 WHERE key = 'schema_version'"));
+    auto s = Party();
+    EXPECT_EQ(SetNumber(*s, kMail, "Enabled", 2), COMP_E_IO);
+    EXPECT_NE(std::string(CQxCompMan::LastErrorText()).find("schema version 2"), std::string::npos)
+        << CQxCompMan::LastErrorText();
+    ASSERT_TRUE(PgServer::Get()->Admin(
+        DatabaseName(), "UPDATE qx_meta SET value = 1 WHERE key = 'schema_version'"));
+    EXPECT_EQ(GetNumber(*Party(), kMail, "Enabled"), 1);
 }
 
 TEST_F(ServerTest, TheListenerConnectsAnewAndCatchesUp) {
