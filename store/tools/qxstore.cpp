@@ -32,7 +32,8 @@ constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
 constexpr uint32_t kMaxHoldSeconds = INT32_MAX / 1000;
 
 const char* const kUsage =
-    "usage: qxstore [--store FILE] COMMAND ...\n"
+    "usage: qxstore [--store FILE|ADDRESS] COMMAND ...\n"
+    "  (ADDRESS: a postgresql:// address or libpq connection string of a shared store)\n"
     "  get PATH ITEM                          print an item's value\n"
     "  set PATH ITEM VALUE [--number|--text]  write an item (a new item needs the type)\n"
     "  list PATH [--json]                     the items of a component\n"
@@ -572,7 +573,7 @@ int main(int argc, char** argv) {
     std::string strStore;
     if (!args.empty() && args[0] == "--store") {
         if (args.size() < 2)
-            return Usage("--store needs FILE");
+            return Usage("--store needs a store file or a server address");
         strStore = args[1];
         args.erase(args.begin(), args.begin() + 2);
     }
