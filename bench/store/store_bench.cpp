@@ -1,6 +1,8 @@
 // Store benchmarks: a locked five-item save and item reads against hand-written SQLite, and the
 // latency of a change from its commit in one process to its callback in another against a bare
-// inotify wake-up between two processes.
+// inotify wake-up between two processes; and the size of the write-ahead log while a lock is
+// held, against none held.
+#include "Latency.h"
 #include "QXCompM.h"
 
 #include <benchmark/benchmark.h>
@@ -25,12 +27,6 @@ namespace {
 std::string g_strDir;
 const char* const kPath = "Local:\\MailNotifier";
 const char* const kItems[5] = {"Enabled", "Message Type", "Detailed", "#rights", "Options"};
-
-int64_t NowNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000000000ll + ts.tv_nsec;
-}
 
 sqlite3* OpenReference(const std::string& strFile) {
     sqlite3* db = nullptr;
@@ -202,81 +198,6 @@ public:
     std::map<std::string, double> m_times;
 };
 
-// Latency of notifications across processes. The child registers and reports, through a pipe,
-// the clock at each callback; the parent commits one change at a time and waits for its report.
-struct Latency {
-    std::vector<double> vecUs;     // from the writer's commit call returning (0 if earlier)
-    std::vector<double> vecCallUs; // from the writer's commit call starting, disk time included
-    long nEarly = 0;               // callbacks that ran before the commit call had returned
-    long nMissed = 0;
-};
-
-int32_t OnChange(const char*, const char*, uint32_t, uint32_t, uint32_t, void* pContext) {
-    const int fd = static_cast<int>(reinterpret_cast<intptr_t>(pContext));
-    const int64_t t = NowNs();
-    [[maybe_unused]] const ssize_t n = write(fd, &t, sizeof t);
-    return 0;
-}
-
-bool ReadAll(int fd, void* p, size_t n) {
-    auto* pc = static_cast<char*>(p);
-    while (n > 0) {
-        const ssize_t r = read(fd, pc, n);
-        if (r <= 0)
-            return false;
-        pc += r;
-        n -= static_cast<size_t>(r);
-    }
-    return true;
-}
-
-Latency MeasureNotification(int nChanges) {
-    const std::string strFile = g_strDir + "/latency.db";
-    int fdTimes[2], fdReady[2], fdQuit[2];
-    if (pipe(fdTimes) != 0 || pipe(fdReady) != 0 || pipe(fdQuit) != 0)
-        std::exit(1);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        CQxCompMan watcher(strFile.c_str());
-        NFHANDLE* h = watcher.RegisterNotification(
-            kPath, nullptr, QXNF_ITEM | QXNF_VALUE, OnChange,
-            reinterpret_cast<void*>(static_cast<intptr_t>(fdTimes[1])));
-        [[maybe_unused]] const ssize_t n = write(fdReady[1], h ? "r" : "f", 1);
-        char c;
-        while (read(fdQuit[0], &c, 1) > 0 && c != 'q') {
-        }
-        watcher.DeRegisterNotificationSync(h);
-        _exit(0);
-    }
-    CQxCompMan writer(strFile.c_str());
-    char c = 0;
-    Latency result;
-    if (!ReadAll(fdReady[0], &c, 1) || c != 'r') {
-        std::fprintf(stderr, "watcher did not register\n");
-        std::exit(1);
-    }
-    for (int i = 0; i < nChanges; ++i) {
-        const uint32_t dw = static_cast<uint32_t>(i + 1);
-        const int64_t tCall = NowNs();
-        writer.ChkUpdateItem(kPath, "Enabled", COMP_TYPE_NUMBER, &dw, 4, nullptr, 0);
-        const int64_t tCommitted = NowNs();
-        int64_t tHeard = 0;
-        // A change never heard would stop the run here; one heard late shows in the tail.
-        if (!ReadAll(fdTimes[0], &tHeard, sizeof tHeard)) {
-            ++result.nMissed;
-            break;
-        }
-        result.nEarly += tHeard < tCommitted;
-        result.vecUs.push_back(std::max<int64_t>(0, tHeard - tCommitted) / 1000.0);
-        result.vecCallUs.push_back((tHeard - tCall) / 1000.0);
-    }
-    [[maybe_unused]] const ssize_t n = write(fdQuit[1], "q", 1);
-    waitpid(pid, nullptr, 0);
-    for (int fd : {fdTimes[0], fdTimes[1], fdReady[0], fdReady[1], fdQuit[0], fdQuit[1]})
-        close(fd);
-    return result;
-}
-
 // The reference: a bare inotify wake-up between two processes, from a file write to the
 // watcher reading the clock.
 std::vector<double> MeasureInotify(int nWakes) {
@@ -317,8 +238,6 @@ std::vector<double> MeasureInotify(int nWakes) {
     return vecUs;
 }
 
-double Percentile(std::vector<double> v, double p);
-
 // Commit times depend on the disk's momentary load, so the two saves are also timed in
 // alternation, each round both, and their medians compared.
 double PairedSaveRatio(int nRounds) {
@@ -339,11 +258,32 @@ double PairedSaveRatio(int nRounds) {
     return Percentile(vecStore, 0.5) / Percentile(vecReference, 0.5);
 }
 
-double Percentile(std::vector<double> v, double p) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+// The largest size the write-ahead log reaches while a busy writer commits, with another party
+// holding a lock meanwhile (none, a lock alone, or a lock whose section has read).
+enum class Holder { None, Lock, LockAfterRead };
+double MaxWalMegabytes(Holder holder, const char* pszName) {
+    const std::string strFile = g_strDir + "/" + pszName + ".db";
+    CQxCompMan writer(strFile.c_str());
+    CQxCompMan holderParty(strFile.c_str());
+    const uint32_t dwOne = 1;
+    holderParty.ChkUpdateItem(kPath, "Enabled", COMP_TYPE_NUMBER, &dwOne, 4, nullptr, 0);
+    if (holder != Holder::None)
+        holderParty.LockComponent(kPath, COMP_LOCK_WRITE, 0xFFFFFFFF);
+    if (holder == Holder::LockAfterRead) {
+        uint32_t dw = 0, cb = 4;
+        holderParty.ReadItem(kPath, "Enabled", COMP_TYPE_NUMBER, &dw, &cb);
+    }
+    uintmax_t nMax = 0;
+    for (int i = 0; i < 1500; ++i) {
+        const std::string strText(3000, static_cast<char>('a' + i % 26));
+        writer.ChkUpdateItem("Local:\\Busy", "Text", COMP_TYPE_TEXT, strText.c_str(),
+                             static_cast<uint32_t>(strText.size() + 1), nullptr, 0);
+        std::error_code ec;
+        nMax = std::max(nMax, std::filesystem::file_size(strFile + "-wal", ec));
+    }
+    if (holder != Holder::None)
+        holderParty.UnlockComponent(kPath);
+    return static_cast<double>(nMax) / (1024.0 * 1024.0);
 }
 
 } // namespace
@@ -373,7 +313,7 @@ int main(int argc, char** argv) {
     }
 
     const int nChanges = 2000;
-    const Latency lat = MeasureNotification(nChanges);
+    const Latency lat = MeasureNotification(nChanges, g_strDir + "/latency.db");
     const std::vector<double> wake = MeasureInotify(nChanges);
     const double dMedian = Percentile(lat.vecUs, 0.5), dP99 = Percentile(lat.vecUs, 0.99);
     const double dWake = Percentile(wake, 0.5);
@@ -392,6 +332,17 @@ int main(int argc, char** argv) {
     std::printf("  reference, a bare inotify wake-up between two processes: median %.1f us, "
                 "99th percentile %.1f us; ratio of the 99th percentiles %.2f\n",
                 dWake, dWakeP99, dWakeP99 > 0 ? dP99 / dWakeP99 : 0.0);
+
+    const double dFree = MaxWalMegabytes(Holder::None, "wal-free");
+    const double dLock = MaxWalMegabytes(Holder::Lock, "wal-lock");
+    const double dRead = MaxWalMegabytes(Holder::LockAfterRead, "wal-read");
+    std::printf("\nwrite-ahead log under a held lock, 1500 commits of 3 KB by another party:\n");
+    std::printf("  reference, no lock held: %.1f MB\n", dFree);
+    std::printf("  a lock held throughout: %.1f MB, ratio %.2f (goal at most 1.5)\n", dLock,
+                dFree > 0 ? dLock / dFree : 0.0);
+    std::printf("  a lock held throughout after a read inside it (its snapshot is kept): %.1f MB, "
+                "ratio %.2f\n",
+                dRead, dFree > 0 ? dRead / dFree : 0.0);
     std::filesystem::remove_all(g_strDir);
     return 0;
 }

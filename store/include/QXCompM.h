@@ -46,6 +46,10 @@
 #define QXNF_VALUE 0x100u
 #define QXNF_CREATED 0x200u
 #define QXNF_DELETED 0x400u
+// Changes were missed (the party fell behind the change log's pruning): one callback per
+// registration, with an empty item name, p4 QXNF_VALUE | QXNF_CREATED | QXNF_DELETED |
+// QXNF_RESYNC and p5 0, says that anything in the component may have changed.
+#define QXNF_RESYNC 0x800u
 // p5 of a change callback: the item's type after the change (0 after a deletion).
 
 // The change callback: changed component's path (as the registration spelled it), the item's

@@ -6,8 +6,11 @@
 #include <sodium.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <ctime>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,38 +22,113 @@ AccountCipher::~AccountCipher() {
     sodium_memzero(m_key, sizeof m_key);
 }
 
+namespace {
+
+// An empty key file this old was left by a crash between creating and writing it (a writer
+// that is still at work writes within microseconds of creating the file).
+constexpr time_t kStaleEmptySeconds = 10;
+
+std::string DirectoryOf(const std::string& strFile) {
+    const size_t nSlash = strFile.rfind('/');
+    return nSlash == std::string::npos ? "." : strFile.substr(0, nSlash + 1);
+}
+
+// Whether st is a key file only this user may read and write.
+bool Private(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+// Writes a fresh key into a temporary file of the key's directory and answers its name.
+bool WriteTemporaryKey(const std::string& strKeyFile, std::string& strTemp) {
+    strTemp = strKeyFile + ".XXXXXX";
+    const int fd = mkostemp(strTemp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    unsigned char key[32];
+    randombytes_buf(key, sizeof key);
+    const bool bWritten = fchmod(fd, 0600) == 0 &&
+                          write(fd, key, sizeof key) == static_cast<ssize_t>(sizeof key) &&
+                          fsync(fd) == 0;
+    sodium_memzero(key, sizeof key);
+    close(fd);
+    if (!bWritten)
+        unlink(strTemp.c_str());
+    return bWritten;
+}
+
+void SyncDirectory(const std::string& strDir) {
+    const int fd = open(strDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+// Creates the key file, complete or not at all: a key written to a temporary file is linked
+// into place, so that a party that loses the race reads the winner's whole key. bReplaceEmpty:
+// an empty file left by a crash is replaced, under a lock on the directory so that two parties
+// do not both replace it.
+int32_t CreateKeyFile(const std::string& strKeyFile, bool bReplaceEmpty, std::string& strError) {
+    const std::string strDir = DirectoryOf(strKeyFile);
+    int fdDir = -1;
+    if (bReplaceEmpty) {
+        fdDir = open(strDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fdDir < 0 || flock(fdDir, LOCK_EX) != 0) {
+            if (fdDir >= 0)
+                close(fdDir);
+            strError = "account key " + strKeyFile + ": " + std::strerror(errno);
+            return COMP_E_CRYPTO;
+        }
+        struct stat st {};
+        // Another party may have replaced it while this one waited for the lock.
+        if (lstat(strKeyFile.c_str(), &st) != 0 || st.st_size != 0) {
+            close(fdDir);
+            return 0;
+        }
+    }
+    std::string strTemp;
+    int32_t nResult = 0;
+    if (!WriteTemporaryKey(strKeyFile, strTemp)) {
+        strError =
+            "account key " + strKeyFile + ": cannot be written (" + std::strerror(errno) + ")";
+        nResult = COMP_E_CRYPTO;
+    } else if (bReplaceEmpty ? rename(strTemp.c_str(), strKeyFile.c_str()) != 0
+                             : link(strTemp.c_str(), strKeyFile.c_str()) != 0 && errno != EEXIST) {
+        strError =
+            "account key " + strKeyFile + ": cannot be written (" + std::strerror(errno) + ")";
+        nResult = COMP_E_CRYPTO;
+    }
+    if (!strTemp.empty())
+        unlink(strTemp.c_str());
+    if (nResult == 0)
+        SyncDirectory(strDir);
+    if (fdDir >= 0)
+        close(fdDir);
+    return nResult;
+}
+
+} // namespace
+
 int32_t AccountCipher::Load(const std::string& strKeyFile, std::string& strError) {
     if (sodium_init() < 0) {
         strError = "account key: the cryptography library does not start";
         return COMP_E_CRYPTO;
     }
-    int fd = open(strKeyFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0 && errno == ENOENT) {
-        unsigned char key[sizeof m_key];
-        randombytes_buf(key, sizeof key);
-        const int fdNew =
-            open(strKeyFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        const bool bWritten = fdNew >= 0 &&
-                              write(fdNew, key, sizeof key) == static_cast<ssize_t>(sizeof key) &&
-                              fsync(fdNew) == 0;
-        sodium_memzero(key, sizeof key);
-        if (fdNew >= 0)
-            close(fdNew);
-        if (!bWritten && fdNew >= 0) {
-            unlink(strKeyFile.c_str());
-            strError = "account key " + strKeyFile + ": cannot be written";
-            return COMP_E_CRYPTO;
-        }
-        // Created now, or by another party a moment ago: read whichever file is there.
-        fd = open(strKeyFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    struct stat st {};
+    const bool bMissing = lstat(strKeyFile.c_str(), &st) != 0 && errno == ENOENT;
+    const bool bCrashLeftover = !bMissing && Private(st) && st.st_size == 0 &&
+                                st.st_mtime + kStaleEmptySeconds <= time(nullptr);
+    if (bMissing || bCrashLeftover) {
+        const int32_t nResult = CreateKeyFile(strKeyFile, bCrashLeftover, strError);
+        if (nResult != 0)
+            return nResult;
     }
+    const int fd = open(strKeyFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         strError = "account key " + strKeyFile + ": " + std::strerror(errno);
         return COMP_E_CRYPTO;
     }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
-        (st.st_mode & 077) != 0) {
+    if (fstat(fd, &st) != 0 || !Private(st)) {
         close(fd);
         strError = "account key " + strKeyFile +
                    ": refused, the file must belong to this user and be readable by no one else";

@@ -27,8 +27,6 @@ public:
     int32_t Open(const std::vector<unsigned char>& vecNonce,
                  const std::vector<unsigned char>& vecSecret, char* pszOut, size_t cbOut) const;
 
-    static std::string KeyFile(const std::string& strStore) { return strStore + ".key"; }
-
 private:
     unsigned char m_key[32] = {};
     bool m_bLoaded = false;

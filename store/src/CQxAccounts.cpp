@@ -40,9 +40,12 @@ int32_t CQxAccounts::FindAccount(uint32_t nIndex, uint32_t* pdwId) {
     CQxCompMan::Impl& impl = *m_pOwner->m_pImpl;
     std::lock_guard<std::mutex> lock(impl.m_mutex);
     int32_t nResult = impl.EnsureOpen();
-    if (nResult == 0)
-        nResult = impl.m_pDb->AccountIdAt(m_strRootKey, nIndex, *pdwId);
-    return nResult;
+    if (nResult != 0)
+        return nResult;
+    nResult = impl.m_pDb->AccountIdAt(m_strRootKey, nIndex, *pdwId);
+    return nResult != 0 && nResult != COMP_E_NOMOREITEMS
+               ? impl.Failed(nResult, "find account " + std::to_string(nIndex))
+               : nResult;
 }
 
 int32_t CQxAccounts::ReadAccountNames(uint32_t dwId, ACCOUNTRECORD* pRecord) {
@@ -56,13 +59,13 @@ int32_t CQxAccounts::ReadAccountNames(uint32_t dwId, ACCOUNTRECORD* pRecord) {
     int32_t nResult = impl.EnsureOpen();
     if (nResult != 0)
         return nResult;
-    StoreDb::AccountRow row;
+    AccountRow row;
     nResult = impl.m_pDb->GetAccount(m_strRootKey, dwId, row);
     if (nResult == 0 && (row.strUser.size() >= sizeof pRecord->szUser ||
                          row.strDomain.size() >= sizeof pRecord->szDomain))
         nResult = COMP_E_IO;
     if (nResult != 0)
-        return SetError(nResult, strWhat);
+        return impl.Failed(nResult, strWhat);
     std::memcpy(pRecord->szUser, row.strUser.c_str(), row.strUser.size() + 1);
     std::memcpy(pRecord->szDomain, row.strDomain.c_str(), row.strDomain.size() + 1);
     return 0;
@@ -108,7 +111,7 @@ int32_t CQxCompMan::Impl::EnsureCipher() {
         return 0;
     auto pCipher = std::make_unique<AccountCipher>();
     std::string strError;
-    if (pCipher->Load(AccountCipher::KeyFile(m_strFile), strError) != 0)
+    if (pCipher->Load(m_pDb->KeyFile(), strError) != 0)
         return SetError(COMP_E_CRYPTO, strError);
     m_pCipher = std::move(pCipher);
     return 0;
@@ -127,10 +130,10 @@ int32_t CQxCompMan::Impl::ReadAccount(const std::string& strRoot, uint32_t dwId,
         nResult = EnsureCipher();
     if (nResult != 0)
         return nResult;
-    StoreDb::AccountRow row;
+    AccountRow row;
     nResult = m_pDb->GetAccount(strRoot, dwId, row);
     if (nResult != 0)
-        return SetError(nResult, strWhat);
+        return Failed(nResult, strWhat);
     if (row.strUser.size() >= sizeof pRecord->szUser ||
         row.strDomain.size() >= sizeof pRecord->szDomain ||
         m_pCipher->Open(row.vecNonce, row.vecSecret, pRecord->szPassword,
@@ -147,7 +150,7 @@ int32_t CQxCompMan::Impl::WriteAccount(const std::string& strRoot, uint32_t dwId
                                        const ACCOUNTRECORD* pRecord) {
     ClearError();
     const std::string strWhat = "write account " + std::to_string(dwId);
-    StoreDb::AccountRow row;
+    AccountRow row;
     std::string strPassword;
     if (!pRecord || !FieldText(pRecord->szUser, row.strUser) ||
         !FieldText(pRecord->szDomain, row.strDomain) ||
@@ -163,6 +166,6 @@ int32_t CQxCompMan::Impl::WriteAccount(const std::string& strRoot, uint32_t dwId
     if (nResult != 0)
         return nResult;
     nResult =
-        WriteRow([strRoot, dwId, row](StoreDb& db) { return db.PutAccount(strRoot, dwId, row); });
+        WriteRow([strRoot, dwId, row](Backend& db) { return db.PutAccount(strRoot, dwId, row); });
     return nResult != 0 ? SetError(nResult, strWhat + ": " + m_pDb->ErrorText()) : 0;
 }

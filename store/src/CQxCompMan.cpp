@@ -29,20 +29,13 @@ int32_t CQxCompMan::LockComponent(const char* pszPath, uint32_t dwMode, uint32_t
     auto it = impl.m_held.find(path.strKey);
     const bool bNew = it == impl.m_held.end();
     if (bNew || (bExclusive && !it->second.bExclusive)) {
-        nResult = impl.m_locks.Acquire(path.strKey, bExclusive || (!bNew && it->second.bExclusive));
+        nResult =
+            impl.m_pDb->AcquireLock(path.strKey, bExclusive || (!bNew && it->second.bExclusive));
         if (nResult != 0)
-            return SetError(nResult, "lock " + Describe(pszPath, nullptr));
+            return impl.Failed(nResult, "lock " + Describe(pszPath, nullptr));
     }
-    if (impl.m_held.empty() && !impl.m_bInTransaction) {
-        nResult = impl.m_pDb->BeginRead();
-        if (nResult != 0) {
-            if (bNew && !impl.m_implicit.count(path.strKey))
-                impl.m_locks.Release(path.strKey);
-            return SetError(nResult,
-                            "lock " + Describe(pszPath, nullptr) + ": " + impl.m_pDb->ErrorText());
-        }
-        impl.m_bInTransaction = true;
-    }
+    // The section's snapshot is taken by its first operation, not by the lock (see m_bSnapshot).
+    impl.m_bInTransaction = true;
     HeldLock& held = impl.m_held[path.strKey];
     ++held.nCount;
     held.bExclusive = held.bExclusive || bExclusive;
@@ -67,9 +60,9 @@ int32_t CQxCompMan::UnlockComponent(const char* pszPath) {
     if (impl.m_held.empty())
         nResult = impl.CommitPending();
     if (impl.m_implicit.count(path.strKey))
-        impl.m_locks.Acquire(path.strKey, false);
+        impl.m_pDb->AcquireLock(path.strKey, false);
     else
-        impl.m_locks.Release(path.strKey);
+        impl.m_pDb->ReleaseLock(path.strKey);
     return nResult;
 }
 
@@ -142,7 +135,7 @@ int32_t CQxCompMan::QueryItem(const char* pszPath, const char* pszItem, uint32_t
     ItemValue v;
     nResult = m_pImpl->Visible(path.strKey, FoldName(pszItem), v);
     if (nResult != 0)
-        return SetError(nResult, "query " + Describe(pszPath, pszItem));
+        return m_pImpl->Failed(nResult, "query " + Describe(pszPath, pszItem));
     *pdwType = v.dwType;
     *pcbSize = v.dwType == COMP_TYPE_NUMBER ? 4 : static_cast<uint32_t>(v.strText.size() + 1);
     return 0;
@@ -172,7 +165,7 @@ int32_t CQxCompMan::ReadItem(const char* pszPath, const char* pszItem, uint32_t 
     if (nResult == 0 && v.dwType != dwType)
         nResult = COMP_E_WRONGTYPE;
     if (nResult != 0)
-        return SetError(nResult, "read " + Describe(pszPath, pszItem));
+        return m_pImpl->Failed(nResult, "read " + Describe(pszPath, pszItem));
     const uint32_t cbValue =
         dwType == COMP_TYPE_NUMBER ? 4u : static_cast<uint32_t>(v.strText.size() + 1);
     if (!pData) {

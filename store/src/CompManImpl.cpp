@@ -1,10 +1,8 @@
 // The party behind CQxCompMan: opening the store, writing items and committing transactions.
 #include "CompManImpl.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +11,6 @@ namespace qxstore {
 
 namespace {
 thread_local std::string t_strLastError;
-constexpr uint32_t kPruneEvery = 256;    // commits between two prunings of the change log
 constexpr int64_t kLogKeepSeconds = 600; // a watcher reads the log within milliseconds
 
 std::string DefaultStoreFile() {
@@ -110,37 +107,57 @@ CQxCompMan::Impl::Impl(std::string strFile)
 }
 
 CQxCompMan::Impl::~Impl() {
-    m_pNotifier.reset();
+    // Taken out under the lock that DeRegisterNotification reads it under, then stopped outside
+    // it, so that a callback still running may deregister meanwhile.
+    std::unique_ptr<Notifier> pNotifier;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        pNotifier = std::move(m_pNotifier);
+    }
+    pNotifier.reset();
     if (m_pDb)
         m_pDb->Rollback();
     for (FindCursor* p : m_cursors)
         delete p;
-    if (m_fdSignal >= 0)
-        close(m_fdSignal);
 }
 
 int32_t CQxCompMan::Impl::EnsureOpen() {
-    if (m_pDb)
+    if (m_pDb) {
+        if (!m_bInTransaction || m_bSnapshot)
+            return 0;
+        const int32_t nResult = m_pDb->BeginRead();
+        if (nResult != 0)
+            return SetError(nResult, "locked section: " + m_pDb->ErrorText());
+        m_bSnapshot = true;
         return 0;
+    }
     if (m_strFile.empty())
         m_strFile = DefaultStoreFile();
-    auto pDb = std::make_unique<StoreDb>();
+    auto pDb = CreateBackend(m_strFile, m_names);
     std::string strError;
-    if (pDb->Open(m_strFile, strError) != 0)
+    if (pDb->Open(strError) != 0)
         return SetError(COMP_E_IO, strError);
-    if (m_locks.Open(m_strFile + "-locks", strError) != 0)
-        return SetError(COMP_E_IO, strError);
-    m_fdSignal =
-        open(Notifier::SignalFile(m_strFile).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     m_pDb = std::move(pDb);
-    return 0;
+    return EnsureOpen();
 }
 
-void CQxCompMan::Impl::SignalCommit() {
-    if (m_fdSignal >= 0) {
-        // A failed signal only delays watchers until their next periodic check.
-        [[maybe_unused]] const ssize_t n = pwrite(m_fdSignal, "c", 1, 0);
-    }
+int32_t CQxCompMan::Impl::Failed(int32_t nResult, const std::string& strWhat) {
+    return SetError(nResult,
+                    nResult == COMP_E_IO && m_pDb ? strWhat + ": " + m_pDb->ErrorText() : strWhat);
+}
+
+int32_t CQxCompMan::Impl::LockForWrite(const std::string& strKey, bool& bRelease) {
+    bRelease = false;
+    if (m_held.count(strKey) || m_implicit.count(strKey))
+        return 0;
+    const int32_t nResult = m_pDb->AcquireLock(strKey, false);
+    if (nResult != 0)
+        return nResult;
+    if (m_held.empty())
+        bRelease = true;
+    else
+        m_implicit.insert(strKey);
+    return 0;
 }
 
 int32_t CQxCompMan::Impl::Visible(const std::string& strCompKey, const std::string& strItemKey,
@@ -157,47 +174,54 @@ int32_t CQxCompMan::Impl::Visible(const std::string& strCompKey, const std::stri
 
 int32_t CQxCompMan::Impl::ApplyChange(const StorePath& path, const std::string& strItemKey,
                                       bool bWasThere, const ItemValue& before, bool bExists,
-                                      const ItemValue& after) {
+                                      const ItemValue& after, bool bChecked) {
+    const bool bUnchanged =
+        bExists ? bWasThere && before == after && before.strName == after.strName : !bWasThere;
+    int32_t nResult = 0;
+    if (!bChecked) {
+        // Still what this party saw, checked and written at once; an unchanged item is checked
+        // too, as it was part of what the party saw.
+        nResult = m_pDb->ReplaceItem(path.strKey, strItemKey, bWasThere ? &before : nullptr,
+                                     bExists ? &after : nullptr);
+        if (nResult == COMP_E_CONFLICT)
+            return SetError(COMP_E_CONFLICT, "commit: item \"" +
+                                                 (bExists ? after : before).strName +
+                                                 "\" was changed by another party");
+        if (nResult != 0 || bUnchanged)
+            return nResult;
+    } else if (bUnchanged) {
+        return 0;
+    } else {
+        nResult = bExists ? m_pDb->PutItem(path.strKey, strItemKey, after)
+                          : m_pDb->DeleteItem(path.strKey, strItemKey);
+        if (nResult != 0)
+            return nResult;
+    }
+    // Every level of a new item's component is registered, so that it is listed below its
+    // parent.
+    for (size_t i = 0; bExists && !bWasThere && i < path.vecParts.size(); ++i) {
+        nResult = m_pDb->EnsureComponent(path.KeyAt(i + 1), path.KeyAt(i), path.vecParts[i]);
+        if (nResult != 0)
+            return nResult;
+    }
     ChangeRow row;
     row.strCompKey = path.strKey;
     row.strItemKey = strItemKey;
-    int32_t nResult;
-    if (bExists) {
-        if (bWasThere && before == after && before.strName == after.strName)
-            return 0;
-        if (!bWasThere) {
-            // Register every level so that the new component is listed below its parent.
-            for (size_t i = 0; i < path.vecParts.size(); ++i) {
-                nResult =
-                    m_pDb->EnsureComponent(path.KeyAt(i + 1), path.KeyAt(i), path.vecParts[i]);
-                if (nResult != 0)
-                    return nResult;
-            }
-        }
-        nResult = m_pDb->PutItem(path.strKey, strItemKey, after);
-        row.strItem = after.strName;
-        row.dwEvent = QXNF_VALUE | (bWasThere ? 0 : QXNF_CREATED);
-        row.dwType = after.dwType;
-    } else {
-        if (!bWasThere)
-            return 0;
-        nResult = m_pDb->DeleteItem(path.strKey, strItemKey);
-        row.strItem = before.strName;
-        row.dwEvent = QXNF_VALUE | QXNF_DELETED;
-        row.dwType = 0;
-    }
-    if (nResult == 0)
-        m_vecLog.push_back(std::move(row));
-    return nResult;
+    row.strItem = (bExists ? after : before).strName;
+    row.dwEvent = QXNF_VALUE | (!bExists ? QXNF_DELETED : bWasThere ? 0 : QXNF_CREATED);
+    row.dwType = bExists ? after.dwType : 0;
+    m_vecLog.push_back(std::move(row));
+    return 0;
 }
 
 int32_t CQxCompMan::Impl::ApplyPending(
     const std::map<std::pair<std::string, std::string>, PendingWrite>& pending,
-    const std::vector<std::function<int32_t(StoreDb&)>>& rows) {
+    const std::vector<std::function<int32_t(Backend&)>>& rows, bool bChecked) {
     int32_t nResult = 0;
     for (auto it = pending.begin(); nResult == 0 && it != pending.end(); ++it) {
         const PendingWrite& w = it->second;
-        nResult = ApplyChange(w.path, w.strItemKey, w.bSeenExists, w.seen, w.bExists, w.value);
+        nResult =
+            ApplyChange(w.path, w.strItemKey, w.bSeenExists, w.seen, w.bExists, w.value, bChecked);
     }
     for (auto it = rows.begin(); nResult == 0 && it != rows.end(); ++it)
         nResult = (*it)(*m_pDb);
@@ -207,13 +231,11 @@ int32_t CQxCompMan::Impl::ApplyPending(
 int32_t CQxCompMan::Impl::LogChanges() {
     std::vector<ChangeRow> rows;
     rows.swap(m_vecLog);
-    int32_t nResult = rows.empty() ? 0 : m_pDb->AppendChanges(m_nParty, rows);
-    if (nResult == 0 && ++m_nCommits % kPruneEvery == 0)
-        nResult = m_pDb->PruneChanges(kLogKeepSeconds);
-    return nResult;
+    // Every writer prunes a little, so that short-lived parties keep the log short too.
+    return rows.empty() ? 0 : m_pDb->AppendChanges(m_nParty, rows, kLogKeepSeconds);
 }
 
-int32_t CQxCompMan::Impl::WriteRow(std::function<int32_t(StoreDb&)> fnRow) {
+int32_t CQxCompMan::Impl::WriteRow(std::function<int32_t(Backend&)> fnRow) {
     // Written at once inside the lock's transaction, the row would hold the database's write
     // lock until the unlock and keep every other party from writing meanwhile.
     if (m_bInTransaction) {
@@ -227,40 +249,34 @@ int32_t CQxCompMan::Impl::CommitPending() {
     std::map<std::pair<std::string, std::string>, PendingWrite> pending;
     pending.swap(m_pending);
     m_bInTransaction = false;
+    const bool bSnapshot = m_bSnapshot;
+    m_bSnapshot = false;
     int32_t nResult = 0;
-    std::vector<std::function<int32_t(StoreDb&)>> rows;
+    std::vector<std::function<int32_t(Backend&)>> rows;
     rows.swap(m_vecPendingRows);
     if (pending.empty() && rows.empty()) {
         m_pDb->Rollback();
     } else {
-        // First try to write in the read transaction itself: that succeeds only while no other
-        // party has committed since its snapshot, so every value this party saw is still the
-        // stored one. Otherwise the database is busy (nothing was written) and the writes are
-        // checked again against what is committed now.
-        nResult = ApplyPending(pending, rows);
+        // First try to write in the read transaction itself where the backend allows it: that
+        // succeeds only while no other party has committed since its snapshot, so every value
+        // this party saw is still the stored one. Otherwise nothing was written, and each write
+        // is checked against what is committed now as it is made, in key order, so that two
+        // committing parties never wait for each other in turn.
+        nResult = bSnapshot && m_pDb->WritesInReadSnapshot() ? ApplyPending(pending, rows, true)
+                                                             : COMP_E_LOCKED;
         if (nResult == COMP_E_LOCKED) {
             m_vecLog.clear();
             m_pDb->Rollback();
             nResult = m_pDb->BeginWrite();
-            for (auto it = pending.begin(); nResult == 0 && it != pending.end(); ++it) {
-                const PendingWrite& w = it->second;
-                ItemValue now;
-                const int32_t nRead = m_pDb->GetItem(w.path.strKey, w.strItemKey, now);
-                if (nRead != 0 && nRead != COMP_E_NOTFOUND)
-                    nResult = nRead;
-                else if ((nRead == 0) != w.bSeenExists || (w.bSeenExists && !(now == w.seen)))
-                    nResult = SetError(COMP_E_CONFLICT, "commit: item \"" + w.value.strName +
-                                                            "\" was changed by another party");
-            }
             if (nResult == 0)
-                nResult = ApplyPending(pending, rows);
+                nResult = ApplyPending(pending, rows, false);
         }
         if (nResult == 0) {
             nResult = m_pDb->Commit();
             if (nResult != 0)
                 SetError(nResult, "commit: " + m_pDb->ErrorText() + " (nothing written)");
             else
-                SignalCommit();
+                m_pDb->SignalCommit();
         } else {
             if (nResult != COMP_E_CONFLICT)
                 SetError(nResult, "commit: " + m_pDb->ErrorText() + " (nothing written)");
@@ -269,7 +285,7 @@ int32_t CQxCompMan::Impl::CommitPending() {
         }
     }
     for (const std::string& strKey : m_implicit)
-        m_locks.Release(strKey);
+        m_pDb->ReleaseLock(strKey);
     m_implicit.clear();
     return nResult;
 }
@@ -298,18 +314,16 @@ int32_t CQxCompMan::Impl::Write(WriteKind kind, const char* pszPath, const char*
         return nResult;
     // A component another party write-locks is not written, inside a lock or outside.
     const bool bImmediate = m_held.empty();
-    const bool bHeld = m_held.count(path.strKey) || m_implicit.count(path.strKey);
-    if (!bHeld) {
-        nResult = m_locks.Acquire(path.strKey, false);
-        if (nResult != 0)
-            return SetError(nResult, "write " + Describe(pszPath, pszItem));
-    }
-    if (bImmediate && (nResult = m_pDb->BeginWrite()) != 0) {
-        m_locks.Release(path.strKey);
+    bool bRelease = false;
+    if ((nResult = LockForWrite(path.strKey, bRelease)) != 0)
+        return Failed(nResult, "write " + Describe(pszPath, pszItem));
+    if (bImmediate && ((nResult = m_pDb->BeginWrite()) != 0 ||
+                       (nResult = m_pDb->SerialiseWrites(path.strKey)) != 0)) {
+        m_pDb->Rollback();
+        if (bRelease)
+            m_pDb->ReleaseLock(path.strKey);
         return SetError(nResult, "write " + Describe(pszPath, pszItem) + ": " + m_pDb->ErrorText());
     }
-    if (!bImmediate && !bHeld)
-        m_implicit.insert(path.strKey);
 
     ItemValue current;
     const int32_t nRead = Visible(path.strKey, strItemKey, current);
@@ -344,18 +358,19 @@ int32_t CQxCompMan::Impl::Write(WriteKind kind, const char* pszPath, const char*
 
     if (bImmediate) {
         if (nResult == 0)
-            nResult = ApplyChange(path, strItemKey, bExists, current, bAfter, after);
+            nResult = ApplyChange(path, strItemKey, bExists, current, bAfter, after, true);
         if (nResult == 0)
             nResult = LogChanges();
         m_vecLog.clear();
         if (nResult == 0) {
             nResult = m_pDb->Commit();
             if (nResult == 0)
-                SignalCommit();
+                m_pDb->SignalCommit();
         } else {
             m_pDb->Rollback();
         }
-        m_locks.Release(path.strKey);
+        if (bRelease)
+            m_pDb->ReleaseLock(path.strKey);
     } else if (nResult == 0) {
         auto key = std::make_pair(path.strKey, strItemKey);
         auto it = m_pending.find(key);

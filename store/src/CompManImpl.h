@@ -2,9 +2,8 @@
 #pragma once
 
 #include "AccountCipher.h"
-#include "LockTable.h"
 #include "Notifier.h"
-#include "StoreDb.h"
+#include "Backend.h"
 #include "StorePath.h"
 
 #include "QXCompM.h"
@@ -62,8 +61,16 @@ public:
     explicit Impl(std::string strFile);
     ~Impl();
 
-    // Opens the database, lock file and signal file on first use. Caller holds m_mutex.
+    // Opens the database, lock file and signal file on first use, and inside a locked section
+    // takes its database snapshot at its first operation. Caller holds m_mutex.
     int32_t EnsureOpen();
+    // Takes the shared lock that any write of strKey needs, unless this party holds one; inside
+    // a locked section it stays until the commit. bRelease: the caller releases it after an
+    // immediate write. 0 or COMP_E_LOCKED / COMP_E_IO.
+    int32_t LockForWrite(const std::string& strKey, bool& bRelease);
+    // Sets the error text of a failed database operation: strWhat, and for COMP_E_IO the
+    // database's reason.
+    int32_t Failed(int32_t nResult, const std::string& strWhat);
 
     // The item as this party sees it now: its pending write, else the database (the snapshot
     // of its transaction when one is open). 0, COMP_E_NOTFOUND or COMP_E_IO.
@@ -77,19 +84,20 @@ public:
     // Commits the pending writes at the last unlock. Caller holds m_mutex.
     int32_t CommitPending();
     // Writes every pending change with its log entry, and the pending rows, in the open
-    // transaction.
+    // transaction; bChecked as for ApplyChange.
     int32_t ApplyPending(
         const std::map<std::pair<std::string, std::string>, qxstore::PendingWrite>& pending,
-        const std::vector<std::function<int32_t(qxstore::StoreDb&)>>& rows);
+        const std::vector<std::function<int32_t(qxstore::Backend&)>>& rows, bool bChecked);
     // Writes a display name or account row: at once, or under a lock at the last unlock.
-    int32_t WriteRow(std::function<int32_t(qxstore::StoreDb&)> fnRow);
+    int32_t WriteRow(std::function<int32_t(qxstore::Backend&)> fnRow);
     // Writes the rows of one item's change and its log entry inside a write transaction.
+    // bChecked: the transaction has seen before as the stored state; otherwise it is compared
+    // as the row is written, and COMP_E_CONFLICT answered when it is no longer so.
     int32_t ApplyChange(const qxstore::StorePath& path, const std::string& strItemKey,
                         bool bWasThere, const qxstore::ItemValue& before, bool bExists,
-                        const qxstore::ItemValue& after);
+                        const qxstore::ItemValue& after, bool bChecked);
     // Appends the log entries of the changes written so far in this transaction.
     int32_t LogChanges();
-    void SignalCommit();
 
     int32_t ReadAccount(const std::string& strRoot, uint32_t dwId, ACCOUNTRECORD* pRecord);
     int32_t WriteAccount(const std::string& strRoot, uint32_t dwId, const ACCOUNTRECORD* pRecord);
@@ -99,19 +107,19 @@ public:
     std::string m_strFile; // empty until resolved
     qxstore::MachineNames m_names;
     int64_t m_nParty = 0;
-    std::unique_ptr<qxstore::StoreDb> m_pDb;
-    qxstore::LockTable m_locks;
-    int m_fdSignal = -1;
+    std::unique_ptr<qxstore::Backend> m_pDb;
     std::map<std::string, qxstore::HeldLock> m_held; // explicit locks by component key
     std::set<std::string> m_implicit; // shared locks taken for writes outside the locked ones
-    bool m_bInTransaction = false;
+    bool m_bInTransaction = false;    // a locked section is open
+    // The section's database transaction is open. A lock alone holds none: a snapshot kept
+    // open would pin the write-ahead log for as long as the lock is held.
+    bool m_bSnapshot = false;
     std::map<std::pair<std::string, std::string>, qxstore::PendingWrite> m_pending;
     // Display names and accounts written under a lock; they join its commit.
-    std::vector<std::function<int32_t(qxstore::StoreDb&)>> m_vecPendingRows;
+    std::vector<std::function<int32_t(qxstore::Backend&)>> m_vecPendingRows;
     std::set<qxstore::FindCursor*> m_cursors;
     std::map<CQxAccounts*, std::unique_ptr<CQxAccounts>> m_accounts;
     std::unique_ptr<qxstore::AccountCipher> m_pCipher;
-    uint32_t m_nCommits = 0;
     qxstore::ItemValue m_scratch;             // ReadItem's value, reused
     std::vector<qxstore::ChangeRow> m_vecLog; // changes of the transaction being written
     // Last: stopped first on destruction, so no callback runs while the rest goes.

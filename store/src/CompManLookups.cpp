@@ -98,7 +98,7 @@ int32_t CQxCompMan::GetDisplayName(const char* pszItemPath, char* pszBuffer, uin
     if (nResult == 0 && strName.size() >= cbBuffer)
         nResult = COMP_E_BUFFERTOOSMALL;
     if (nResult != 0)
-        return SetError(nResult, strWhat);
+        return m_pImpl->Failed(nResult, strWhat);
     std::memcpy(pszBuffer, strName.c_str(), strName.size() + 1);
     return 0;
 }
@@ -113,13 +113,21 @@ int32_t CQxCompMan::SetDisplayName(const char* pszItemPath, const char* pszName)
         nResult = COMP_E_BADNAME;
     if (nResult != 0)
         return SetError(nResult, strWhat);
-    std::lock_guard<std::mutex> lock(m_pImpl->m_mutex);
-    if ((nResult = m_pImpl->EnsureOpen()) != 0)
+    Impl& impl = *m_pImpl;
+    std::lock_guard<std::mutex> lock(impl.m_mutex);
+    if ((nResult = impl.EnsureOpen()) != 0)
         return nResult;
+    // The display name is written like an item of its component: not while another party
+    // write-locks it.
+    bool bRelease = false;
+    if ((nResult = impl.LockForWrite(path.strKey, bRelease)) != 0)
+        return impl.Failed(nResult, strWhat);
     const std::string strName = pszName ? pszName : "";
-    nResult = m_pImpl->WriteRow(
-        [strComp = path.strKey, strKey = FoldName(strItem), strName](StoreDb& db) {
+    nResult =
+        impl.WriteRow([strComp = path.strKey, strKey = FoldName(strItem), strName](Backend& db) {
             return db.SetDisplayName(strComp, strKey, strName.empty() ? nullptr : &strName);
         });
-    return nResult != 0 ? SetError(nResult, strWhat + ": " + m_pImpl->m_pDb->ErrorText()) : 0;
+    if (bRelease)
+        impl.m_pDb->ReleaseLock(path.strKey);
+    return nResult != 0 ? SetError(nResult, strWhat + ": " + impl.m_pDb->ErrorText()) : 0;
 }

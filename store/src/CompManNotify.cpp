@@ -23,8 +23,13 @@ NFHANDLE* CQxCompMan::RegisterNotification(const char* pszPath, const char* pszI
     if (impl.EnsureOpen() != 0)
         return nullptr;
     if (!impl.m_pNotifier) {
-        auto pNotifier = std::make_unique<Notifier>(impl.m_strFile, impl.m_nParty);
         std::string strError;
+        std::unique_ptr<ChangeLog> pLog = impl.m_pDb->OpenChangeLog(strError);
+        if (!pLog) {
+            SetError(COMP_E_IO, strError);
+            return nullptr;
+        }
+        auto pNotifier = std::make_unique<Notifier>(impl.m_strFile, impl.m_nParty, std::move(pLog));
         if (pNotifier->Start(strError) != 0) {
             SetError(COMP_E_IO, strError);
             return nullptr;
@@ -37,11 +42,11 @@ NFHANDLE* CQxCompMan::RegisterNotification(const char* pszPath, const char* pszI
     reg.dwMask = dwMask;
     reg.pfnCallback = pfnCallback;
     reg.pContext = pContext;
-    if (impl.m_pDb->LastChange(reg.nStartSeq) != 0) {
+    NFHANDLE* h = impl.m_pNotifier->Add(
+        std::move(reg), [&impl](int64_t& nSeq) { return impl.m_pDb->LastChange(nSeq); });
+    if (!h)
         SetError(COMP_E_IO, "register notification: " + impl.m_pDb->ErrorText());
-        return nullptr;
-    }
-    return impl.m_pNotifier->Add(std::move(reg));
+    return h;
 }
 
 int32_t CQxCompMan::DeRegisterNotification(NFHANDLE* hNotify) {

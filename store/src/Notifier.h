@@ -1,16 +1,18 @@
 // The thread of a party that turns committed changes of other parties into change callbacks.
 #pragma once
 
-#include "StoreDb.h"
+#include "ChangeLog.h"
 
 #include "QXCompM.h"
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace qxstore {
 
@@ -25,36 +27,46 @@ struct Registration {
     int64_t nStartSeq = 0; // changes up to this one were committed before the registration
 };
 
-// Watches the write-ahead log and the commit signal file beside the database with inotify, and
-// confirms each wake-up with the database's change counter before it reads the change log; a
-// timer re-checks every second so that even a writer killed between its commit and its signal
-// is heard. Callbacks run one at a time on the notifier's own thread.
+// Waits on the change log's wake-up descriptor and confirms each wake-up with the log's change
+// counter before it reads the log; a timer re-checks every second so that even a writer killed
+// between its commit and its signal is heard, and a failed read is tried again. Callbacks run
+// one at a time on the notifier's own thread.
 class Notifier {
 public:
-    Notifier(std::string strFile, int64_t nParty);
+    // strStore: the store's address, for messages.
+    Notifier(std::string strStore, int64_t nParty, std::unique_ptr<ChangeLog> pLog);
     Notifier(const Notifier&) = delete;
     Notifier& operator=(const Notifier&) = delete;
     // Stops the thread; a running callback finishes first.
     ~Notifier();
 
-    // Opens the notifier's connection and starts its thread. 0 or COMP_E_IO with strError.
+    // Starts the thread. 0 or COMP_E_IO with strError.
     int32_t Start(std::string& strError);
-    NFHANDLE* Add(Registration reg);
+    // Adds a registration; fnStart answers its starting sequence number and runs under the
+    // notifier's lock, so that no commit is delivered between reading it and adding.
+    // Null when fnStart fails.
+    NFHANDLE* Add(Registration reg, const std::function<int32_t(int64_t&)>& fnStart);
     // Ends a registration. bSync: also wait until no callback of it runs, except when called on
     // the notifier's thread. 0 or COMP_E_BADHANDLE.
     int32_t Remove(NFHANDLE* hNotify, bool bSync);
 
-    // Path of the file whose modification signals a commit.
-    static std::string SignalFile(const std::string& strStore) { return strStore + "-notify"; }
-
 private:
+    struct Target {
+        NFHANDLE* h;
+        uint32_t dwId;
+    };
+
     void Run();
-    void Deliver();
+    // Reads and delivers what was committed since the last change seen; false when the log
+    // could not be read (nothing is taken as seen then).
+    bool Deliver();
+    // Runs the callbacks of targets that are still registered, one at a time, without the lock.
+    void Dispatch(const std::vector<Target>& targets, const std::string& strItem, uint32_t dwEvent,
+                  uint32_t dwType);
 
     const std::string m_strFile;
     const int64_t m_nParty;
-    StoreDb m_db; // only the notifier's thread uses it once started
-    int m_fdInotify = -1;
+    std::unique_ptr<ChangeLog> m_pLog; // only the notifier's thread uses it once started
     int m_fdStop = -1;
     int64_t m_nLastSeq = 0;
     int64_t m_nVersion = 0;

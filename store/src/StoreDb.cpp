@@ -1,4 +1,5 @@
-// One SQLite connection to the store's database: schema, prepared statements, row access.
+// The embedded backend: one SQLite connection to the store file, with its lock file and commit
+// signal beside it.
 #include "StoreDb.h"
 
 #include "QXCompM.h"
@@ -9,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +20,14 @@ namespace qxstore {
 namespace {
 
 constexpr int kSchemaVersion = 1;
+// PRAGMA application_id of a store database: "QXST".
+constexpr int kApplicationId = 0x51585354;
+// The write-ahead log is cut back to this size after a checkpoint: a log that once grew
+// while a reader held an old snapshot does not keep its disk space.
+constexpr int64_t kWalSizeLimit = 4 * 1024 * 1024;
+// Expired log entries dropped per commit at most: with one entry added per commit the log
+// still shrinks, and no commit pays for a long backlog.
+constexpr int kPruneBatch = 16;
 
 const char* const kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value) WITHOUT ROWID;
@@ -88,18 +99,74 @@ private:
 };
 
 StoreDb::~StoreDb() {
+    if (m_fdSignal >= 0)
+        close(m_fdSignal);
+    if (m_fdInotify >= 0)
+        close(m_fdInotify);
     // The statements are finalised after this body; close_v2 lets the connection go with the
     // last of them.
     sqlite3_close_v2(m_db);
 }
 
+int32_t StoreDb::Open(std::string& strError) {
+    if (OpenDatabase(strError) != 0 || m_locks.Open(m_strFile + "-locks", strError) != 0)
+        return COMP_E_IO;
+    m_fdSignal = open(SignalFile(m_strFile).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    return 0;
+}
+
+int32_t StoreDb::AcquireLock(const std::string& strKey, bool bExclusive) {
+    return m_locks.Acquire(strKey, bExclusive);
+}
+
+void StoreDb::ReleaseLock(const std::string& strKey) {
+    m_locks.Release(strKey);
+}
+
+void StoreDb::SignalCommit() {
+    if (m_fdSignal >= 0) {
+        // A failed signal only delays watchers until their next periodic check.
+        [[maybe_unused]] const ssize_t n = pwrite(m_fdSignal, "c", 1, 0);
+    }
+}
+
+std::unique_ptr<ChangeLog> StoreDb::OpenChangeLog(std::string& strError) {
+    auto pLog = std::make_unique<StoreDb>(m_strFile);
+    if (pLog->OpenDatabase(strError) != 0)
+        return nullptr;
+    const std::string strSignal = SignalFile(m_strFile);
+    const int fd = open(strSignal.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0)
+        close(fd);
+    pLog->m_fdInotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (pLog->m_fdInotify < 0) {
+        strError = std::string("change watcher: ") + std::strerror(errno);
+        return nullptr;
+    }
+    // Either watch alone suffices to hear every commit; the notifier's timer covers a failed one.
+    inotify_add_watch(pLog->m_fdInotify, strSignal.c_str(), IN_MODIFY);
+    inotify_add_watch(pLog->m_fdInotify, (m_strFile + "-wal").c_str(), IN_MODIFY);
+    return pLog;
+}
+
+int StoreDb::WakeDescriptor() {
+    return m_fdInotify;
+}
+
+void StoreDb::DrainWake() {
+    alignas(inotify_event) char buf[4096];
+    while (m_fdInotify >= 0 && read(m_fdInotify, buf, sizeof buf) > 0) {
+    }
+}
+
 int32_t StoreDb::Fail(int nRc) {
+    m_strError = m_db ? sqlite3_errmsg(m_db) : "no database";
     const int nPrimary = nRc & 0xFF;
     return nPrimary == SQLITE_BUSY || nPrimary == SQLITE_LOCKED ? COMP_E_LOCKED : COMP_E_IO;
 }
 
 std::string StoreDb::ErrorText() const {
-    return m_db ? sqlite3_errmsg(m_db) : "no database";
+    return m_strError.empty() ? "no error recorded" : m_strError;
 }
 
 int32_t StoreDb::Exec(const char* pszSql) {
@@ -110,15 +177,19 @@ int32_t StoreDb::Exec(const char* pszSql) {
 sqlite3_stmt* StoreDb::Prepare(Statement& slot, const char* pszSql) {
     if (!slot.Get()) {
         sqlite3_stmt* p = nullptr;
-        if (sqlite3_prepare_v3(m_db, pszSql, -1, SQLITE_PREPARE_PERSISTENT, &p, nullptr) !=
-            SQLITE_OK)
+        const int nRc =
+            sqlite3_prepare_v3(m_db, pszSql, -1, SQLITE_PREPARE_PERSISTENT, &p, nullptr);
+        if (nRc != SQLITE_OK) {
+            Fail(nRc);
             return nullptr;
+        }
         slot.Reset(p);
     }
     return slot.Get();
 }
 
-int32_t StoreDb::Open(const std::string& strFile, std::string& strError) {
+int32_t StoreDb::OpenDatabase(std::string& strError) {
+    const std::string& strFile = m_strFile;
     // The directory must exist: a mistyped location is reported, not created.
     const size_t nSlash = strFile.rfind('/');
     const std::string strDir = nSlash == std::string::npos ? "." : strFile.substr(0, nSlash + 1);
@@ -146,15 +217,52 @@ int32_t StoreDb::Open(const std::string& strFile, std::string& strError) {
     for (int nTry = 0; nResult == COMP_E_LOCKED && nTry < 500; ++nTry) {
         if (nTry > 0)
             usleep(10000);
-        nResult = Initialise(strFile, strError);
+        nResult = Initialise(strError);
     }
     return nResult;
 }
 
-int32_t StoreDb::Initialise(const std::string& strFile, std::string& strError) {
+int32_t StoreDb::CheckOwnership(std::string& strError, bool& bMarked) {
+    const std::string& strFile = m_strFile;
+    int64_t nId = 0, nTables = 0, nOurs = 0;
+    Statement id, tables, ours;
     int32_t nResult;
+    if ((nResult = QueryInt64(id, "PRAGMA application_id", nId)) != 0 ||
+        (nResult = QueryInt64(tables, "SELECT count(*) FROM sqlite_master", nTables)) != 0) {
+        strError = "store " + strFile + ": " + ErrorText();
+        return nResult;
+    }
+    bMarked = nId == kApplicationId;
+    if (bMarked || nTables == 0)
+        return 0;
+    // A store written before databases were marked: its meta table names its schema version.
+    if (nId == 0 &&
+        QueryInt64(ours, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='meta'",
+                   nOurs) == 0 &&
+        nOurs == 1) {
+        Statement version;
+        int64_t nVersion = 0;
+        if (QueryInt64(version, "SELECT count(*) FROM meta WHERE key='schema_version'", nVersion) ==
+                0 &&
+            nVersion == 1)
+            return 0;
+    }
+    strError =
+        "store " + strFile +
+        ": the file is another program's database, not a settings store; it is left as it is";
+    return COMP_E_IO;
+}
+
+int32_t StoreDb::Initialise(std::string& strError) {
+    const std::string& strFile = m_strFile;
+    bool bMarked = false;
+    int32_t nResult = CheckOwnership(strError, bMarked);
+    if (nResult != 0)
+        return nResult;
     // FULL: a commit that answered success survives a power cut, not only a crash.
     if ((nResult = Exec("PRAGMA journal_mode=WAL")) != 0 ||
+        (nResult = Exec(("PRAGMA journal_size_limit=" + std::to_string(kWalSizeLimit)).c_str())) !=
+            0 ||
         (nResult = Exec("PRAGMA synchronous=FULL")) != 0 ||
         (nResult = Exec("BEGIN IMMEDIATE")) != 0) {
         strError = "store " + strFile + ": " + ErrorText();
@@ -180,6 +288,9 @@ int32_t StoreDb::Initialise(const std::string& strFile, std::string& strError) {
     }
     if (bOk && nVersion == 0)
         bOk = (nResult = Exec("INSERT INTO meta(key, value) VALUES('schema_version', 1)")) == 0;
+    if (bOk && !bMarked)
+        bOk = (nResult =
+                   Exec(("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str())) == 0;
     if (!bOk || (nResult = Exec("COMMIT")) != 0) {
         strError = "store " + strFile + ": " + ErrorText();
         Exec("ROLLBACK");
@@ -227,6 +338,7 @@ int32_t StoreDb::Commit() {
     }
     if (nRc == SQLITE_DONE)
         return 0;
+    Fail(nRc);
     Rollback();
     return COMP_E_IO;
 }
@@ -423,17 +535,9 @@ int32_t StoreDb::AccountIdAt(const std::string& strRoot, uint32_t nIndex, uint32
     return 0;
 }
 
-// One commit's changes are one row: per item its event, type, component key, item key and
-// item name, each ended by a zero byte (no name holds one).
-int32_t StoreDb::AppendChanges(int64_t nParty, const std::vector<ChangeRow>& rows) {
-    std::string strEntries;
-    for (const ChangeRow& row : rows) {
-        for (const std::string& strField : {std::to_string(row.dwEvent), std::to_string(row.dwType),
-                                            row.strCompKey, row.strItemKey, row.strItem}) {
-            strEntries += strField;
-            strEntries += '\0';
-        }
-    }
+int32_t StoreDb::AppendChanges(int64_t nParty, const std::vector<ChangeRow>& rows,
+                               int64_t nPruneAge) {
+    const std::string strEntries = EncodeEntries(rows);
     sqlite3_stmt* p =
         Prepare(m_appendChange, "INSERT INTO changes(party, at, entries) VALUES(?1, ?2, ?3)");
     if (!p)
@@ -444,7 +548,7 @@ int32_t StoreDb::AppendChanges(int64_t nParty, const std::vector<ChangeRow>& row
     sqlite3_bind_blob(p, 3, strEntries.data(), static_cast<int>(strEntries.size()),
                       SQLITE_TRANSIENT);
     const int nRc = sqlite3_step(p);
-    return nRc == SQLITE_DONE ? 0 : Fail(nRc);
+    return nRc == SQLITE_DONE ? PruneChanges(nPruneAge) : Fail(nRc);
 }
 
 int32_t StoreDb::ChangesAfter(int64_t nSeq, std::vector<ChangeRow>& out) {
@@ -458,27 +562,10 @@ int32_t StoreDb::ChangesAfter(int64_t nSeq, std::vector<ChangeRow>& out) {
     int nRc;
     while ((nRc = sqlite3_step(p)) == SQLITE_ROW) {
         const auto* pData = static_cast<const char*>(sqlite3_column_blob(p, 2));
-        const std::string strEntries(pData ? pData : "",
-                                     pData ? static_cast<size_t>(sqlite3_column_bytes(p, 2)) : 0);
-        std::vector<std::string> fields;
-        for (size_t nStart = 0; nStart < strEntries.size();) {
-            const size_t nEnd = strEntries.find('\0', nStart);
-            if (nEnd == std::string::npos)
-                break;
-            fields.push_back(strEntries.substr(nStart, nEnd - nStart));
-            nStart = nEnd + 1;
-        }
-        for (size_t i = 0; i + 5 <= fields.size(); i += 5) {
-            ChangeRow row;
-            row.nSeq = sqlite3_column_int64(p, 0);
-            row.nParty = sqlite3_column_int64(p, 1);
-            row.dwEvent = static_cast<uint32_t>(std::strtoul(fields[i].c_str(), nullptr, 10));
-            row.dwType = static_cast<uint32_t>(std::strtoul(fields[i + 1].c_str(), nullptr, 10));
-            row.strCompKey = std::move(fields[i + 2]);
-            row.strItemKey = std::move(fields[i + 3]);
-            row.strItem = std::move(fields[i + 4]);
-            out.push_back(std::move(row));
-        }
+        DecodeEntries(sqlite3_column_int64(p, 0), sqlite3_column_int64(p, 1),
+                      std::string_view(pData ? pData : "",
+                                       pData ? static_cast<size_t>(sqlite3_column_bytes(p, 2)) : 0),
+                      out);
     }
     return nRc == SQLITE_DONE ? 0 : Fail(nRc);
 }
@@ -499,14 +586,21 @@ int32_t StoreDb::LastChange(int64_t& nSeq) {
     return QueryInt64(m_lastChange, "SELECT coalesce(max(seq), 0) FROM changes", nSeq);
 }
 
+int32_t StoreDb::OldestChange(int64_t& nSeq) {
+    return QueryInt64(m_oldestChange, "SELECT coalesce(min(seq), 0) FROM changes", nSeq);
+}
+
 int32_t StoreDb::PruneChanges(int64_t nAgeSeconds) {
-    // The newest entry stays, so that sequence numbers keep growing after a quiet spell.
-    sqlite3_stmt* p = Prepare(
-        m_prune, "DELETE FROM changes WHERE at < ?1 AND seq < (SELECT max(seq) FROM changes)");
+    // Only the oldest few entries are looked at, by the primary key. The newest entry stays, so
+    // that sequence numbers keep growing after a quiet spell.
+    sqlite3_stmt* p = Prepare(m_prune, "DELETE FROM changes WHERE seq IN (SELECT seq FROM changes "
+                                       "ORDER BY seq LIMIT ?2) AND at < ?1 AND seq < "
+                                       "(SELECT max(seq) FROM changes)");
     if (!p)
         return COMP_E_IO;
     Use use(p);
     sqlite3_bind_int64(p, 1, static_cast<int64_t>(std::time(nullptr)) - nAgeSeconds);
+    sqlite3_bind_int(p, 2, kPruneBatch);
     const int nRc = sqlite3_step(p);
     return nRc == SQLITE_DONE ? 0 : Fail(nRc);
 }

@@ -1,8 +1,12 @@
-// One SQLite connection to the store's database: schema, prepared statements, row access.
+// The embedded backend: one SQLite connection to the store file, with its lock file and commit
+// signal beside it.
 #pragma once
 
+#include "Backend.h"
+#include "ChangeLog.h"
+#include "LockTable.h"
+
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,28 +14,6 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace qxstore {
-
-// An item as stored.
-struct ItemValue {
-    std::string strName; // as spelled
-    uint32_t dwType = 0;
-    uint32_t dwNumber = 0;
-    std::string strText;
-    bool operator==(const ItemValue& o) const {
-        return dwType == o.dwType && dwNumber == o.dwNumber && strText == o.strText;
-    }
-};
-
-// One committed change of an item, as the notification log keeps it.
-struct ChangeRow {
-    int64_t nSeq = 0;
-    int64_t nParty = 0;
-    std::string strCompKey;
-    std::string strItemKey;
-    std::string strItem;
-    uint32_t dwEvent = 0;
-    uint32_t dwType = 0;
-};
 
 // A prepared statement, reset when the scope that used it ends.
 class Statement {
@@ -48,65 +30,77 @@ private:
     sqlite3_stmt* m_p = nullptr;
 };
 
-class StoreDb {
+class StoreDb : public Backend, public ChangeLog {
 public:
-    StoreDb() = default;
+    explicit StoreDb(std::string strFile) : m_strFile(std::move(strFile)) {}
     StoreDb(const StoreDb&) = delete;
     StoreDb& operator=(const StoreDb&) = delete;
-    ~StoreDb();
+    ~StoreDb() override;
 
-    // Opens (creating the file and its schema when missing) the database at strFile.
-    // 0 or COMP_E_IO with the reason in strError.
-    int32_t Open(const std::string& strFile, std::string& strError);
+    // Opens (creating the file and its schema when missing) the database, its lock file and
+    // its signal file. The directory must exist.
+    int32_t Open(std::string& strError) override;
 
-    // Transactions. 0 or COMP_E_IO / COMP_E_LOCKED (another connection keeps the database busy).
-    int32_t BeginRead();
-    int32_t BeginWrite();
-    int32_t Commit();
-    void Rollback();
+    int32_t BeginRead() override;
+    int32_t BeginWrite() override;
+    // A write in a stale read transaction fails busy, so it may be tried there first.
+    bool WritesInReadSnapshot() const override { return true; }
+    // The write transaction holds the database's one write lock already.
+    int32_t SerialiseWrites(const std::string&) override { return 0; }
+    int32_t Commit() override;
+    void Rollback() override;
 
-    // Item rows. GetItem: 0, COMP_E_NOTFOUND or COMP_E_IO.
-    int32_t GetItem(const std::string& strComp, const std::string& strKey, ItemValue& out);
-    int32_t PutItem(const std::string& strComp, const std::string& strKey, const ItemValue& v);
-    int32_t DeleteItem(const std::string& strComp, const std::string& strKey);
-    int32_t ListItems(const std::string& strComp, std::vector<std::string>& out);
-
-    // Components: every level of a path is registered so that sub-entries can be listed.
+    int32_t GetItem(const std::string& strComp, const std::string& strKey, ItemValue& out) override;
+    int32_t PutItem(const std::string& strComp, const std::string& strKey,
+                    const ItemValue& v) override;
+    int32_t DeleteItem(const std::string& strComp, const std::string& strKey) override;
+    int32_t ListItems(const std::string& strComp, std::vector<std::string>& out) override;
     int32_t EnsureComponent(const std::string& strKey, const std::string& strParent,
-                            const std::string& strName);
-    int32_t ListSubEntries(const std::string& strParent, std::vector<std::string>& out);
-
-    // Display names of items.
-    int32_t GetDisplayName(const std::string& strComp, const std::string& strKey, std::string& out);
+                            const std::string& strName) override;
+    int32_t ListSubEntries(const std::string& strParent, std::vector<std::string>& out) override;
+    int32_t GetDisplayName(const std::string& strComp, const std::string& strKey,
+                           std::string& out) override;
     int32_t SetDisplayName(const std::string& strComp, const std::string& strKey,
-                           const std::string* pName);
+                           const std::string* pName) override;
+    int32_t GetAccount(const std::string& strRoot, uint32_t dwId, AccountRow& out) override;
+    int32_t PutAccount(const std::string& strRoot, uint32_t dwId, const AccountRow& row) override;
+    int32_t AccountIdAt(const std::string& strRoot, uint32_t nIndex, uint32_t& dwId) override;
 
-    // Accounts: the password only ever as nonce and cipher text.
-    struct AccountRow {
-        std::string strUser, strDomain;
-        std::vector<unsigned char> vecNonce, vecSecret;
-    };
-    int32_t GetAccount(const std::string& strRoot, uint32_t dwId, AccountRow& out);
-    int32_t PutAccount(const std::string& strRoot, uint32_t dwId, const AccountRow& row);
-    int32_t AccountIdAt(const std::string& strRoot, uint32_t nIndex, uint32_t& dwId);
+    int32_t AppendChanges(int64_t nParty, const std::vector<ChangeRow>& rows,
+                          int64_t nPruneAge) override;
+    int32_t ChangesAfter(int64_t nSeq, std::vector<ChangeRow>& out) override;
+    int32_t LastChange(int64_t& nSeq) override;
+    int32_t OldestChange(int64_t& nSeq) override;
+    // The database's change counter (PRAGMA data_version).
+    int32_t DataVersion(int64_t& nVersion) override;
 
-    // Notification log.
-    // Logs the changes of one commit under one sequence number.
-    int32_t AppendChanges(int64_t nParty, const std::vector<ChangeRow>& rows);
-    int32_t ChangesAfter(int64_t nSeq, std::vector<ChangeRow>& out);
-    int32_t LastChange(int64_t& nSeq);
-    // Drops log entries older than the age in seconds.
-    int32_t PruneChanges(int64_t nAgeSeconds);
-    // The database's change counter: differs between two calls when another connection
-    // committed in between.
-    int32_t DataVersion(int64_t& nVersion);
+    // Byte-range locks of the lock file beside the database.
+    int32_t AcquireLock(const std::string& strKey, bool bExclusive) override;
+    void ReleaseLock(const std::string& strKey) override;
+    // Modifies the signal file that the notifiers watch.
+    void SignalCommit() override;
+    std::unique_ptr<ChangeLog> OpenChangeLog(std::string& strError) override;
+    std::string KeyFile() const override { return m_strFile + ".key"; }
+    // inotify on the signal file and the write-ahead log.
+    int WakeDescriptor() override;
+    void DrainWake() override;
 
-    // The message of the last SQLite failure on this connection.
-    std::string ErrorText() const;
+    // The message of the last failure on this connection, kept from the moment it happened so
+    // that a rollback afterwards does not replace it.
+    std::string ErrorText() const override;
+
+    // Path of the file whose modification signals a commit.
+    static std::string SignalFile(const std::string& strStore) { return strStore + "-notify"; }
 
 private:
+    // Opens the database alone, for a party or a notifier.
+    int32_t OpenDatabase(std::string& strError);
     // Sets the journal mode and durability and creates or checks the schema.
-    int32_t Initialise(const std::string& strFile, std::string& strError);
+    int32_t Initialise(std::string& strError);
+    // Whether the file is empty or already a store; another program's database is not ours to
+    // change. bMarked: the file carries the store's mark already. 0, COMP_E_IO with strError,
+    // or COMP_E_LOCKED.
+    int32_t CheckOwnership(std::string& strError, bool& bMarked);
     int32_t Exec(const char* pszSql);
     sqlite3_stmt* Prepare(Statement& slot, const char* pszSql);
     // Runs a statement that answers one row of one integer.
@@ -115,14 +109,21 @@ private:
     int32_t QueryNames(Statement& slot, const char* pszSql, const std::string& strKey,
                        std::vector<std::string>& out);
     int32_t Fail(int nRc);
+    // Drops a bounded number of entries older than the age in seconds; the newest stays.
+    int32_t PruneChanges(int64_t nAgeSeconds);
 
+    const std::string m_strFile;
     sqlite3* m_db = nullptr;
+    LockTable m_locks;
+    int m_fdSignal = -1;
+    int m_fdInotify = -1;
     Statement m_begin, m_beginWrite, m_commit, m_rollback;
     Statement m_getItem, m_putItem, m_delItem, m_listItems;
     Statement m_ensureComp, m_listSub;
     Statement m_getName, m_putName, m_delName;
     Statement m_getAccount, m_putAccount, m_accountAt;
-    Statement m_appendChange, m_changesAfter, m_lastChange, m_prune, m_dataVersion;
+    Statement m_appendChange, m_changesAfter, m_lastChange, m_oldestChange, m_prune, m_dataVersion;
+    std::string m_strError;
 };
 
 } // namespace qxstore

@@ -29,9 +29,11 @@ constexpr int kExitUsage = 2;
 constexpr int kExitConflict = 3;
 constexpr int kExitError = 4;
 constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
+constexpr uint32_t kMaxHoldSeconds = INT32_MAX / 1000;
 
 const char* const kUsage =
-    "usage: qxstore [--store FILE] COMMAND ...\n"
+    "usage: qxstore [--store FILE|ADDRESS] COMMAND ...\n"
+    "  (ADDRESS: a postgresql:// address or libpq connection string of a shared store)\n"
     "  get PATH ITEM                          print an item's value\n"
     "  set PATH ITEM VALUE [--number|--text]  write an item (a new item needs the type)\n"
     "  list PATH [--json]                     the items of a component\n"
@@ -315,9 +317,12 @@ int CmdLock(CQxCompMan& store, const std::vector<std::string>& args) {
         if (args[i] == "--write") {
             dwMode = COMP_LOCK_WRITE;
         } else if (args[i] == "--hold") {
+            // The wait is counted in milliseconds in an int: at most INT_MAX / 1000 seconds.
             uint32_t dw = 0;
-            if (i + 1 >= args.size() || !ParseNumber(args[i + 1], dw))
-                return Usage("lock: --hold needs a number of seconds");
+            if (i + 1 >= args.size() || !ParseNumber(args[i + 1], dw) ||
+                args[i + 1].front() == '-' || dw > kMaxHoldSeconds)
+                return Usage("lock: --hold needs a number of seconds from 0 to " +
+                             std::to_string(kMaxHoldSeconds));
             nHold = dw;
             ++i;
         } else {
@@ -424,9 +429,13 @@ int CmdExport(CQxCompMan& store, const std::vector<std::string>& args) {
     if (nResult != 0)
         return Fail("export", strPath, nullptr, nResult);
     nResult = ExportComponent(store, strPath, list);
+    if (nResult != 0) {
+        // Reported before the unlock, which clears the reason.
+        const int nExit = Fail("export", strPath, nullptr, nResult);
+        store.UnlockComponent(strPath.c_str());
+        return nExit;
+    }
     store.UnlockComponent(strPath.c_str());
-    if (nResult != 0)
-        return Fail("export", strPath, nullptr, nResult);
     doc.Set("components", std::move(list));
     // The export of a whole root lists its accounts by name; passwords never leave the store.
     if (IsRoot(strPath)) {
@@ -461,18 +470,31 @@ int CmdImport(CQxCompMan& store, const std::vector<std::string>& args) {
         std::fprintf(stderr, "qxstore: import %s: no \"components\" list\n", args[0].c_str());
         return kExitError;
     }
-    // Check the whole file before writing anything.
+    // Check the whole file before writing anything. A store text ends at its first zero
+    // character, so a text holding one could only be stored cut short.
+    const auto hasZero = [](const qxjson::Value* p) {
+        return p && p->GetKind() == qxjson::Value::Kind::String &&
+               p->AsString().find('\0') != std::string::npos;
+    };
     for (const qxjson::Value& comp : pComps->Items()) {
         const qxjson::Value* pPath = comp.Find("path");
         const qxjson::Value* pItems = comp.Find("items");
-        bool bOk = pPath && pPath->GetKind() == qxjson::Value::Kind::String && pItems &&
-                   pItems->GetKind() == qxjson::Value::Kind::Array;
+        bool bOk = pPath && pPath->GetKind() == qxjson::Value::Kind::String && !hasZero(pPath) &&
+                   pItems && pItems->GetKind() == qxjson::Value::Kind::Array;
         for (size_t i = 0; bOk && i < pItems->Items().size(); ++i) {
             const qxjson::Value& item = pItems->Items()[i];
             const qxjson::Value* pName = item.Find("name");
             const qxjson::Value* pType = item.Find("type");
             const qxjson::Value* pValue = item.Find("value");
             bOk = pName && pName->GetKind() == qxjson::Value::Kind::String && pType && pValue;
+            if (bOk && (hasZero(pName) || hasZero(pValue) || hasZero(item.Find("displayName")))) {
+                std::fprintf(stderr,
+                             "qxstore: import %s: component %s item \"%s\": a text holds a zero "
+                             "character (\\u0000)\n",
+                             args[0].c_str(), pPath ? pPath->AsString().c_str() : "",
+                             pName->AsString().c_str());
+                return kExitError;
+            }
             if (bOk && pType->AsString() == "number")
                 bOk = pValue->GetKind() == qxjson::Value::Kind::Number && pValue->AsNumber() >= 0 &&
                       pValue->AsNumber() <= UINT32_MAX &&
@@ -551,7 +573,7 @@ int main(int argc, char** argv) {
     std::string strStore;
     if (!args.empty() && args[0] == "--store") {
         if (args.size() < 2)
-            return Usage("--store needs FILE");
+            return Usage("--store needs a store file or a server address");
         strStore = args[1];
         args.erase(args.begin(), args.begin() + 2);
     }

@@ -2,9 +2,13 @@
 #include "StoreFixture.h"
 
 #include <cstring>
+#include <fcntl.h>
+#include <vector>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +86,82 @@ TEST_F(AccountTest, BadPathsRecordsAndKeysAreRefused) {
     EXPECT_EQ(pAccounts->WriteAccount(2, &r), COMP_E_CRYPTO);
     EXPECT_NE(std::string(CQxCompMan::LastErrorText()).find(strKey), std::string::npos);
     other->CloseAccounts(kAccounts, &pAccounts);
+}
+
+TEST_F(AccountTest, PartiesOfManyProcessesCreateOneKeyAtFirstUse) {
+    constexpr int kProcesses = 8;
+    // The race is narrow: rounds enough that the old way of creating the key lost it.
+    for (int nRound = 0; nRound < 60; ++nRound) {
+        SCOPED_TRACE("round " + std::to_string(nRound));
+        m_file = (m_dir / ("round" + std::to_string(nRound) + ".db")).string();
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        std::vector<pid_t> children;
+        for (int i = 0; i < kProcesses; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                close(fds[1]);
+                char c;
+                if (read(fds[0], &c, 1) != 0) // the start signal: the pipe's writer closes
+                    _exit(10);
+                CQxCompMan s(m_file.c_str());
+                CQxAccounts* pAccounts = nullptr;
+                if (s.OpenAccounts(kAccounts, &pAccounts) != 0)
+                    _exit(11);
+                const ACCOUNTRECORD r = Record("user", "dom", ("pw" + std::to_string(i)).c_str());
+                const int32_t nResult = pAccounts->WriteAccount(static_cast<uint32_t>(i), &r);
+                if (nResult != 0)
+                    fprintf(stderr, "%s\n", CQxCompMan::LastErrorText());
+                _exit(nResult == 0 ? 0 : 12);
+            }
+            children.push_back(pid);
+        }
+        close(fds[0]);
+        close(fds[1]);
+        for (pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        auto s = Party();
+        CQxAccounts* pAccounts = nullptr;
+        ASSERT_EQ(s->OpenAccounts(kAccounts, &pAccounts), 0);
+        for (int i = 0; i < kProcesses; ++i) {
+            ACCOUNTRECORD r{};
+            EXPECT_EQ(pAccounts->ReadAccount(static_cast<uint32_t>(i), &r), 0);
+            EXPECT_EQ(std::string(r.szPassword), "pw" + std::to_string(i));
+        }
+        s->CloseAccounts(kAccounts, &pAccounts);
+    }
+}
+
+TEST_F(AccountTest, AnEmptyKeyFileLeftByACrashIsReplacedOnlyWhenItIsOld) {
+    struct Case {
+        time_t nAge;
+        int32_t nExpected;
+    } cases[] = {{3600, 0}, {0, COMP_E_CRYPTO}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("age " + std::to_string(c.nAge));
+        const std::string strKey = m_file + ".key";
+        std::filesystem::remove(strKey);
+        const int fd = open(strKey.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        const timespec times[2] = {{time(nullptr) - c.nAge, 0}, {time(nullptr) - c.nAge, 0}};
+        ASSERT_EQ(futimens(fd, times), 0);
+        close(fd);
+        auto s = Party();
+        CQxAccounts* pAccounts = nullptr;
+        ASSERT_EQ(s->OpenAccounts(kAccounts, &pAccounts), 0);
+        const ACCOUNTRECORD r = Record("u", "d", "secret");
+        EXPECT_EQ(pAccounts->WriteAccount(3, &r), c.nExpected) << CQxCompMan::LastErrorText();
+        if (c.nExpected == 0) {
+            ACCOUNTRECORD back{};
+            EXPECT_EQ(pAccounts->ReadAccount(3, &back), 0);
+            EXPECT_STREQ(back.szPassword, "secret");
+            EXPECT_EQ(std::filesystem::file_size(strKey), 32u);
+        }
+        s->CloseAccounts(kAccounts, &pAccounts);
+    }
 }
 
 } // namespace

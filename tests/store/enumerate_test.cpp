@@ -5,7 +5,7 @@
 
 namespace {
 
-class EnumerateTest : public StoreTest {
+class EnumerateTest : public BackendTest {
 protected:
     std::vector<std::string> Items(CQxCompMan& s, const char* pszPath, int32_t& nEnd) {
         std::vector<std::string> out;
@@ -30,7 +30,7 @@ protected:
     }
 };
 
-TEST_F(EnumerateTest, ItemsComeInFoldedNameOrderAndEndWithNoMoreItems) {
+TEST_P(EnumerateTest, ItemsComeInFoldedNameOrderAndEndWithNoMoreItems) {
     auto s = Party();
     for (const char* psz : {"c", "A", "b", "#rights"})
         ASSERT_EQ(SetNumber(*s, kMail, psz, 0), 0);
@@ -43,7 +43,7 @@ TEST_F(EnumerateTest, ItemsComeInFoldedNameOrderAndEndWithNoMoreItems) {
     EXPECT_EQ(nEnd, COMP_E_BADPATH);
 }
 
-TEST_F(EnumerateTest, SmallNameBufferKeepsTheCursorAndBadHandlesAreRefused) {
+TEST_P(EnumerateTest, SmallNameBufferKeepsTheCursorAndBadHandlesAreRefused) {
     auto s = Party();
     ASSERT_EQ(SetNumber(*s, kMail, "Enabled", 0), 0);
     QXFINDHANDLE h{};
@@ -61,7 +61,7 @@ TEST_F(EnumerateTest, SmallNameBufferKeepsTheCursorAndBadHandlesAreRefused) {
     EXPECT_EQ(s->FindNextItem(&hJunk, sz, &cb), COMP_E_BADHANDLE);
 }
 
-TEST_F(EnumerateTest, EnumerationIsASnapshot) {
+TEST_P(EnumerateTest, EnumerationIsASnapshot) {
     auto s = Party();
     auto other = Party();
     ASSERT_EQ(SetNumber(*s, kMail, "a", 0), 0);
@@ -79,7 +79,7 @@ TEST_F(EnumerateTest, EnumerationIsASnapshot) {
     s->FindCloseItem(&h);
 }
 
-TEST_F(EnumerateTest, SubEntriesListTheComponentsDirectlyBelow) {
+TEST_P(EnumerateTest, SubEntriesListTheComponentsDirectlyBelow) {
     auto s = Party();
     ASSERT_EQ(SetNumber(*s, "Local:\\Alerts\\Zeta\\Deep", "x", 0), 0);
     ASSERT_EQ(SetNumber(*s, "Local:\\Alerts\\alpha", "x", 0), 0);
@@ -91,5 +91,7 @@ TEST_F(EnumerateTest, SubEntriesListTheComponentsDirectlyBelow) {
     EXPECT_TRUE(SubEntries(*s, kMail, nEnd).empty());
     EXPECT_EQ(nEnd, COMP_E_NOMOREITEMS);
 }
+
+QX_STORE_BACKENDS(EnumerateTest);
 
 } // namespace

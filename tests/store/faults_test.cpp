@@ -121,4 +121,55 @@ TEST_F(FaultTest, AFailingCommitWritesNothingAndAnswersTheIoCode) {
     EXPECT_EQ(SetNumber(*s, kMail, "Enabled", 3), 0);
 }
 
+TEST_F(FaultTest, AnotherProgramsDatabaseIsRefusedAndLeftAsItWas) {
+    const char* const cases[] = {
+        "CREATE TABLE notes(x); INSERT INTO notes VALUES('keep me');",
+        // The store's own table names under another program's mark are not the store's.
+        "PRAGMA application_id=7; CREATE TABLE meta(key TEXT PRIMARY KEY, value);"
+        "INSERT INTO meta VALUES('schema_version', 1);",
+    };
+    for (const char* pszSql : cases) {
+        SCOPED_TRACE(pszSql);
+        std::filesystem::remove(m_file);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(m_file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, pszSql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        const std::string strBefore = FileBytes(m_file);
+        auto s = Party();
+        EXPECT_EQ(SetNumber(*s, kMail, "Enabled", 1), COMP_E_IO);
+        EXPECT_NE(std::string(CQxCompMan::LastErrorText()).find("another program's database"),
+                  std::string::npos)
+            << CQxCompMan::LastErrorText();
+        s.reset();
+        EXPECT_EQ(FileBytes(m_file), strBefore);
+        EXPECT_FALSE(std::filesystem::exists(m_file + "-wal")) << "journal mode switched";
+    }
+}
+
+TEST_F(FaultTest, AStoreFromBeforeTheMarkIsStillOpened) {
+    {
+        auto s = Party();
+        ASSERT_EQ(SetNumber(*s, kMail, "Enabled", 1), 0);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(m_file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA application_id=0", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    auto s = Party();
+    EXPECT_EQ(GetNumber(*s, kMail, "Enabled"), 1) << CQxCompMan::LastErrorText();
+    EXPECT_EQ(SetNumber(*s, kMail, "Enabled", 2), 0);
+}
+
+TEST_F(FaultTest, ADamagedFileReportsTheDatabasesReason) {
+    DamageItemPages();
+    auto s = Party();
+    EXPECT_EQ(SetNumber(*s, kMail, "Item 7", 1), COMP_E_IO);
+    EXPECT_NE(std::string(CQxCompMan::LastErrorText()).find("malformed"), std::string::npos)
+        << CQxCompMan::LastErrorText();
+    EXPECT_EQ(GetText(*s, kMail, "Item 299"), "<error " + std::to_string(COMP_E_IO) + ">");
+    EXPECT_NE(std::string(CQxCompMan::LastErrorText()).find("malformed"), std::string::npos)
+        << CQxCompMan::LastErrorText();
+}
+
 } // namespace

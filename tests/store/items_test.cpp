@@ -5,9 +5,9 @@
 
 namespace {
 
-class ItemTest : public StoreTest {};
+class ItemTest : public BackendTest {};
 
-TEST_F(ItemTest, ReadAnswersSizesAndRefusesWithoutTouchingTheBuffer) {
+TEST_P(ItemTest, ReadAnswersSizesAndRefusesWithoutTouchingTheBuffer) {
     auto s = Party();
     ASSERT_EQ(SetText(*s, kMail, "Address", "a@b.hu"), 0);
     ASSERT_EQ(SetNumber(*s, kMail, "Enabled", 1), 0);
@@ -36,7 +36,7 @@ TEST_F(ItemTest, ReadAnswersSizesAndRefusesWithoutTouchingTheBuffer) {
     EXPECT_EQ(cb, 7u);
 }
 
-TEST_F(ItemTest, ChkUpdateItemWritesOnlyOverTheOldValue) {
+TEST_P(ItemTest, ChkUpdateItemWritesOnlyOverTheOldValue) {
     auto s = Party();
     ASSERT_EQ(SetNumber(*s, kMail, "Mask", 5), 0);
     ASSERT_EQ(SetText(*s, kMail, "Address", "old"), 0);
@@ -80,7 +80,7 @@ TEST_F(ItemTest, ChkUpdateItemWritesOnlyOverTheOldValue) {
     }
 }
 
-TEST_F(ItemTest, MalformedValuesAreRefused) {
+TEST_P(ItemTest, MalformedValuesAreRefused) {
     auto s = Party();
     const uint32_t dw = 1;
     EXPECT_EQ(s->ChkUpdateItem(kMail, "N", COMP_TYPE_NUMBER, &dw, 2, nullptr, 0),
@@ -95,7 +95,7 @@ TEST_F(ItemTest, MalformedValuesAreRefused) {
     EXPECT_EQ(GetText(*s, kMail, "T"), "ab");
 }
 
-TEST_F(ItemTest, CreationAndDeletion) {
+TEST_P(ItemTest, CreationAndDeletion) {
     auto s = Party();
     const uint32_t dwZero = 0;
     ASSERT_EQ(s->CreateItem(kMail, "Ab", COMP_TYPE_NUMBER, &dwZero, 4), 0);
@@ -115,5 +115,7 @@ TEST_F(ItemTest, CreationAndDeletion) {
     EXPECT_EQ(GetNumber(*s, kMail, "AB"), -1);
     EXPECT_EQ(s->DeleteItem(kMail, "ab", COMP_TYPE_NUMBER, &dwZero, 4), COMP_E_NOTFOUND);
 }
+
+QX_STORE_BACKENDS(ItemTest);
 
 } // namespace

@@ -8,9 +8,11 @@
 
 namespace {
 
-class LockTest : public StoreTest {};
+class LockTest : public BackendTest {};
+// What only the store file shows.
+class LockFileTest : public StoreTest {};
 
-TEST_F(LockTest, ReadLocksAreSharedAndWriteLocksExclusive) {
+TEST_P(LockTest, ReadLocksAreSharedAndWriteLocksExclusive) {
     struct Case {
         uint32_t dwFirst, dwSecond;
         int32_t nExpected;
@@ -38,17 +40,21 @@ TEST_F(LockTest, ReadLocksAreSharedAndWriteLocksExclusive) {
     }
 }
 
-TEST_F(LockTest, AWriteLockKeepsOtherPartiesWritesOut) {
+TEST_P(LockTest, AWriteLockKeepsOtherPartiesWritesOut) {
     auto a = Party();
     auto b = Party();
     ASSERT_EQ(a->LockComponent(kMail, COMP_LOCK_WRITE, 0xFFFFFFFF), 0);
     EXPECT_EQ(SetNumber(*b, kMail, "Enabled", 1), COMP_E_LOCKED);
+    EXPECT_EQ(b->SetDisplayName("Local:\\MailNotifier\\Enabled", "On"), COMP_E_LOCKED);
+    char sz[COMP_MAX_PATH];
+    EXPECT_EQ(a->GetDisplayName("Local:\\MailNotifier\\Enabled", sz, sizeof sz), COMP_E_NOTFOUND);
     ASSERT_EQ(a->UnlockComponent(kMail), 0);
     EXPECT_EQ(SetNumber(*b, kMail, "Enabled", 1), 0);
+    EXPECT_EQ(b->SetDisplayName("Local:\\MailNotifier\\Enabled", "On"), 0);
     EXPECT_EQ(a->UnlockComponent(kMail), COMP_E_NOTLOCKED);
 }
 
-TEST_F(LockTest, WritesUnderALockCommitTogetherAtTheLastUnlock) {
+TEST_P(LockTest, WritesUnderALockCommitTogetherAtTheLastUnlock) {
     auto a = Party();
     auto b = Party();
     ASSERT_EQ(a->LockComponent(kMail, COMP_LOCK_READ, 0xFFFFFFFF), 0);
@@ -66,7 +72,7 @@ TEST_F(LockTest, WritesUnderALockCommitTogetherAtTheLastUnlock) {
     EXPECT_EQ(GetNumber(*b, "Local:\\Elsewhere", "Also"), 2);
 }
 
-TEST_F(LockTest, DisplayNamesAndAccountsWrittenUnderALockCommitWithIt) {
+TEST_P(LockTest, DisplayNamesAndAccountsWrittenUnderALockCommitWithIt) {
     auto a = Party();
     auto b = Party();
     const char* const kAccounts = "Local:\\Security\\Accounts";
@@ -90,7 +96,23 @@ TEST_F(LockTest, DisplayNamesAndAccountsWrittenUnderALockCommitWithIt) {
     b->CloseAccounts(kAccounts, &pAccounts);
 }
 
-TEST_F(LockTest, ReadsInsideALockSeeOneState) {
+TEST_F(LockFileTest, ALockHeldLongDoesNotPinTheWriteAheadLog) {
+    auto holder = Party();
+    auto writer = Party();
+    ASSERT_EQ(SetNumber(*holder, kMail, "Enabled", 1), 0);
+    ASSERT_EQ(holder->LockComponent(kMail, COMP_LOCK_WRITE, 0xFFFFFFFF), 0);
+    // About 12 MB of log if nothing were checkpointed meanwhile.
+    for (uint32_t i = 0; i < 800; ++i)
+        ASSERT_EQ(SetText(*writer, "Local:\\Busy", "Text", std::string(3000, char('a' + i % 26))),
+                  0);
+    const auto nWal = std::filesystem::file_size(m_file + "-wal");
+    EXPECT_LT(nWal, 8u << 20) << "write-ahead log of " << nWal << " bytes under a held lock";
+    // The lock still keeps its promise.
+    EXPECT_EQ(SetNumber(*writer, kMail, "Enabled", 2), COMP_E_LOCKED);
+    ASSERT_EQ(holder->UnlockComponent(kMail), 0);
+}
+
+TEST_P(LockTest, ReadsInsideALockSeeOneState) {
     auto a = Party();
     auto b = Party();
     ASSERT_EQ(SetNumber(*b, kMail, "Enabled", 1), 0);
@@ -102,7 +124,7 @@ TEST_F(LockTest, ReadsInsideALockSeeOneState) {
     EXPECT_EQ(GetNumber(*a, kMail, "Enabled"), 2);
 }
 
-TEST_F(LockTest, TheSecondOfTwoRacingTransactionsFailsWhole) {
+TEST_P(LockTest, TheSecondOfTwoRacingTransactionsFailsWhole) {
     auto a = Party();
     auto b = Party();
     const uint32_t dwZero = 0, dwA = 1, dwB = 2;
@@ -128,7 +150,7 @@ template <typename Fn> pid_t Spawn(Fn fn) {
     return pid;
 }
 
-TEST_F(LockTest, TwoProcessesCompareAndSetAtOnceAndExactlyOneWins) {
+TEST_P(LockTest, TwoProcessesCompareAndSetAtOnceAndExactlyOneWins) {
     for (int nRound = 0; nRound < 10; ++nRound) {
         const std::string strItem = "Round" + std::to_string(nRound);
         int fdGo[2];
@@ -172,7 +194,7 @@ TEST_F(LockTest, TwoProcessesCompareAndSetAtOnceAndExactlyOneWins) {
     }
 }
 
-TEST_F(LockTest, AProcessKilledWhileHoldingALockLeavesNoneOfItsWrites) {
+TEST_P(LockTest, AProcessKilledWhileHoldingALockLeavesNoneOfItsWrites) {
     auto s = Party();
     ASSERT_EQ(SetNumber(*s, kMail, "Enabled", 1), 0);
     int fdReady[2];
@@ -196,10 +218,19 @@ TEST_F(LockTest, AProcessKilledWhileHoldingALockLeavesNoneOfItsWrites) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_EQ(GetNumber(*s, kMail, "Enabled"), 1);
     EXPECT_EQ(GetText(*s, kMail, "Address"), "<error " + std::to_string(COMP_E_NOTFOUND) + ">");
-    EXPECT_EQ(s->LockComponent(kMail, COMP_LOCK_WRITE, 0xFFFFFFFF), 0);
+    // A server ends a dead party's session, and its locks, once it notices the party is gone.
+    int32_t nLock = COMP_E_LOCKED;
+    for (int i = 0; i < 500 && nLock == COMP_E_LOCKED; ++i) {
+        if (i > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        nLock = s->LockComponent(kMail, COMP_LOCK_WRITE, 0xFFFFFFFF);
+    }
+    EXPECT_EQ(nLock, 0);
     EXPECT_EQ(s->UnlockComponent(kMail), 0);
     close(fdReady[0]);
     close(fdReady[1]);
 }
+
+QX_STORE_BACKENDS(LockTest);
 
 } // namespace

@@ -5,9 +5,9 @@
 
 namespace {
 
-class LookupTest : public StoreTest {};
+class LookupTest : public BackendTest {};
 
-TEST_F(LookupTest, ExistenceTestOfFilesAndDirectories) {
+TEST_P(LookupTest, ExistenceTestOfFilesAndDirectories) {
     setenv("QX_HOST", "Srv1", 1);
     setenv("QX_DOMAIN", "Dom", 1);
     auto s = Party();
@@ -42,7 +42,7 @@ TEST_F(LookupTest, ExistenceTestOfFilesAndDirectories) {
     EXPECT_EQ(s->CheckPath(nullptr), COMP_E_BADPATH);
 }
 
-TEST_F(LookupTest, DisplayNamesAreKeptPerItemPath) {
+TEST_P(LookupTest, DisplayNamesAreKeptPerItemPath) {
     auto s = Party();
     char sz[COMP_MAX_PATH] = "stale";
     EXPECT_EQ(s->GetDisplayName("Local:\\Types\\Error", sz, sizeof sz), COMP_E_NOTFOUND);
@@ -59,5 +59,7 @@ TEST_F(LookupTest, DisplayNamesAreKeptPerItemPath) {
     ASSERT_EQ(s->SetDisplayName("Local:\\Types\\Error", ""), 0);
     EXPECT_EQ(s->GetDisplayName("Local:\\Types\\Error", sz, sizeof sz), COMP_E_NOTFOUND);
 }
+
+QX_STORE_BACKENDS(LookupTest);
 
 } // namespace

@@ -1,6 +1,8 @@
 // Change notifications: who hears what, across parties and processes, and deregistration.
 #include "StoreFixture.h"
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,40 +16,13 @@ extern char** environ;
 
 namespace {
 
-struct Event {
-    std::string strPath, strItem;
-    uint32_t dwP3, dwP4, dwP5;
-};
-
-// Collects the callbacks of one registration.
-struct Collector {
-    std::mutex mutex;
-    std::condition_variable cv;
-    std::vector<Event> events;
-
-    static int32_t Callback(const char* pszPath, const char* pszItem, uint32_t p3, uint32_t p4,
-                            uint32_t p5, void* pContext) {
-        auto* p = static_cast<Collector*>(pContext);
-        {
-            std::lock_guard<std::mutex> lock(p->mutex);
-            p->events.push_back({pszPath, pszItem, p3, p4, p5});
-        }
-        p->cv.notify_all();
-        return 0;
-    }
-    // Waits for at least n events (the limit only stops a broken build from hanging).
-    std::vector<Event> WaitFor(size_t n) {
-        std::unique_lock<std::mutex> lock(mutex);
-        cv.wait_for(lock, std::chrono::seconds(10), [&] { return events.size() >= n; });
-        return events;
-    }
-};
-
 constexpr uint32_t kAll = QXNF_ITEM | QXNF_VALUE;
 
-class NotifyTest : public StoreTest {};
+class NotifyTest : public BackendTest {};
+// What only the store file shows.
+class NotifyFileTest : public StoreTest {};
 
-TEST_F(NotifyTest, AnotherPartysChangeIsHeardAndOnesOwnIsNot) {
+TEST_P(NotifyTest, AnotherPartysChangeIsHeardAndOnesOwnIsNot) {
     Collector c; // outlives the parties whose callbacks use it
     auto a = Party();
     auto b = Party();
@@ -73,7 +48,7 @@ TEST_F(NotifyTest, AnotherPartysChangeIsHeardAndOnesOwnIsNot) {
     EXPECT_EQ(a->DeRegisterNotificationSync(h), 0);
 }
 
-TEST_F(NotifyTest, ItemAndMaskNarrowWhatIsHeard) {
+TEST_P(NotifyTest, ItemAndMaskNarrowWhatIsHeard) {
     Collector onItem, onCreate;
     auto a = Party();
     auto b = Party();
@@ -99,7 +74,7 @@ TEST_F(NotifyTest, ItemAndMaskNarrowWhatIsHeard) {
     EXPECT_EQ(events[1].dwP4, QXNF_VALUE);
 }
 
-TEST_F(NotifyTest, ATransactionIsHeardWhenItCommitsAndAFailedOneNever) {
+TEST_P(NotifyTest, ATransactionIsHeardWhenItCommitsAndAFailedOneNever) {
     Collector c;
     auto a = Party();
     auto b = Party();
@@ -123,7 +98,7 @@ TEST_F(NotifyTest, ATransactionIsHeardWhenItCommitsAndAFailedOneNever) {
     EXPECT_EQ(events[3].strItem, "Last");
 }
 
-TEST_F(NotifyTest, AWriteInAnotherProcessReachesTheCallback) {
+TEST_P(NotifyTest, AWriteInAnotherProcessReachesTheCallback) {
     Collector c;
     auto a = Party();
     ASSERT_NE(a->RegisterNotification(kMail, nullptr, kAll, Collector::Callback, &c), nullptr);
@@ -145,7 +120,7 @@ TEST_F(NotifyTest, AWriteInAnotherProcessReachesTheCallback) {
     EXPECT_EQ(events[0].dwP5, COMP_TYPE_TEXT);
 }
 
-TEST_F(NotifyTest, BadRegistrationsAndHandles) {
+TEST_P(NotifyTest, BadRegistrationsAndHandles) {
     Collector c;
     auto a = Party();
     EXPECT_EQ(a->RegisterNotification("NoRoot", nullptr, kAll, Collector::Callback, &c), nullptr);
@@ -172,7 +147,7 @@ struct Slow {
     }
 };
 
-TEST_F(NotifyTest, DeRegisterNotificationSyncWaitsForARunningCallback) {
+TEST_P(NotifyTest, DeRegisterNotificationSyncWaitsForARunningCallback) {
     auto a = Party();
     std::atomic<bool> bStop{false};
     std::thread writer([&] {
@@ -208,7 +183,7 @@ struct SelfRemoving {
     }
 };
 
-TEST_F(NotifyTest, DeRegisterNotificationSyncFromInsideTheCallbackReturns) {
+TEST_P(NotifyTest, DeRegisterNotificationSyncFromInsideTheCallbackReturns) {
     SelfRemoving self;
     Collector after;
     auto a = Party();
@@ -226,5 +201,113 @@ TEST_F(NotifyTest, DeRegisterNotificationSyncFromInsideTheCallbackReturns) {
     after.WaitFor(1);
     EXPECT_EQ(self.nCalls, 1);
 }
+
+// Runs SQL on the store file as an outside connection; answers the first column of the last row.
+int64_t Sql(const std::string& strFile, const char* pszSql) {
+    sqlite3* db = nullptr;
+    int64_t nValue = -1;
+    if (sqlite3_open(strFile.c_str(), &db) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_exec(
+            db, pszSql,
+            [](void* p, int, char** values, char**) {
+                *static_cast<int64_t*>(p) = values[0] ? std::atoll(values[0]) : 0;
+                return 0;
+            },
+            &nValue, nullptr);
+    }
+    sqlite3_close(db);
+    return nValue;
+}
+
+// A callback that holds its first call until released, so that its notifier falls behind.
+struct Blocking : Collector {
+    std::atomic<bool> bEntered{false};
+    std::atomic<bool> bRelease{false};
+    static int32_t Callback(const char* pszPath, const char* pszItem, uint32_t p3, uint32_t p4,
+                            uint32_t p5, void* pContext) {
+        auto* p = static_cast<Blocking*>(pContext);
+        p->bEntered = true;
+        while (!p->bRelease)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return Collector::Callback(pszPath, pszItem, p3, p4, p5, pContext);
+    }
+};
+
+TEST_F(NotifyFileTest, AWatcherThatFallsBehindThePruningHearsThatItMissedChanges) {
+    Blocking c;
+    auto a = Party();
+    auto b = Party();
+    ASSERT_NE(a->RegisterNotification(kMail, nullptr, kAll, Blocking::Callback, &c), nullptr);
+    ASSERT_EQ(SetNumber(*b, kMail, "First", 1), 0);
+    while (!c.bEntered)
+        std::this_thread::yield();
+    for (const char* pszItem : {"Lost1", "Lost2", "Kept"})
+        ASSERT_EQ(SetNumber(*b, kMail, pszItem, 1), 0);
+    // What a pruning writer does to entries older than the age kept.
+    Sql(m_file, "DELETE FROM changes WHERE seq < (SELECT max(seq) FROM changes)");
+    c.bRelease = true;
+    const auto events = c.WaitFor(3);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].strItem, "First");
+    EXPECT_EQ(events[1].strItem, "");
+    EXPECT_EQ(events[1].strPath, "Local:\\MailNotifier");
+    EXPECT_TRUE(events[1].dwP4 & QXNF_RESYNC);
+    EXPECT_TRUE(events[1].dwP4 & QXNF_VALUE);
+    EXPECT_EQ(events[2].strItem, "Kept");
+}
+
+TEST_F(NotifyFileTest, ShortLivedWritersPruneTheLog) {
+    {
+        auto a = Party();
+        for (uint32_t i = 0; i < 40; ++i)
+            ASSERT_EQ(SetNumber(*a, kMail, "Enabled", i), 0);
+    }
+    ASSERT_EQ(Sql(m_file, "SELECT count(*) FROM changes"), 40);
+    Sql(m_file, "UPDATE changes SET at = 0");
+    // Each writer lives for one commit, as every qxstore set does; each drops a bounded share of
+    // the expired entries, so the log shrinks while it grows by one entry per commit.
+    for (uint32_t i = 0; i < 5; ++i) {
+        auto s = Party();
+        ASSERT_EQ(SetNumber(*s, kMail, "Detailed", i), 0);
+        if (i == 0) {
+            EXPECT_LT(Sql(m_file, "SELECT count(*) FROM changes"), 40);
+        }
+    }
+    EXPECT_EQ(Sql(m_file, "SELECT count(*) FROM changes WHERE at = 0"), 0);
+    EXPECT_EQ(Sql(m_file, "SELECT count(*) FROM changes"), 5);
+}
+
+// A callback that deregisters itself late, while its party is being destroyed.
+struct LateDeregister {
+    std::atomic<CQxCompMan*> pStore{nullptr};
+    std::atomic<NFHANDLE*> h{nullptr};
+    std::atomic<bool> bEntered{false};
+    std::atomic<int32_t> nResult{1};
+    static int32_t Callback(const char*, const char*, uint32_t, uint32_t, uint32_t, void* p) {
+        auto* pSelf = static_cast<LateDeregister*>(p);
+        if (pSelf->bEntered.exchange(true))
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pSelf->nResult = pSelf->pStore.load()->DeRegisterNotification(pSelf->h);
+        return 0;
+    }
+};
+
+TEST_P(NotifyTest, APartyDestroyedWhileItsCallbackDeregistersIsSafe) {
+    LateDeregister late;
+    auto a = Party();
+    auto b = Party();
+    late.pStore = a.get();
+    late.h = a->RegisterNotification(kMail, nullptr, kAll, LateDeregister::Callback, &late);
+    ASSERT_NE(late.h.load(), nullptr);
+    ASSERT_EQ(SetNumber(*b, kMail, "Enabled", 1), 0);
+    while (!late.bEntered)
+        std::this_thread::yield();
+    a.reset(); // waits for the callback, which deregisters meanwhile
+    EXPECT_TRUE(late.nResult == 0 || late.nResult == COMP_E_BADHANDLE) << late.nResult;
+}
+
+QX_STORE_BACKENDS(NotifyTest);
 
 } // namespace

@@ -31,9 +31,9 @@ TEST(CreateCompPath, RefusesWhatCannotBeAPath) {
     EXPECT_STREQ(szBig, "");
 }
 
-class PathTest : public StoreTest {};
+class PathTest : public BackendTest {};
 
-TEST_F(PathTest, BadPathsAndNamesAreRefusedWithTheirCodes) {
+TEST_P(PathTest, BadPathsAndNamesAreRefusedWithTheirCodes) {
     auto s = Party();
     const std::string strLong(1024, 'x');
     const std::string strLongPath = "Local:\\" + std::string(1020, 'y');
@@ -70,7 +70,7 @@ TEST_F(PathTest, BadPathsAndNamesAreRefusedWithTheirCodes) {
     s->FindCloseSubEntry(&h);
 }
 
-TEST_F(PathTest, NamesKeepTheirCaseAndAreFoundWithoutRegardToIt) {
+TEST_P(PathTest, NamesKeepTheirCaseAndAreFoundWithoutRegardToIt) {
     auto s = Party();
     ASSERT_EQ(SetText(*s, "Local:\\Árvíztűrő", "Tükörfúrógép", "x"), 0);
     EXPECT_EQ(GetText(*s, "LOCAL:\\ÁRVÍZTŰRŐ", "TÜKÖRFÚRÓGÉP"), "x");
@@ -86,7 +86,7 @@ TEST_F(PathTest, NamesKeepTheirCaseAndAreFoundWithoutRegardToIt) {
     s->FindCloseSubEntry(&h);
 }
 
-TEST_F(PathTest, ThisMachineByNameIsTheLocalRoot) {
+TEST_P(PathTest, ThisMachineByNameIsTheLocalRoot) {
     setenv("QX_HOST", "Srv1", 1);
     setenv("QX_DOMAIN", "Dom", 1);
     auto s = Party();
@@ -98,5 +98,7 @@ TEST_F(PathTest, ThisMachineByNameIsTheLocalRoot) {
     ASSERT_EQ(SetNumber(*s, "Windows:\\OTHER\\DOM\\MailNotifier", "Enabled", 3), 0);
     EXPECT_EQ(GetNumber(*s, kMail, "Enabled"), 7);
 }
+
+QX_STORE_BACKENDS(PathTest);
 
 } // namespace

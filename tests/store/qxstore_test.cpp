@@ -1,75 +1,16 @@
 // The qxstore command: every subcommand with its output and exit code.
 #include "StoreFixture.h"
 
-#include <chrono>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <fstream>
-#include <iterator>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-#include <vector>
-
-extern char** environ;
 
 namespace {
 
-class QxStoreTest : public StoreTest {
-protected:
-    struct Run {
-        int nExit = -1;
-        std::string strOut, strErr;
-    };
+class QxStoreTest : public BackendTest {};
+// What only the store file shows.
+class QxStoreFileTest : public StoreTest {};
 
-    std::string Slurp(const std::string& strFile) {
-        std::ifstream in(strFile, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    // Starts qxstore --store FILE args..., with its output in two files of the fixture.
-    pid_t Start(const std::vector<std::string>& args, const std::string& strTag) {
-        const std::string strTool = QXSTORE_TOOL;
-        std::vector<std::string> all = {strTool, "--store", m_file};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& s : all)
-            argv.push_back(s.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string strOut = (m_dir / (strTag + ".out")).string();
-        const std::string strErr = (m_dir / (strTag + ".err")).string();
-        posix_spawn_file_actions_addopen(&actions, 1, strOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, strErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        pid_t pid = -1;
-        EXPECT_EQ(posix_spawn(&pid, strTool.c_str(), &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
-    }
-    Run Finish(pid_t pid, const std::string& strTag) {
-        Run r;
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-            r.nExit = WEXITSTATUS(status);
-        r.strOut = Slurp((m_dir / (strTag + ".out")).string());
-        r.strErr = Slurp((m_dir / (strTag + ".err")).string());
-        return r;
-    }
-    Run Tool(const std::vector<std::string>& args) { return Finish(Start(args, "run"), "run"); }
-    // Waits until the started command has written text to its standard error.
-    void WaitForErr(const std::string& strTag, const std::string& strText) {
-        for (int i = 0; i < 1000 && Slurp((m_dir / (strTag + ".err")).string()).find(strText) ==
-                                        std::string::npos;
-             ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-};
-
-TEST_F(QxStoreTest, SubcommandsPrintAndExitAsDocumented) {
+TEST_P(QxStoreTest, SubcommandsPrintAndExitAsDocumented) {
     struct Step {
         std::vector<std::string> args;
         int nExit;
@@ -113,7 +54,7 @@ TEST_F(QxStoreTest, SubcommandsPrintAndExitAsDocumented) {
     }
 }
 
-TEST_F(QxStoreTest, ExportLeavesPasswordsOutAndImportRestores) {
+TEST_P(QxStoreTest, ExportLeavesPasswordsOutAndImportRestores) {
     {
         auto s = Party();
         ASSERT_EQ(SetNumber(*s, kMail, "Message Type", 511), 0);
@@ -134,9 +75,7 @@ TEST_F(QxStoreTest, ExportLeavesPasswordsOutAndImportRestores) {
     const std::string strExport = (m_dir / "export.json").string();
     std::ofstream(strExport) << exported.strOut;
 
-    std::filesystem::remove(m_file);
-    std::filesystem::remove(m_file + "-wal");
-    std::filesystem::remove(m_file + "-shm");
+    m_file = OtherStore(); // a new installation
     EXPECT_EQ(Tool({"import", strExport}).nExit, 0);
     auto s = Party();
     EXPECT_EQ(GetNumber(*s, kMail, "message type"), 511);
@@ -165,7 +104,7 @@ TEST_F(QxStoreTest, ExportLeavesPasswordsOutAndImportRestores) {
     EXPECT_NE(bad.strErr.find("invalid JSON"), std::string::npos);
 }
 
-TEST_F(QxStoreTest, WatchPrintsOtherPartiesChangesAndLockHoldsOff) {
+TEST_P(QxStoreTest, WatchPrintsOtherPartiesChangesAndLockHoldsOff) {
     const pid_t watcher = Start({"watch", kMail, "--count", "2"}, "watch");
     ASSERT_GT(watcher, 0);
     WaitForErr("watch", "watching");
@@ -188,5 +127,67 @@ TEST_F(QxStoreTest, WatchPrintsOtherPartiesChangesAndLockHoldsOff) {
     EXPECT_EQ(Finish(locker, "lock").nExit, 0);
     EXPECT_EQ(Tool({"set", kMail, "Enabled", "0"}).nExit, 0);
 }
+
+TEST_P(QxStoreTest, LockRefusesAHoldOutOfRange) {
+    // Each used to be taken as a wait for ever; a run still going after a while is stopped.
+    for (const char* pszHold : {"-1", "2147484", "4294967295", "-2147483648"}) {
+        SCOPED_TRACE(pszHold);
+        const pid_t pid = Start({"lock", kMail, "--hold", pszHold}, "hold");
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        pid_t nDone = 0;
+        for (int i = 0; i < 300 && (nDone = waitpid(pid, &status, WNOHANG)) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (nDone == 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, &status, 0);
+        }
+        const std::string strErr = Slurp((m_dir / "hold.err").string());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << strErr;
+        EXPECT_NE(strErr.find("from 0 to 2147483"), std::string::npos) << strErr;
+    }
+    EXPECT_EQ(Tool({"lock", kMail, "--hold", "0"}).nExit, 0);
+}
+
+TEST_P(QxStoreTest, ImportRefusesATextHoldingAZeroCharacter) {
+    const std::string strFile = (m_dir / "zero.json").string();
+    struct Case {
+        const char* pszJson;
+        const char* pszNamed; // in the message
+    } cases[] = {
+        {R"({"components": [{"path": "Local:\\Z", "items": [{"name": "Address",
+            "type": "text", "value": "a@b.hu\u0000c@d.hu"}]}]})",
+         "item \"Address\""},
+        {R"({"components": [{"path": "Local:\\Z", "items": [{"name": "Nul\u0000led",
+            "type": "number", "value": 1}]}]})",
+         "item \"Nul\""},
+        {R"({"components": [{"path": "Local:\\Z", "items": [{"name": "Shown",
+            "type": "number", "value": 1, "displayName": "x\u0000y"}]}]})",
+         "item \"Shown\""},
+        {R"({"components": [{"path": "Local:\\Z\u0000Y", "items": []}]})", "Local:\\Z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszJson);
+        std::ofstream(strFile) << c.pszJson;
+        const Run r = Tool({"import", strFile});
+        EXPECT_EQ(r.nExit, 4);
+        EXPECT_NE(r.strErr.find(c.pszNamed), std::string::npos) << r.strErr;
+    }
+    auto s = Party();
+    QXFINDHANDLE h{};
+    char sz[COMP_MAX_PATH];
+    uint32_t cb = sizeof sz;
+    EXPECT_EQ(s->FindFirstItem("Local:\\Z", &h, sz, &cb), COMP_E_NOMOREITEMS);
+    s->FindCloseItem(&h);
+}
+
+TEST_F(QxStoreFileTest, ExportOfADamagedStoreGivesTheDatabasesReason) {
+    DamageItemPages();
+    const Run r = Tool({"export"});
+    EXPECT_EQ(r.nExit, 4);
+    EXPECT_NE(r.strErr.find("malformed"), std::string::npos) << r.strErr;
+}
+
+QX_STORE_BACKENDS(QxStoreTest);
 
 } // namespace

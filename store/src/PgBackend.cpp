@@ -1,0 +1,460 @@
+// The shared backend: a PostgreSQL server that many machines' parties use at once.
+#include "PgBackend.h"
+
+#include "QXCompM.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <sys/stat.h>
+
+namespace qxstore {
+
+namespace {
+
+constexpr int64_t kSchemaVersion = 1;
+constexpr int kPruneBatch = 16; // as the embedded store: a bounded share per commit
+// Advisory-lock classes: component locks, serialised writes, the schema.
+constexpr int kLockComponent = 1;
+constexpr int kLockWrites = 2;
+constexpr int kLockSchema = 4;
+
+const char* const kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS qx_meta(key text PRIMARY KEY, value bigint NOT NULL);
+CREATE TABLE IF NOT EXISTS qx_components(
+    key bytea PRIMARY KEY, parent bytea NOT NULL, name bytea NOT NULL);
+CREATE INDEX IF NOT EXISTS qx_components_parent ON qx_components(parent, key);
+CREATE TABLE IF NOT EXISTS qx_items(
+    comp bytea NOT NULL, key bytea NOT NULL, name bytea NOT NULL, type integer NOT NULL,
+    number bigint NOT NULL, text bytea NOT NULL, PRIMARY KEY(comp, key));
+CREATE TABLE IF NOT EXISTS qx_display_names(
+    comp bytea NOT NULL, key bytea NOT NULL, name bytea NOT NULL, PRIMARY KEY(comp, key));
+CREATE TABLE IF NOT EXISTS qx_accounts(
+    root bytea NOT NULL, id bigint NOT NULL, username bytea NOT NULL, domain bytea NOT NULL,
+    nonce bytea NOT NULL, secret bytea NOT NULL, PRIMARY KEY(root, id));
+CREATE TABLE IF NOT EXISTS qx_changes(
+    seq bigint PRIMARY KEY, party bigint NOT NULL, at bigint NOT NULL, entries bytea NOT NULL);
+INSERT INTO qx_meta(key, value) VALUES('last_seq', 0) ON CONFLICT DO NOTHING;
+)sql";
+
+std::string DataHome() {
+    const char* pszData = std::getenv("XDG_DATA_HOME");
+    if (pszData && *pszData)
+        return pszData;
+    const char* pszHome = std::getenv("HOME");
+    return std::string(pszHome && *pszHome ? pszHome : "/tmp") + "/.local/share";
+}
+
+} // namespace
+
+std::string SharedKeys::ToShared(const std::string& strKey) const {
+    if (strKey.compare(0, 6, "local:") == 0)
+        return m_strLocalRoot + strKey.substr(6);
+    return strKey;
+}
+
+std::string SharedKeys::FromShared(const std::string& strKey) const {
+    if (strKey.compare(0, m_strLocalRoot.size(), m_strLocalRoot) == 0 &&
+        (strKey.size() == m_strLocalRoot.size() || strKey[m_strLocalRoot.size()] == '\\'))
+        return "local:" + strKey.substr(m_strLocalRoot.size());
+    return strKey;
+}
+
+int32_t EnsurePgSchema(PgConnection& conn, std::string& strError) {
+    PgResult version;
+    bool bOk =
+        conn.Run("BEGIN") &&
+        conn.Run("SELECT pg_advisory_xact_lock($1::int4, 0)", {PgParam::Number(kLockSchema)}) &&
+        conn.RunScript(kSchema);
+    if (bOk) {
+        version = conn.Exec("SELECT value FROM qx_meta WHERE key = 'schema_version'");
+        bOk = version.Ok();
+    }
+    if (bOk && version.Rows() == 1 && version.Int64(0, 0) > kSchemaVersion) {
+        conn.Run("ROLLBACK");
+        strError = "schema version " + std::to_string(version.Int64(0, 0)) +
+                   " is newer than this program knows (" + std::to_string(kSchemaVersion) + ")";
+        return COMP_E_IO;
+    }
+    if (bOk && version.Rows() == 0)
+        bOk = conn.Run("INSERT INTO qx_meta(key, value) VALUES('schema_version', $1)",
+                       {PgParam::Number(kSchemaVersion)});
+    if (!bOk || !conn.Run("COMMIT")) {
+        strError = conn.Error();
+        conn.Run("ROLLBACK");
+        return COMP_E_IO;
+    }
+    return 0;
+}
+
+int64_t PgBackend::LockNumber(const std::string& strKey) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : strKey) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return static_cast<int32_t>(h);
+}
+
+PgBackend::PgBackend(std::string strConninfo, const MachineNames& names)
+    : m_strConninfo(std::move(strConninfo)), m_names(names), m_keys(names), m_conn(m_strConninfo) {}
+
+int32_t PgBackend::Open(std::string& strError) {
+    if (!m_conn.Connect()) {
+        strError = "store " + m_conn.Error();
+        return COMP_E_IO;
+    }
+    if (EnsurePgSchema(m_conn, strError) != 0) {
+        strError = "store server: " + strError;
+        return COMP_E_IO;
+    }
+    if (!std::getenv("QX_STORE_KEY")) {
+        // The default key's folder is ours to create, as the default store file's is.
+        const std::string strDir = DataHome();
+        mkdir(strDir.c_str(), 0700);
+        mkdir((strDir + "/qx").c_str(), 0700);
+    }
+    return 0;
+}
+
+std::string PgBackend::KeyFile() const {
+    const char* pszKey = std::getenv("QX_STORE_KEY");
+    return pszKey && *pszKey ? pszKey : DataHome() + "/qx/server-store.key";
+}
+
+int32_t PgBackend::Ready() {
+    if (m_conn.Connected())
+        return 0;
+    if (m_bInTransaction) {
+        m_strError = "server: the connection was lost inside a transaction; nothing of it was "
+                     "written";
+        return COMP_E_IO;
+    }
+    if (!m_conn.Connect()) {
+        m_strError = m_conn.Error();
+        return COMP_E_IO;
+    }
+    if (!m_locks.empty())
+        m_bLocksLost = true;
+    return 0;
+}
+
+PgResult PgBackend::Exec(const char* pszSql, std::initializer_list<PgParam> params) {
+    if (Ready() != 0)
+        return PgResult();
+    PgResult result = m_conn.Exec(pszSql, params);
+    // A connection found broken by a statement outside any transaction and lock: the server
+    // went away since the last operation. Nothing depends on the old connection, so the
+    // statement is sent once more on a new one.
+    if (!result.Ok() && m_conn.LostByLastStatement() && !m_bInTransaction && m_locks.empty() &&
+        Ready() == 0)
+        result = m_conn.Exec(pszSql, params);
+    if (!result.Ok())
+        m_strError = m_conn.Error();
+    return result;
+}
+
+int32_t PgBackend::Fail() {
+    if (!m_conn.Connected())
+        return COMP_E_IO;
+    const std::string& strState = m_conn.State();
+    // Serialisation failure, deadlock, lock not available.
+    if (strState == "40001" || strState == "40P01" || strState == "55P03")
+        return COMP_E_LOCKED;
+    return COMP_E_IO;
+}
+
+int32_t PgBackend::Run(const char* pszSql, std::initializer_list<PgParam> params) {
+    return Exec(pszSql, params).Ok() ? 0 : Fail();
+}
+
+int32_t PgBackend::BeginRead() {
+    if (Ready() != 0)
+        return COMP_E_IO;
+    if (m_bLocksLost) {
+        m_strError = "server: the connection was lost while this party held locks; its locked "
+                     "section is dropped";
+        return COMP_E_IO;
+    }
+    // The snapshot is taken by the transaction's first statement, the section's first read.
+    const int32_t nResult = Run("BEGIN ISOLATION LEVEL REPEATABLE READ");
+    if (nResult == 0)
+        m_bInTransaction = true;
+    return nResult;
+}
+
+int32_t PgBackend::BeginWrite() {
+    if (Ready() != 0)
+        return COMP_E_IO;
+    if (m_bLocksLost) {
+        m_strError = "server: the connection was lost while this party held locks; its locked "
+                     "section is dropped";
+        return COMP_E_IO;
+    }
+    const int32_t nResult = Run("BEGIN");
+    if (nResult == 0)
+        m_bInTransaction = true;
+    return nResult;
+}
+
+int32_t PgBackend::SerialiseWrites(const std::string& strCompKey) {
+    return Run(
+        "SELECT pg_advisory_xact_lock($1::int4, $2::int4)",
+        {PgParam::Number(kLockWrites), PgParam::Number(LockNumber(m_keys.ToShared(strCompKey)))});
+}
+
+int32_t PgBackend::Commit() {
+    PgResult result = Exec("COMMIT");
+    // A transaction that failed earlier answers its COMMIT with a rollback.
+    const bool bCommitted = result.Ok() && result.Command() == "COMMIT";
+    m_bInTransaction = false;
+    if (bCommitted)
+        return 0;
+    if (result.Ok())
+        m_strError = "server: the transaction was rolled back";
+    return COMP_E_IO;
+}
+
+void PgBackend::Rollback() {
+    if (m_bInTransaction && m_conn.Connected())
+        m_conn.Run("ROLLBACK");
+    m_bInTransaction = false;
+}
+
+int32_t PgBackend::GetItem(const std::string& strComp, const std::string& strKey, ItemValue& out) {
+    PgResult r = Exec("SELECT name, type::bigint, number, text FROM qx_items "
+                      "WHERE comp = $1 AND key = $2",
+                      {PgParam::Bytes(m_keys.ToShared(strComp)), PgParam::Bytes(strKey)});
+    if (!r.Ok())
+        return Fail();
+    if (r.Rows() == 0)
+        return COMP_E_NOTFOUND;
+    out.strName.assign(r.Bytes(0, 0));
+    out.dwType = static_cast<uint32_t>(r.Int64(0, 1));
+    out.dwNumber = out.dwType == COMP_TYPE_NUMBER ? static_cast<uint32_t>(r.Int64(0, 2)) : 0;
+    out.strText.assign(out.dwType == COMP_TYPE_NUMBER ? std::string_view() : r.Bytes(0, 3));
+    return 0;
+}
+
+int32_t PgBackend::PutItem(const std::string& strComp, const std::string& strKey,
+                           const ItemValue& v) {
+    const bool bNumber = v.dwType == COMP_TYPE_NUMBER;
+    return Run("INSERT INTO qx_items(comp, key, name, type, number, text) "
+               "VALUES($1, $2, $3, $4, $5, $6) ON CONFLICT(comp, key) DO UPDATE SET "
+               "name = excluded.name, type = excluded.type, number = excluded.number, "
+               "text = excluded.text",
+               {PgParam::Bytes(m_keys.ToShared(strComp)), PgParam::Bytes(strKey),
+                PgParam::Bytes(v.strName), PgParam::Number(v.dwType),
+                PgParam::Number(bNumber ? v.dwNumber : 0),
+                PgParam::Bytes(bNumber ? std::string_view() : std::string_view(v.strText))});
+}
+
+int32_t PgBackend::DeleteItem(const std::string& strComp, const std::string& strKey) {
+    return Run("DELETE FROM qx_items WHERE comp = $1 AND key = $2",
+               {PgParam::Bytes(m_keys.ToShared(strComp)), PgParam::Bytes(strKey)});
+}
+
+int32_t PgBackend::ReplaceItem(const std::string& strComp, const std::string& strKey,
+                               const ItemValue* pSeen, const ItemValue* pNew) {
+    const PgParam comp = PgParam::Bytes(m_keys.ToShared(strComp));
+    const PgParam key = PgParam::Bytes(strKey);
+    const auto number = [](const ItemValue& v) {
+        return PgParam::Number(v.dwType == COMP_TYPE_NUMBER ? v.dwNumber : 0);
+    };
+    const auto text = [](const ItemValue& v) {
+        return PgParam::Bytes(v.dwType == COMP_TYPE_NUMBER ? std::string_view()
+                                                           : std::string_view(v.strText));
+    };
+    PgResult r;
+    if (pSeen && pNew)
+        r = Exec("UPDATE qx_items SET name = $3, type = $4, number = $5, text = $6 "
+                 "WHERE comp = $1 AND key = $2 AND type = $7 AND number = $8 AND text = $9",
+                 {comp, key, PgParam::Bytes(pNew->strName), PgParam::Number(pNew->dwType),
+                  number(*pNew), text(*pNew), PgParam::Number(pSeen->dwType), number(*pSeen),
+                  text(*pSeen)});
+    else if (pNew)
+        r = Exec("INSERT INTO qx_items(comp, key, name, type, number, text) "
+                 "VALUES($1, $2, $3, $4, $5, $6) ON CONFLICT(comp, key) DO NOTHING",
+                 {comp, key, PgParam::Bytes(pNew->strName), PgParam::Number(pNew->dwType),
+                  number(*pNew), text(*pNew)});
+    else if (pSeen)
+        r = Exec("DELETE FROM qx_items WHERE comp = $1 AND key = $2 AND type = $3 AND "
+                 "number = $4 AND text = $5",
+                 {comp, key, PgParam::Number(pSeen->dwType), number(*pSeen), text(*pSeen)});
+    else
+        r = Exec("SELECT 1 FROM qx_items WHERE comp = $1 AND key = $2", {comp, key});
+    if (!r.Ok())
+        return Fail();
+    const int64_t nRows = pSeen || pNew ? r.Affected() : r.Rows();
+    return (pSeen || pNew) == (nRows == 1) ? 0 : COMP_E_CONFLICT;
+}
+
+int32_t PgBackend::QueryNames(const char* pszSql, const std::string& strKey,
+                              std::vector<std::string>& out) {
+    out.clear();
+    PgResult r = Exec(pszSql, {PgParam::Bytes(m_keys.ToShared(strKey))});
+    if (!r.Ok())
+        return Fail();
+    for (int i = 0; i < r.Rows(); ++i)
+        out.emplace_back(r.Bytes(i, 0));
+    return 0;
+}
+
+int32_t PgBackend::ListItems(const std::string& strComp, std::vector<std::string>& out) {
+    return QueryNames("SELECT name FROM qx_items WHERE comp = $1 ORDER BY key", strComp, out);
+}
+
+int32_t PgBackend::EnsureComponent(const std::string& strKey, const std::string& strParent,
+                                   const std::string& strName) {
+    return Run("INSERT INTO qx_components(key, parent, name) VALUES($1, $2, $3) "
+               "ON CONFLICT DO NOTHING",
+               {PgParam::Bytes(m_keys.ToShared(strKey)), PgParam::Bytes(m_keys.ToShared(strParent)),
+                PgParam::Bytes(strName)});
+}
+
+int32_t PgBackend::ListSubEntries(const std::string& strParent, std::vector<std::string>& out) {
+    return QueryNames("SELECT name FROM qx_components WHERE parent = $1 ORDER BY key", strParent,
+                      out);
+}
+
+int32_t PgBackend::GetDisplayName(const std::string& strComp, const std::string& strKey,
+                                  std::string& out) {
+    PgResult r = Exec("SELECT name FROM qx_display_names WHERE comp = $1 AND key = $2",
+                      {PgParam::Bytes(m_keys.ToShared(strComp)), PgParam::Bytes(strKey)});
+    if (!r.Ok())
+        return Fail();
+    if (r.Rows() == 0)
+        return COMP_E_NOTFOUND;
+    out.assign(r.Bytes(0, 0));
+    return 0;
+}
+
+int32_t PgBackend::SetDisplayName(const std::string& strComp, const std::string& strKey,
+                                  const std::string* pName) {
+    if (!pName)
+        return Run("DELETE FROM qx_display_names WHERE comp = $1 AND key = $2",
+                   {PgParam::Bytes(m_keys.ToShared(strComp)), PgParam::Bytes(strKey)});
+    return Run(
+        "INSERT INTO qx_display_names(comp, key, name) VALUES($1, $2, $3) "
+        "ON CONFLICT(comp, key) DO UPDATE SET name = excluded.name",
+        {PgParam::Bytes(m_keys.ToShared(strComp)), PgParam::Bytes(strKey), PgParam::Bytes(*pName)});
+}
+
+int32_t PgBackend::GetAccount(const std::string& strRoot, uint32_t dwId, AccountRow& out) {
+    PgResult r = Exec("SELECT username, domain, nonce, secret FROM qx_accounts "
+                      "WHERE root = $1 AND id = $2",
+                      {PgParam::Bytes(m_keys.ToShared(strRoot)), PgParam::Number(dwId)});
+    if (!r.Ok())
+        return Fail();
+    if (r.Rows() == 0)
+        return COMP_E_NOTFOUND;
+    out.strUser.assign(r.Bytes(0, 0));
+    out.strDomain.assign(r.Bytes(0, 1));
+    const std::string_view nonce = r.Bytes(0, 2), secret = r.Bytes(0, 3);
+    out.vecNonce.assign(nonce.begin(), nonce.end());
+    out.vecSecret.assign(secret.begin(), secret.end());
+    return 0;
+}
+
+int32_t PgBackend::PutAccount(const std::string& strRoot, uint32_t dwId, const AccountRow& row) {
+    const auto bytes = [](const std::vector<unsigned char>& v) {
+        return PgParam::Bytes(std::string_view(reinterpret_cast<const char*>(v.data()), v.size()));
+    };
+    return Run("INSERT INTO qx_accounts(root, id, username, domain, nonce, secret) "
+               "VALUES($1, $2, $3, $4, $5, $6) ON CONFLICT(root, id) DO UPDATE SET "
+               "username = excluded.username, domain = excluded.domain, "
+               "nonce = excluded.nonce, secret = excluded.secret",
+               {PgParam::Bytes(m_keys.ToShared(strRoot)), PgParam::Number(dwId),
+                PgParam::Bytes(row.strUser), PgParam::Bytes(row.strDomain), bytes(row.vecNonce),
+                bytes(row.vecSecret)});
+}
+
+int32_t PgBackend::AccountIdAt(const std::string& strRoot, uint32_t nIndex, uint32_t& dwId) {
+    PgResult r = Exec("SELECT id FROM qx_accounts WHERE root = $1 ORDER BY id LIMIT 1 OFFSET $2",
+                      {PgParam::Bytes(m_keys.ToShared(strRoot)), PgParam::Number(nIndex)});
+    if (!r.Ok())
+        return Fail();
+    if (r.Rows() == 0)
+        return COMP_E_NOMOREITEMS;
+    dwId = static_cast<uint32_t>(r.Int64(0, 0));
+    return 0;
+}
+
+int32_t PgBackend::AppendChanges(int64_t nParty, const std::vector<ChangeRow>& rows,
+                                 int64_t nPruneAge) {
+    std::vector<ChangeRow> shared = rows;
+    for (ChangeRow& row : shared)
+        row.strCompKey = m_keys.ToShared(row.strCompKey);
+    // The counter row stays locked until the commit: a listener that has read up to a number
+    // never sees a lower one become visible later. The pruning looks at the oldest entries only.
+    return Run("WITH next AS (UPDATE qx_meta SET value = value + 1 WHERE key = 'last_seq' "
+               "RETURNING value), "
+               "pruned AS (DELETE FROM qx_changes WHERE seq IN (SELECT seq FROM qx_changes "
+               "ORDER BY seq LIMIT $5) AND at < $4 AND seq < (SELECT max(seq) FROM qx_changes)) "
+               "INSERT INTO qx_changes(seq, party, at, entries) SELECT value, $1, $2, $3 FROM next "
+               "RETURNING pg_notify('qxstore_changes', seq::text)",
+               {PgParam::Number(nParty), PgParam::Number(std::time(nullptr)),
+                PgParam::Bytes(EncodeEntries(shared)),
+                PgParam::Number(std::time(nullptr) - nPruneAge), PgParam::Number(kPruneBatch)});
+}
+
+int32_t PgBackend::LastChange(int64_t& nSeq) {
+    PgResult r = Exec("SELECT coalesce(max(seq), 0) FROM qx_changes");
+    if (!r.Ok())
+        return Fail();
+    nSeq = r.Int64(0, 0);
+    return 0;
+}
+
+int32_t PgBackend::AcquireLock(const std::string& strKey, bool bExclusive) {
+    if (m_bLocksLost || Ready() != 0) {
+        if (m_bLocksLost)
+            m_strError = "server: the connection was lost while this party held locks";
+        return COMP_E_IO;
+    }
+    const PgParam cls = PgParam::Number(kLockComponent);
+    const PgParam number = PgParam::Number(LockNumber(m_keys.ToShared(strKey)));
+    // Entered in the table only once taken, so that a first lock still finds a lost connection
+    // anew.
+    auto it = m_locks.find(strKey);
+    HeldLock held = it == m_locks.end() ? HeldLock() : it->second;
+    const auto take = [&](const char* pszSql, bool& bFlag) {
+        PgResult r = Exec(pszSql, {cls, number});
+        if (!r.Ok())
+            return Fail();
+        if (!r.Bool(0, 0))
+            return COMP_E_LOCKED;
+        bFlag = true;
+        return 0;
+    };
+    int32_t nResult = 0;
+    if (bExclusive && !held.bExclusive)
+        nResult = take("SELECT pg_try_advisory_lock($1::int4, $2::int4)", held.bExclusive);
+    if (!bExclusive && !held.bShared)
+        nResult = take("SELECT pg_try_advisory_lock_shared($1::int4, $2::int4)", held.bShared);
+    if (nResult == 0 && !bExclusive && held.bExclusive) {
+        Exec("SELECT pg_advisory_unlock($1::int4, $2::int4)", {cls, number});
+        held.bExclusive = false;
+    }
+    if (held.bShared || held.bExclusive)
+        m_locks[strKey] = held;
+    return nResult;
+}
+
+void PgBackend::ReleaseLock(const std::string& strKey) {
+    auto it = m_locks.find(strKey);
+    if (it == m_locks.end())
+        return;
+    if (!m_bLocksLost && m_conn.Connected()) {
+        const PgParam cls = PgParam::Number(kLockComponent);
+        const PgParam number = PgParam::Number(LockNumber(m_keys.ToShared(strKey)));
+        if (it->second.bExclusive)
+            m_conn.Run("SELECT pg_advisory_unlock($1::int4, $2::int4)", {cls, number});
+        if (it->second.bShared)
+            m_conn.Run("SELECT pg_advisory_unlock_shared($1::int4, $2::int4)", {cls, number});
+    }
+    m_locks.erase(it);
+    if (m_locks.empty())
+        m_bLocksLost = false;
+}
+
+} // namespace qxstore

@@ -1,0 +1,159 @@
+// One libpq connection: statements with byte-exact parameters and results, the server's
+// messages, and reconnection.
+#include "PgConnection.h"
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace qxstore {
+
+namespace {
+
+// The server's message without its trailing line break.
+std::string Trimmed(const char* psz) {
+    std::string s = psz ? psz : "";
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
+        s.pop_back();
+    return s.empty() ? "the server gave no reason" : s;
+}
+
+} // namespace
+
+void PgResult::Clear::operator()(pg_result* p) const {
+    PQclear(p);
+}
+
+bool PgResult::Ok() const {
+    const ExecStatusType n = m_p ? PQresultStatus(m_p.get()) : PGRES_FATAL_ERROR;
+    return n == PGRES_COMMAND_OK || n == PGRES_TUPLES_OK;
+}
+
+int PgResult::Rows() const {
+    return m_p ? PQntuples(m_p.get()) : 0;
+}
+
+std::string_view PgResult::Bytes(int nRow, int nCol) const {
+    return {PQgetvalue(m_p.get(), nRow, nCol),
+            static_cast<size_t>(PQgetlength(m_p.get(), nRow, nCol))};
+}
+
+int64_t PgResult::Int64(int nRow, int nCol) const {
+    const std::string_view sv = Bytes(nRow, nCol);
+    uint64_t n = 0;
+    for (unsigned char c : sv) // network order, of whatever width the column has
+        n = (n << 8) | c;
+    if (sv.size() < 8 && !sv.empty() && (static_cast<unsigned char>(sv[0]) & 0x80))
+        n |= ~uint64_t{0} << (8 * sv.size());
+    return static_cast<int64_t>(n);
+}
+
+bool PgResult::Bool(int nRow, int nCol) const {
+    const std::string_view sv = Bytes(nRow, nCol);
+    return !sv.empty() && sv[0] != 0;
+}
+
+bool PgResult::IsNull(int nRow, int nCol) const {
+    return PQgetisnull(m_p.get(), nRow, nCol) != 0;
+}
+
+int64_t PgResult::Affected() const {
+    return m_p ? std::atoll(PQcmdTuples(m_p.get())) : 0;
+}
+
+std::string PgResult::Command() const {
+    return m_p ? PQcmdStatus(m_p.get()) : "";
+}
+
+std::string PgResult::State() const {
+    const char* psz = m_p ? PQresultErrorField(m_p.get(), PG_DIAG_SQLSTATE) : nullptr;
+    return psz ? psz : "";
+}
+
+void PgConnection::Finish::operator()(pg_conn* p) const {
+    PQfinish(p);
+}
+
+PgConnection::~PgConnection() = default;
+
+bool PgConnection::Connect() {
+    m_pConn.reset(PQconnectdb(m_strConninfo.c_str()));
+    if (!m_pConn || PQstatus(m_pConn.get()) != CONNECTION_OK) {
+        m_strError =
+            "server: " + Trimmed(m_pConn ? PQerrorMessage(m_pConn.get()) : "out of memory");
+        m_pConn.reset();
+        return false;
+    }
+    // Notices (an existing table, for one) are not this library's to print.
+    PQsetNoticeProcessor(
+        m_pConn.get(), [](void*, const char*) {}, nullptr);
+    return true;
+}
+
+bool PgConnection::Connected() const {
+    return m_pConn && PQstatus(m_pConn.get()) == CONNECTION_OK;
+}
+
+bool PgConnection::LostByLastStatement() {
+    // A failure without a SQLSTATE is the client's own: the connection broke. Classes 08 and
+    // 57P are the connection's and the server's shutdown.
+    const bool bLost = !Connected() || m_strState.empty() || m_strState.rfind("08", 0) == 0 ||
+                       m_strState.rfind("57P", 0) == 0;
+    if (bLost)
+        m_pConn.reset();
+    return bLost;
+}
+
+bool PgConnection::InTransaction() const {
+    if (!m_pConn)
+        return false;
+    const PGTransactionStatusType n = PQtransactionStatus(m_pConn.get());
+    return n == PQTRANS_INTRANS || n == PQTRANS_INERROR || n == PQTRANS_ACTIVE;
+}
+
+PgResult PgConnection::Exec(const char* pszSql, std::initializer_list<PgParam> params) {
+    m_strState.clear();
+    if (!m_pConn) {
+        m_strError = m_strError.empty() ? "server: not connected" : m_strError;
+        return PgResult();
+    }
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats;
+    for (const PgParam& param : params) {
+        values.push_back(param.strValue.data());
+        lengths.push_back(static_cast<int>(param.strValue.size()));
+        formats.push_back(param.bBytes ? 1 : 0);
+    }
+    PgResult result(PQexecParams(m_pConn.get(), pszSql, static_cast<int>(values.size()), nullptr,
+                                 values.data(), lengths.data(), formats.data(), 1));
+    if (!result.Ok()) {
+        m_strState = result.State();
+        m_strError = "server: " + Trimmed(PQerrorMessage(m_pConn.get()));
+    }
+    return result;
+}
+
+bool PgConnection::Run(const char* pszSql, std::initializer_list<PgParam> params) {
+    return Exec(pszSql, params).Ok();
+}
+
+bool PgConnection::RunScript(const char* pszSql) {
+    m_strState.clear();
+    if (!m_pConn)
+        return false;
+    PgResult result(PQexec(m_pConn.get(), pszSql));
+    if (!result.Ok()) {
+        m_strState = result.State();
+        m_strError = "server: " + Trimmed(PQerrorMessage(m_pConn.get()));
+        return false;
+    }
+    return true;
+}
+
+int PgConnection::Socket() const {
+    return m_pConn ? PQsocket(m_pConn.get()) : -1;
+}
+
+} // namespace qxstore
