@@ -163,7 +163,9 @@ public:
     virtual int32_t CloseAccounts(const char* pszPath, CQxAccounts** ppAccounts);
     // Compare-and-set: writes the new value only while the stored value equals the old one (a
     // missing item matches the empty text or zero; null pOld writes unconditionally). Under a
-    // lock the write is pending until the last unlock; otherwise it commits at once.
+    // lock the write is pending until the last unlock; otherwise it commits at once. Under a
+    // lock pOld may also name the value the item had before this party's first write in it,
+    // so that a section saved again after a failed attempt is not its own conflict.
     // 0; COMP_E_CONFLICT nothing written; COMP_E_LOCKED another party write-locks the component;
     // COMP_E_WRONGTYPE the item has the other type; COMP_E_INVALIDARG size not 4 for a number or
     // 0 for a text; COMP_E_BADPATH; COMP_E_BADNAME; COMP_E_IO.

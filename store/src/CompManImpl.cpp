@@ -172,6 +172,18 @@ int32_t CQxCompMan::Impl::Visible(const std::string& strCompKey, const std::stri
     return m_pDb->GetItem(strCompKey, strItemKey, out);
 }
 
+bool CQxCompMan::Impl::StartedFrom(const std::string& strCompKey, const std::string& strItemKey,
+                                   const ItemValue& expected) const {
+    // A section saved again after a failed attempt inside the same lock names the value it
+    // loaded, not the one its first attempt already wrote; both are this party's own view.
+    auto it = m_pending.find({strCompKey, strItemKey});
+    if (it == m_pending.end())
+        return false;
+    ItemValue seen = it->second.bSeenExists ? it->second.seen : ItemValue{};
+    seen.dwType = expected.dwType;
+    return seen == expected;
+}
+
 int32_t CQxCompMan::Impl::ApplyChange(const StorePath& path, const std::string& strItemKey,
                                       bool bWasThere, const ItemValue& before, bool bExists,
                                       const ItemValue& after, bool bChecked) {
@@ -338,7 +350,7 @@ int32_t CQxCompMan::Impl::Write(WriteKind kind, const char* pszPath, const char*
         } else if (pOld) {
             ItemValue stored = bExists ? current : ItemValue{};
             stored.dwType = dwType;
-            if (!(stored == expected))
+            if (!(stored == expected) && !StartedFrom(path.strKey, strItemKey, expected))
                 nResult = COMP_E_CONFLICT;
         }
         if (bExists)

@@ -77,6 +77,11 @@ public:
     int32_t Visible(const std::string& strCompKey, const std::string& strItemKey,
                     qxstore::ItemValue& out);
 
+    // Whether expected is the value this item had when this party first wrote it in its
+    // open transaction.
+    bool StartedFrom(const std::string& strCompKey, const std::string& strItemKey,
+                     const qxstore::ItemValue& expected) const;
+
     enum class WriteKind { Update, Create, Delete };
     // One write of ChkUpdateItem, CreateItem or DeleteItem; pOld null: no comparison.
     int32_t Write(WriteKind kind, const char* pszPath, const char* pszItem, uint32_t dwType,

@@ -72,6 +72,23 @@ TEST_P(LockTest, WritesUnderALockCommitTogetherAtTheLastUnlock) {
     EXPECT_EQ(GetNumber(*b, "Local:\\Elsewhere", "Also"), 2);
 }
 
+TEST_P(LockTest, AWriteRepeatedInsideItsLockMayNameTheValueItStartedFrom) {
+    // A section saved again after a failed attempt writes each item again with the value it
+    // loaded, though its first attempt already wrote some of them inside the same lock.
+    auto a = Party();
+    ASSERT_EQ(SetNumber(*a, kMail, "Enabled", 1), 0);
+    const uint32_t dwLoaded = 1, dwNew = 2, dwStranger = 7;
+    ASSERT_EQ(a->LockComponent(kMail, COMP_LOCK_READ, 0xFFFFFFFF), 0);
+    ASSERT_EQ(a->ChkUpdateItem(kMail, "Enabled", 1, &dwNew, 4, &dwLoaded, 4), 0);
+    EXPECT_EQ(a->ChkUpdateItem(kMail, "Enabled", 1, &dwNew, 4, &dwLoaded, 4), 0);
+    EXPECT_EQ(a->ChkUpdateItem(kMail, "Enabled", 1, &dwNew, 4, &dwNew, 4), 0);
+    EXPECT_EQ(a->ChkUpdateItem(kMail, "Enabled", 1, &dwNew, 4, &dwStranger, 4), COMP_E_CONFLICT);
+    ASSERT_EQ(a->UnlockComponent(kMail), 0);
+    EXPECT_EQ(GetNumber(*Party(), kMail, "Enabled"), 2);
+    // Outside a lock the stored value alone counts.
+    EXPECT_EQ(a->ChkUpdateItem(kMail, "Enabled", 1, &dwNew, 4, &dwLoaded, 4), COMP_E_CONFLICT);
+}
+
 TEST_P(LockTest, DisplayNamesAndAccountsWrittenUnderALockCommitWithIt) {
     auto a = Party();
     auto b = Party();
