@@ -145,6 +145,29 @@ TEST_F(SaveTest, AFailedWriteStopsTheSectionAndYesWritesEverythingAgainWithoutLo
     EXPECT_EQ(Text("Name"), "new name");
 }
 
+TEST_F(SaveTest, YesAfterAPartlyWrittenAttemptWritesTheSectionWhole) {
+    // The page writes through the module's store client, as a real page does, so the section's
+    // lock and its writes belong to one party.
+    SetNumber("One", 1);
+    SetNumber("Two", 2);
+    SetNumber("Three", 3);
+    SetText("Name", "old name");
+    SetText("Shown", "old shown");
+    m_pPage = std::make_unique<CTestPage>(&g_compMan, 0);
+    CTestPage& page = *m_pPage;
+    page.AddSection(ThreeNumbersTwoTexts(m_items, m_texts));
+    page.LoadData();
+    ChangeAll(page);
+    // The second item changed since the load; the first was already written in this lock.
+    SetNumber("Two", 60);
+    boxes.Answer(IDYES);
+    boxes.WhileNextBox([&] { page.m_dwStored[1] = 60; });
+    page.SaveData();
+    ASSERT_EQ(boxes.Texts(), std::vector<std::string>{kWriteError});
+    EXPECT_EQ(Numbers(), (std::vector<int64_t>{10, 11, 12}));
+    EXPECT_EQ(Text("Name"), "new name");
+}
+
 TEST_F(SaveTest, NoToTheRetryUnlocksAndGoesOnWithTheNextSection) {
     CTestPage& page = LoadedPage();
     const std::string strSecond = SectionPath() + "B";
