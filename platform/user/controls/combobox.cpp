@@ -23,9 +23,7 @@ struct Item {
     ULONG_PTR data = 0;
 };
 
-struct ComboState {
-    int useCount = 0;       // calls of the window procedure still running
-    bool destroyed = false; // the window is gone; the last running call drops the state
+struct ComboState : StateLifetime {
     HFONT font = nullptr;
     std::vector<Item> items;
     int cursel = CB_ERR;
@@ -601,31 +599,24 @@ LRESULT OnMessage(HWND hwnd, ComboState& state, UINT message, WPARAM wParam, LPA
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+// WM_NCCREATE: fills the new window's state.
+bool Init(HWND hwnd, ComboState& state, const CREATESTRUCTA*) {
+    // The scroll bar and border styles belong to the list, not to the field.
+    const LONG style = GetWindowLongA(hwnd, GWL_STYLE);
+    state.listScrollBar = (style & WS_VSCROLL) != 0;
+    SetWindowLongA(hwnd, GWL_STYLE, style & ~(WS_VSCROLL | WS_HSCROLL | WS_BORDER));
+    return true;
+}
+
 } // namespace
 
 LRESULT CALLBACK ComboBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     try {
-        if (message == WM_NCCREATE) {
-            ComboState* state = States().Create(hwnd);
-            if (state == nullptr) {
-                return FALSE;
-            }
-            // The scroll bar and border styles belong to the list, not to the field.
-            const LONG style = GetWindowLongA(hwnd, GWL_STYLE);
-            state->listScrollBar = (style & WS_VSCROLL) != 0;
-            SetWindowLongA(hwnd, GWL_STYLE, style & ~(WS_VSCROLL | WS_HSCROLL | WS_BORDER));
-            return DefWindowProcA(hwnd, message, wParam, lParam);
+        ControlCall<ComboState> call(States(), hwnd, message, wParam, lParam, Init);
+        if (call.Answered()) {
+            return call.Result();
         }
-        if (message == WM_NCDESTROY) {
-            DropState(States(), hwnd);
-            return DefWindowProcA(hwnd, message, wParam, lParam);
-        }
-        ComboState* state = States().Find(hwnd);
-        if (state == nullptr) {
-            return DefWindowProcA(hwnd, message, wParam, lParam);
-        }
-        StateUse use(States(), hwnd, *state);
-        return OnMessage(hwnd, *state, message, wParam, lParam);
+        return OnMessage(hwnd, *call, message, wParam, lParam);
     } catch (const std::bad_alloc&) {
         return message == WM_NCCREATE ? FALSE : CB_ERRSPACE;
     }

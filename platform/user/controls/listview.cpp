@@ -22,9 +22,7 @@ namespace {
 constexpr int kAutosizePadding = 12;
 constexpr UINT kStateBits = 0xFFFF;
 
-struct ListView {
-    int useCount = 0;       // calls of the window procedure still running
-    bool destroyed = false; // the window is gone; the last running call drops the state
+struct ListView : StateLifetime {
     ListModel model;
     HWND header = nullptr;
     HFONT font = nullptr;
@@ -948,21 +946,11 @@ LRESULT OnCreate(HWND hwnd, ListView& view) {
 } // namespace
 
 LRESULT CALLBACK ListViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        if (Views().Create(hwnd) == nullptr) {
-            return FALSE;
-        }
-        return DefWindowProcA(hwnd, message, wParam, lParam);
+    ControlCall<ListView> call(Views(), hwnd, message, wParam, lParam);
+    if (call.Answered()) {
+        return call.Result();
     }
-    if (message == WM_NCDESTROY) {
-        DropState(Views(), hwnd);
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-    ListView* view = Views().Find(hwnd);
-    if (view == nullptr) {
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-    StateUse use(Views(), hwnd, *view);
+    ListView* view = &*call;
     if (view->layoutDirty && view->header != nullptr && !KeepsLayout(message)) {
         Layout(hwnd, *view);
     }

@@ -20,9 +20,7 @@ namespace qx::controls {
 
 namespace {
 
-struct TreeView {
-    int useCount = 0;       // calls of the window procedure still running
-    bool destroyed = false; // the window is gone; the last running call drops the state
+struct TreeView : StateLifetime {
     TreeModel model;
     HIMAGELIST stateImages = nullptr;
     HIMAGELIST normalImages = nullptr;
@@ -718,26 +716,20 @@ LRESULT OnTreeMessage(HWND hwnd, TreeView& view, UINT message, WPARAM wParam, LP
     }
 }
 
+// WM_NCCREATE: fills the new window's state.
+bool Init(HWND hwnd, TreeView& view, const CREATESTRUCTA*) {
+    view.textHeight = LineHeight(hwnd, nullptr);
+    return true;
+}
+
 } // namespace
 
 LRESULT CALLBACK TreeViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        TreeView* view = Views().Create(hwnd);
-        if (view == nullptr) {
-            return FALSE;
-        }
-        view->textHeight = LineHeight(hwnd, nullptr);
-        return DefWindowProcA(hwnd, message, wParam, lParam);
+    ControlCall<TreeView> call(Views(), hwnd, message, wParam, lParam, Init);
+    if (call.Answered()) {
+        return call.Result();
     }
-    if (message == WM_NCDESTROY) {
-        DropState(Views(), hwnd);
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-    TreeView* view = Views().Find(hwnd);
-    if (view == nullptr) {
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-    StateUse use(Views(), hwnd, *view);
+    TreeView* view = &*call;
     if (message >= TV_FIRST && message < TV_FIRST + 0x100) {
         return OnTreeMessage(hwnd, *view, message, wParam, lParam);
     }
