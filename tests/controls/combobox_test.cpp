@@ -2,6 +2,7 @@
 #include "control_fixture.h"
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -307,4 +308,33 @@ TEST_F(ComboBoxTest, ALongListScrollsToTheHighlightAndByItsScrollBar) {
     SendMessageA(list, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), Point(5, 5));
     EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 0);
     SendMessageA(combo, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+TEST_F(ComboBoxTest, TheOpenListAddsUpSmallWheelMovements) {
+    struct Case {
+        std::vector<int> deltas;
+        int top;
+    } cases[] = {
+        {{-40, -40, -40}, 3},    {{-60, -60}, 3},     {{-200}, 5},
+        {{-120, 40, 40, 40}, 0}, {{-30, 30, -30}, 0},
+    };
+    for (const Case& c : cases) {
+        HWND combo = Create("ComboBox", "", WS_VSCROLL | CBS_DROPDOWNLIST, 10, 10, 120, 80, 7);
+        for (int i = 0; i < 30; ++i) {
+            const std::string text = "item " + std::to_string(i);
+            SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        }
+        SetFocus(combo);
+        SendMessageA(combo, WM_KEYDOWN, VK_F4, 0);
+        HWND list = GetCapture();
+        ASSERT_NE(list, nullptr);
+        std::string sent;
+        for (int delta : c.deltas) {
+            SendMessageA(list, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)), Point(5, 5));
+            sent += std::to_string(delta) + " ";
+        }
+        EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), c.top) << sent;
+        SendMessageA(combo, WM_KEYDOWN, VK_ESCAPE, 0);
+        DestroyWindow(combo);
+    }
 }

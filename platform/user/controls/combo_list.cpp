@@ -4,6 +4,7 @@
 #include "combobox.h"
 #include "control_lifetime.h"
 #include "control_support.h"
+#include "row_navigation.h"
 
 #include <algorithm>
 #include <string>
@@ -13,13 +14,11 @@ namespace qx::controls {
 
 namespace {
 
-// One notch of the mouse wheel, which scrolls three rows.
-constexpr int kWheelDelta = 120;
-
 struct ListState : StateLifetime {
     HWND combo = nullptr;
     int hot = -1; // the highlighted row's item
     int top = 0;  // the first visible item
+    int wheelRest = 0; // wheel movement too small for a row yet, kept for the next message
 };
 
 WindowStateTable<ListState>& States() {
@@ -258,7 +257,8 @@ LRESULT OnMessage(HWND hwnd, ListState& state, UINT message, WPARAM wParam, LPAR
         OnVScroll(hwnd, state, wParam);
         return 0;
     case WM_MOUSEWHEEL:
-        SetTop(hwnd, state, state.top - static_cast<SHORT>(HIWORD(wParam)) / kWheelDelta * 3);
+        SetTop(hwnd, state,
+               state.top - WheelRows(state.wheelRest, static_cast<short>(HIWORD(wParam))));
         return 0;
     case WM_ERASEBKGND:
         return 1;

@@ -3,6 +3,7 @@
 
 #include "commctrl_notify.h"
 #include "row_navigation.h"
+#include "row_view.h"
 #include "control_support.h"
 #include "listview_layout.h"
 #include "listview_notify.h"
@@ -725,20 +726,9 @@ void Paint(HWND hwnd, ListView& view, HDC given) {
         look.columnFormats.push_back(HeaderItem(view, column, HDI_FORMAT).fmt);
     }
     const ListMetrics metrics = MetricsOf(hwnd, view);
-    if (given != nullptr) {
-        RECT client;
-        GetClientRect(hwnd, &client);
-        HGDIOBJ old = view.font != nullptr ? SelectObject(given, view.font) : nullptr;
-        PaintListRows(given, client, view.model, metrics, look);
-        if (old != nullptr) {
-            SelectObject(given, old);
-        }
-        return;
-    }
-    PaintScope paint(hwnd, view.font);
-    if (paint.Dc() != nullptr) {
-        PaintListRows(paint.Dc(), paint.Paint().rcPaint, view.model, metrics, look);
-    }
+    PaintView(hwnd, view.font, given, [&](HDC hdc, const RECT& update) {
+        PaintListRows(hdc, update, view.model, metrics, look);
+    });
 }
 
 LRESULT OnListMessage(HWND hwnd, ListView& view, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -991,9 +981,7 @@ LRESULT CALLBACK ListViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-        view->focused = message == WM_SETFOCUS;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        SendSimpleNotify(hwnd, view->focused ? NM_SETFOCUS : NM_KILLFOCUS);
+        OnFocusChange(hwnd, view->focused, message == WM_SETFOCUS);
         return 0;
     case WM_KEYDOWN:
         OnKeyDown(hwnd, *view, wParam);
@@ -1040,31 +1028,10 @@ LRESULT CALLBACK ListViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         const ListMetrics m = MetricsOf(hwnd, *view);
         const int line = vertical ? 1 : 10;
         const int page = vertical ? ListPageRows(m) : std::max(1, m.clientWidth);
-        int pos = vertical ? view->topRow : view->scrollX;
-        switch (LOWORD(wParam)) {
-        case SB_LINEUP:
-            pos -= line;
-            break;
-        case SB_LINEDOWN:
-            pos += line;
-            break;
-        case SB_PAGEUP:
-            pos -= page;
-            break;
-        case SB_PAGEDOWN:
-            pos += page;
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            pos = ThumbPosition(hwnd, vertical ? SB_VERT : SB_HORZ, wParam);
-            break;
-        case SB_TOP:
-            pos = 0;
-            break;
-        case SB_BOTTOM:
-            pos = vertical ? static_cast<int>(view->model.Count()) : ListTotalWidth(m);
-            break;
-        default:
+        const int end = vertical ? static_cast<int>(view->model.Count()) : ListTotalWidth(m);
+        int pos;
+        if (!ScrollBarTarget(hwnd, vertical ? SB_VERT : SB_HORZ, wParam,
+                             vertical ? view->topRow : view->scrollX, line, page, end, pos)) {
             return 0;
         }
         if (vertical) {
@@ -1075,7 +1042,7 @@ LRESULT CALLBACK ListViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         return 0;
     }
     case WM_ENABLE:
-        InvalidateRect(hwnd, nullptr, TRUE);
+        OnEnable(hwnd);
         return 0;
     case WM_ERASEBKGND:
         return 1;

@@ -3,6 +3,7 @@
 
 #include "commctrl_notify.h"
 #include "row_navigation.h"
+#include "row_view.h"
 #include "control_support.h"
 #include "treeview_layout.h"
 #include "treeview_notify.h"
@@ -525,39 +526,15 @@ void OnLeftClick(HWND hwnd, TreeView& view, POINT pt) {
 void OnVScroll(HWND hwnd, TreeView& view, WPARAM wParam) {
     const int page = TreePageRows(MetricsOf(hwnd, view));
     const int rows = static_cast<int>(view.model.Rows().size());
-    int row = view.topRow;
-    switch (LOWORD(wParam)) {
-    case SB_LINEUP:
-        row -= 1;
-        break;
-    case SB_LINEDOWN:
-        row += 1;
-        break;
-    case SB_PAGEUP:
-        row -= page;
-        break;
-    case SB_PAGEDOWN:
-        row += page;
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-        row = ThumbPosition(hwnd, SB_VERT, wParam);
-        break;
-    case SB_TOP:
-        row = 0;
-        break;
-    case SB_BOTTOM:
-        row = rows;
-        break;
-    default:
-        return;
+    int row;
+    if (ScrollBarTarget(hwnd, SB_VERT, wParam, view.topRow, 1, page, rows, row)) {
+        ScrollTo(hwnd, view, row);
     }
-    ScrollTo(hwnd, view, row);
 }
 
 void Paint(HWND hwnd, TreeView& view, HDC given) {
     Refresh(hwnd, view);
-    auto draw = [&](HDC hdc, const RECT& update) {
+    PaintView(hwnd, view.font, given, [&](HDC hdc, const RECT& update) {
         TextMeasurer measure(hwnd, view, hdc);
         TreePaintLook look;
         look.stateImages = view.stateImages;
@@ -568,21 +545,7 @@ void Paint(HWND hwnd, TreeView& view, HDC given) {
         look.text = view.text;
         PaintTree(hdc, update, view.model, MetricsOf(hwnd, view), look, std::ref(measure),
                   [hwnd](HTREEITEM h, const TreeItem& item) { return TextOf(hwnd, h, item); });
-    };
-    if (given != nullptr) {
-        RECT client;
-        GetClientRect(hwnd, &client);
-        HGDIOBJ old = view.font != nullptr ? SelectObject(given, view.font) : nullptr;
-        draw(given, client);
-        if (old != nullptr) {
-            SelectObject(given, old);
-        }
-        return;
-    }
-    PaintScope paint(hwnd, view.font);
-    if (paint.Dc() != nullptr) {
-        draw(paint.Dc(), paint.Paint().rcPaint);
-    }
+    });
 }
 
 void ForgetTextWidths(TreeView& view) {
@@ -756,9 +719,7 @@ LRESULT CALLBACK TreeViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-        view->focused = message == WM_SETFOCUS;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        SendSimpleNotify(hwnd, view->focused ? NM_SETFOCUS : NM_KILLFOCUS);
+        OnFocusChange(hwnd, view->focused, message == WM_SETFOCUS);
         return 0;
     case WM_KEYDOWN:
         OnKeyDown(hwnd, *view, wParam);
@@ -815,7 +776,7 @@ LRESULT CALLBACK TreeViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         OnVScroll(hwnd, *view, wParam);
         return 0;
     case WM_ENABLE:
-        InvalidateRect(hwnd, nullptr, TRUE);
+        OnEnable(hwnd);
         return 0;
     case WM_ERASEBKGND:
         return 1;
