@@ -39,6 +39,19 @@ protected:
     // The open list holds the capture while it is shown.
     HWND List() { return Send(CB_GETDROPPEDSTATE) ? GetCapture() : nullptr; }
 
+    // A combo box too short for its `count` items "item 0", "item 1", ... with its list opened
+    // from the keyboard. Returns the list, null when it did not open.
+    HWND OpenLongList(int count, HWND& combo) {
+        combo = Create("ComboBox", "", WS_VSCROLL | CBS_DROPDOWNLIST, 10, 10, 120, 80, 7);
+        for (int i = 0; i < count; ++i) {
+            const std::string text = "item " + std::to_string(i);
+            SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        }
+        SetFocus(combo);
+        SendMessageA(combo, WM_KEYDOWN, VK_F4, 0);
+        return GetCapture();
+    }
+
     HWND m_combo = nullptr;
 };
 
@@ -278,14 +291,8 @@ TEST_F(ComboBoxTest, ATypedLetterMovesToTheNextItemStartingWithItInEitherCase) {
 }
 
 TEST_F(ComboBoxTest, ALongListScrollsToTheHighlightAndByItsScrollBar) {
-    HWND combo = Create("ComboBox", "", WS_VSCROLL | CBS_DROPDOWNLIST, 10, 10, 120, 80, 7);
-    for (int i = 0; i < 10; ++i) {
-        const std::string text = "item " + std::to_string(i);
-        SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    }
-    SetFocus(combo);
-    SendMessageA(combo, WM_KEYDOWN, VK_F4, 0);
-    HWND list = GetCapture();
+    HWND combo = nullptr;
+    HWND list = OpenLongList(10, combo);
     ASSERT_NE(list, nullptr);
     RECT window, client;
     GetWindowRect(list, &window);
@@ -319,14 +326,8 @@ TEST_F(ComboBoxTest, TheOpenListAddsUpSmallWheelMovements) {
         {{-120, 40, 40, 40}, 0}, {{-30, 30, -30}, 0},
     };
     for (const Case& c : cases) {
-        HWND combo = Create("ComboBox", "", WS_VSCROLL | CBS_DROPDOWNLIST, 10, 10, 120, 80, 7);
-        for (int i = 0; i < 30; ++i) {
-            const std::string text = "item " + std::to_string(i);
-            SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        }
-        SetFocus(combo);
-        SendMessageA(combo, WM_KEYDOWN, VK_F4, 0);
-        HWND list = GetCapture();
+        HWND combo = nullptr;
+        HWND list = OpenLongList(30, combo);
         ASSERT_NE(list, nullptr);
         std::string sent;
         for (int delta : c.deltas) {

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,12 +41,18 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
         setenv("QX_REGISTRY", (m_dir / "registry.reg").c_str(), 1);
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Names", 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &m_root, nullptr),
+                  ERROR_SUCCESS);
+        m_store = std::make_unique<CQxCompMan>((m_dir / "store.db").c_str());
         m_parent = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
                                    nullptr, nullptr, nullptr);
         ASSERT_NE(m_parent, nullptr);
     }
     void TearDown() override {
         DestroyWindow(m_parent);
+        m_store.reset();
+        RegCloseKey(m_root);
         unsetenv("QX_REGISTRY");
         std::filesystem::remove_all(m_dir);
     }
@@ -85,21 +92,18 @@ protected:
     }
 
     std::filesystem::path m_dir;
+    HKEY m_root = nullptr; // HKEY_LOCAL_MACHINE\SOFTWARE\Names
+    std::unique_ptr<CQxCompMan> m_store;
     HWND m_parent = nullptr;
 };
 
 TEST_F(NamesTest, ANameTheRegistryFindsEveryLayerFinds) {
-    HKEY root = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Names", 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &root, nullptr),
-              ERROR_SUCCESS);
-    CQxCompMan store((m_dir / "store.db").c_str());
     for (const NamePair& pair : kPairs) {
         SCOPED_TRACE(pair.script);
         const std::string stored = pair.stored, asked = pair.asked;
 
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(root, pair.stored, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+        ASSERT_EQ(RegCreateKeyExA(m_root, pair.stored, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                                   nullptr),
                   ERROR_SUCCESS);
         DWORD one = 1;
@@ -110,7 +114,7 @@ TEST_F(NamesTest, ANameTheRegistryFindsEveryLayerFinds) {
                   ERROR_SUCCESS);
         RegCloseKey(key);
         key = nullptr;
-        EXPECT_EQ(RegOpenKeyExA(root, pair.asked, 0, KEY_READ, &key), ERROR_SUCCESS);
+        EXPECT_EQ(RegOpenKeyExA(m_root, pair.asked, 0, KEY_READ, &key), ERROR_SUCCESS);
         RegCloseKey(key);
 
         const std::string className = "Names " + stored;
@@ -123,11 +127,12 @@ TEST_F(NamesTest, ANameTheRegistryFindsEveryLayerFinds) {
         EXPECT_TRUE(UnregisterClassA(className.c_str(), nullptr));
 
         uint32_t number = 7;
-        ASSERT_EQ(store.ChkUpdateItem("Local:\\Names", pair.stored, COMP_TYPE_NUMBER, &number,
-                                      sizeof number, nullptr, 0),
+        ASSERT_EQ(m_store->ChkUpdateItem("Local:\\Names", pair.stored, COMP_TYPE_NUMBER, &number,
+                                         sizeof number, nullptr, 0),
                   0);
         uint32_t read = 0, size = sizeof read;
-        EXPECT_EQ(store.ReadItem("Local:\\Names", pair.asked, COMP_TYPE_NUMBER, &read, &size), 0);
+        EXPECT_EQ(m_store->ReadItem("Local:\\Names", pair.asked, COMP_TYPE_NUMBER, &read, &size),
+                  0);
 
         // Equal names keep the order they were inserted in, whichever spelling comes first.
         HWND tree = Child(WC_TREEVIEWA);
@@ -162,26 +167,20 @@ TEST_F(NamesTest, ANameTheRegistryFindsEveryLayerFinds) {
         EXPECT_EQ(CString(pair.stored).CompareNoCase(pair.asked), 0);
         EXPECT_EQ(lstrcmpiA(pair.stored, pair.asked), 0);
     }
-    RegCloseKey(root);
 }
 
 TEST_F(NamesTest, EveryLayerOrdersNamesAsTheStoreLists) {
-    HKEY root = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Names", 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &root, nullptr),
-              ERROR_SUCCESS);
-    CQxCompMan store((m_dir / "store.db").c_str());
     HWND tree = Child(WC_TREEVIEWA);
     HWND combo = Child("COMBOBOX", CBS_DROPDOWNLIST | CBS_SORT);
     for (auto name = kOrdered.rbegin(); name != kOrdered.rend(); ++name) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(root, name->c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                  nullptr),
+        ASSERT_EQ(RegCreateKeyExA(m_root, name->c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &key, nullptr),
                   ERROR_SUCCESS);
         RegCloseKey(key);
         uint32_t number = 1;
-        ASSERT_EQ(store.ChkUpdateItem("Local:\\Names", name->c_str(), COMP_TYPE_NUMBER, &number,
-                                      sizeof number, nullptr, 0),
+        ASSERT_EQ(m_store->ChkUpdateItem("Local:\\Names", name->c_str(), COMP_TYPE_NUMBER, &number,
+                                         sizeof number, nullptr, 0),
                   0);
         InsertSorted(tree, *name);
         SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name->c_str()));
@@ -191,17 +190,17 @@ TEST_F(NamesTest, EveryLayerOrdersNamesAsTheStoreLists) {
     char buffer[COMP_MAX_PATH];
     for (DWORD i = 0;; ++i) {
         DWORD size = sizeof buffer;
-        if (RegEnumKeyExA(root, i, buffer, &size, nullptr, nullptr, nullptr, nullptr) !=
+        if (RegEnumKeyExA(m_root, i, buffer, &size, nullptr, nullptr, nullptr, nullptr) !=
             ERROR_SUCCESS)
             break;
         registry.emplace_back(buffer);
     }
     QXFINDHANDLE find{};
     uint32_t size = sizeof buffer;
-    for (int32_t rc = store.FindFirstItem("Local:\\Names", &find, buffer, &size); rc == 0;
-         size = sizeof buffer, rc = store.FindNextItem(&find, buffer, &size))
+    for (int32_t rc = m_store->FindFirstItem("Local:\\Names", &find, buffer, &size); rc == 0;
+         size = sizeof buffer, rc = m_store->FindNextItem(&find, buffer, &size))
         listed.emplace_back(buffer);
-    store.FindCloseItem(&find);
+    m_store->FindCloseItem(&find);
     for (LRESULT i = 0; i < SendMessageA(combo, CB_GETCOUNT, 0, 0); ++i) {
         SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
         combined.emplace_back(buffer);
@@ -216,7 +215,6 @@ TEST_F(NamesTest, EveryLayerOrdersNamesAsTheStoreLists) {
             << kOrdered[i];
         EXPECT_LT(lstrcmpiA(kOrdered[i - 1].c_str(), kOrdered[i].c_str()), 0) << kOrdered[i];
     }
-    RegCloseKey(root);
 }
 
 } // namespace
