@@ -16,9 +16,9 @@ QXAPI BOOL WINAPI qxRenderWindowPng(HWND hwnd, const char* path) {
     if (!w)
         return FALSE;
     qx::Surface& s = Screen();
-    RECT area = RectIntersection(ScreenRect(w), RECT{0, 0, s.width, s.height});
+    RECT area = qx::gdi::intersect(ScreenRect(w), RECT{0, 0, s.width, s.height});
     // A hidden window shows nothing: its rectangle holds whatever lies beneath it.
-    if (!VisibleChain(w) || RectEmpty(area)) {
+    if (!VisibleChain(w) || qx::gdi::isEmpty(area)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

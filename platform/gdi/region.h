@@ -1,29 +1,10 @@
-// Regions as lists of disjoint rectangles, with the set operations clipping needs.
+// Region objects: a set of pixels behind an HRGN.
 #pragma once
 
 #include "gdiobject.h"
-
-#include <vector>
+#include "rect_list.h"
 
 namespace qx::gdi {
-
-using RectList = std::vector<RECT>;
-
-bool isEmpty(const RECT& r);
-RECT intersect(const RECT& a, const RECT& b);
-// The disjoint rectangles of a ∩ b, a ∪ b, a \ b and a △ b for disjoint inputs.
-RectList intersect(const RectList& a, const RectList& b);
-RectList unite(const RectList& a, const RectList& b);
-RectList subtract(const RectList& a, const RectList& b);
-RectList exclusiveOr(const RectList& a, const RectList& b);
-RectList intersect(const RectList& a, const RECT& r);
-RectList subtract(const RectList& a, const RECT& r);
-void offset(RectList& list, int dx, int dy);
-RECT bounds(const RectList& list);
-// NULLREGION, SIMPLEREGION or COMPLEXREGION.
-int regionType(const RectList& list);
-// Disjoint, non-empty rectangles from any list (overlaps removed).
-RectList normalise(const RECT* rects, size_t count);
 
 class Region final : public GdiObject {
 public:

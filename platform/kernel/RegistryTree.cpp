@@ -1,6 +1,8 @@
 // The registry's keys and values in memory.
 #include "RegistryTree.h"
 
+#include "casefold.h"
+
 #include <algorithm>
 
 namespace qx::kernel {
@@ -10,14 +12,8 @@ namespace {
 constexpr const char* kRootNames[kRootCount] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
                                                 "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
 
-char foldChar(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return foldChar(x) == foldChar(y);
-           });
+    return qx::text::EqualsFolded(a, b);
 }
 
 // A line break cannot be written into the file's one-line-per-entry format.
@@ -28,9 +24,7 @@ bool hasLineBreak(std::string_view s) {
 } // namespace
 
 std::string foldName(std::string_view name) {
-    std::string folded(name);
-    std::transform(folded.begin(), folded.end(), folded.begin(), foldChar);
-    return folded;
+    return qx::text::FoldName(name);
 }
 
 bool isValidKeyName(std::string_view name) {

@@ -18,7 +18,7 @@ inline constexpr size_t kMaxValueNameBytes = 16383;
 inline constexpr size_t kMaxValueBytes = 1024 * 1024;
 inline constexpr size_t kMaxKeyDepth = 512;
 
-// Names compare without regard to ASCII case; this is the form they are compared in.
+// Names compare without regard to case; this is the form they are compared in.
 std::string foldName(std::string_view name);
 
 // A key name is valid when it is 1 to 255 bytes, without backslash or line break.

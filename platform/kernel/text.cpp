@@ -1,24 +1,23 @@
 // Text helpers over UTF-8 byte strings, and MulDiv.
 #include <windows.h>
 
+#include "casefold.h"
+
 #include <climits>
 #include <cstring>
 
 namespace {
 
-char foldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+// Both texts present, or the order a null one takes: before any text.
+bool comparable(LPCSTR a, LPCSTR b, int* order) {
+    if (a && b)
+        return true;
+    *order = (a ? 1 : 0) - (b ? 1 : 0);
+    return false;
 }
 
-int compare(LPCSTR a, LPCSTR b, bool ignoreCase) {
-    if (!a || !b)
-        return (a ? 1 : 0) - (b ? 1 : 0);
-    for (;; ++a, ++b) {
-        unsigned char x = static_cast<unsigned char>(ignoreCase ? foldAscii(*a) : *a);
-        unsigned char y = static_cast<unsigned char>(ignoreCase ? foldAscii(*b) : *b);
-        if (x != y || x == 0)
-            return x < y ? -1 : (x > y ? 1 : 0);
-    }
+int sign(int value) {
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 
 } // namespace
@@ -49,11 +48,16 @@ LPSTR WINAPI lstrcpynA(LPSTR lpString1, LPCSTR lpString2, int iMaxLength) {
 }
 
 int WINAPI lstrcmpiA(LPCSTR lpString1, LPCSTR lpString2) {
-    return compare(lpString1, lpString2, true);
+    int order;
+    return comparable(lpString1, lpString2, &order)
+               ? qx::text::CompareFolded(lpString1, lpString2)
+               : order;
 }
 
 int WINAPI lstrcmpA(LPCSTR lpString1, LPCSTR lpString2) {
-    return compare(lpString1, lpString2, false);
+    int order;
+    return comparable(lpString1, lpString2, &order) ? sign(std::strcmp(lpString1, lpString2))
+                                                    : order;
 }
 
 int WINAPI MulDiv(int nNumber, int nNumerator, int nDenominator) {

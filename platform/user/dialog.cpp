@@ -5,7 +5,7 @@
 #include <qx/winctrl.h>
 #include <qx/winres.h>
 
-#include <strings.h>
+#include "casefold.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,7 +41,7 @@ bool FontBaseUnits(HFONT font, int& cx, int& cy) {
 }
 
 bool IsButtonClass(const std::string& name) {
-    return strcasecmp(name.c_str(), "Button") == 0;
+    return qx::text::EqualsFolded(name, "Button");
 }
 
 LONG_PTR DialogWord(HWND hwnd, int index) {

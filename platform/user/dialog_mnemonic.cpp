@@ -1,10 +1,9 @@
 // The dialog manager's mnemonics: matching a typed letter against the controls' captions.
 #include "dialog_mnemonic.h"
 
+#include "casefold.h"
 #include "controls/utf8.h"
 #include "dialog.h"
-
-#include <strings.h>
 
 #include <string>
 #include <vector>
@@ -33,7 +32,7 @@ uint32_t MnemonicOf(const std::string& text) {
             continue;
         }
         size_t at = i + 1;
-        return utf8::FoldCase(utf8::Decode(text, at));
+        return qx::text::FoldCodePoint(utf8::Decode(text, at));
     }
     return 0;
 }
@@ -51,7 +50,7 @@ std::string TextOf(HWND hwnd) {
 bool IsStaticClass(HWND hwnd) {
     char name[16] = {};
     GetClassNameA(hwnd, name, sizeof name);
-    return strcasecmp(name, "Static") == 0;
+    return qx::text::EqualsFolded(name, "Static");
 }
 
 // The mnemonic of a control that can have one: an enabled, visible button, group box or
@@ -160,7 +159,7 @@ bool DialogMnemonic(HWND dlg, const MSG& msg) {
     std::vector<MSG> held;
     held.swap(pending.bytes);
     size_t at = 0;
-    if (Choose(dlg, utf8::FoldCase(utf8::Decode(letter, at)))) {
+    if (Choose(dlg, qx::text::FoldCodePoint(utf8::Decode(letter, at)))) {
         return true;
     }
     // No control has the letter: its bytes go on to the focus as they came.

@@ -3,7 +3,7 @@
 #include "nonclient.h"
 #include "window_manager.h"
 
-#include <strings.h>
+#include "casefold.h"
 
 #include <algorithm>
 #include <atomic>
@@ -567,7 +567,7 @@ QXAPI UINT WINAPI RegisterWindowMessageA(LPCSTR name) {
     static std::vector<std::string> names;
     Guard g(Lock());
     for (size_t i = 0; i < names.size(); ++i)
-        if (strcasecmp(names[i].c_str(), name) == 0)
+        if (qx::text::EqualsFolded(names[i], name))
             return static_cast<UINT>(0xC000 + i);
     if (names.size() >= 0x3FFF) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -12,6 +12,7 @@
 #include <map>
 
 using namespace qx::user;
+using namespace qx::gdi;
 
 namespace {
 
@@ -38,7 +39,7 @@ uint32_t ToPixel(COLORREF c) {
 void FillScreen(const RectList& area, COLORREF color) {
     qx::Surface& s = Screen();
     uint32_t px = ToPixel(color);
-    for (const RECT& r : area.Rects())
+    for (const RECT& r : area)
         for (int y = r.top; y < r.bottom; ++y)
             std::fill(s.pixels + y * s.stride + r.left, s.pixels + y * s.stride + r.right, px);
 }
@@ -60,14 +61,14 @@ void ExposeWindow(HWND hwnd, const RECT& area) {
     if (!w || !(w->style & WS_VISIBLE))
         return;
     RECT wr = ScreenRect(w);
-    RECT hit = RectIntersection(wr, area);
-    if (RectEmpty(hit))
+    RECT hit = intersect(wr, area);
+    if (isEmpty(hit))
         return;
     RECT cr = ClientScreenRect(w);
-    RECT inClient = RectIntersection(hit, cr);
-    if (!RectEmpty(inClient)) {
+    RECT inClient = intersect(hit, cr);
+    if (!isEmpty(inClient)) {
         OffsetRect(&inClient, -cr.left, -cr.top);
-        w->update.Add(inClient);
+        w->update = unite(w->update, rectList(inClient));
         w->erase = true;
     }
     if (!EqualRect(&hit, &inClient) && !EqualRect(&wr, &cr))
@@ -84,7 +85,7 @@ HWND FindPaint(HWND hwnd, const ThreadQueue* queue) {
     Window* w = Find(hwnd);
     if (!w || !(w->style & WS_VISIBLE))
         return nullptr;
-    if (w->queue.get() == queue && (!w->update.Empty() || w->ncPending || w->internalPaint))
+    if (w->queue.get() == queue && (!w->update.empty() || w->ncPending || w->internalPaint))
         return hwnd;
     for (HWND c : w->children)
         if (HWND found = FindPaint(c, queue))
@@ -93,10 +94,10 @@ HWND FindPaint(HWND hwnd, const ThreadQueue* queue) {
 }
 
 HDC MakeDc(HWND hwnd, const RectList& region, POINT origin) {
-    auto& rects = region.Rects();
     RECT none{0, 0, 0, 0};
-    HDC dc = qxCreateSurfaceDC(&Screen(), origin.x, origin.y, rects.empty() ? &none : rects.data(),
-                               rects.empty() ? 1 : static_cast<int>(rects.size()));
+    HDC dc =
+        qxCreateSurfaceDC(&Screen(), origin.x, origin.y, region.empty() ? &none : region.data(),
+                          region.empty() ? 1 : static_cast<int>(region.size()));
     if (dc)
         S().dcs[dc] = {hwnd, region};
     return dc;
@@ -125,7 +126,7 @@ qx::Surface& Screen() {
         s.pixels.assign(static_cast<size_t>(cx) * static_cast<size_t>(cy), 0);
         s.surface = qx::Surface{s.pixels.data(), cx, cy, cx};
         qxSetScreenMetrics(cx, cy);
-        FillScreen(RectList(RECT{0, 0, cx, cy}), GetSysColor(COLOR_BACKGROUND));
+        FillScreen(rectList(RECT{0, 0, cx, cy}), GetSysColor(COLOR_BACKGROUND));
     }
     return s.surface;
 }
@@ -135,18 +136,18 @@ RectList VisibleRegion(const Window* w, bool clientOnly) {
         return RectList();
     qx::Surface& s = Screen();
     RECT r = clientOnly ? ClientScreenRect(w) : ScreenRect(w);
-    r = RectIntersection(r, RECT{0, 0, s.width, s.height});
+    r = intersect(r, RECT{0, 0, s.width, s.height});
     for (const Window* p = Find(w->parent); p; p = Find(p->parent))
-        r = RectIntersection(r, ClientScreenRect(p));
-    RectList region(r);
-    if (region.Empty())
+        r = intersect(r, ClientScreenRect(p));
+    RectList region = rectList(r);
+    if (region.empty())
         return region;
     // Children are clipped out of their parent's painting.
     for (HWND c : w->children)
         if (const Window* cw = Find(c); cw && (cw->style & WS_VISIBLE))
-            region.Subtract(ScreenRect(cw));
+            region = subtract(region, ScreenRect(cw));
     // Siblings above clip a top-level window always, a child window with WS_CLIPSIBLINGS.
-    for (const Window* a = w; a && !region.Empty();) {
+    for (const Window* a = w; a && !region.empty();) {
         const Window* p = Find(a->parent);
         if (!p)
             break;
@@ -156,7 +157,7 @@ RectList VisibleRegion(const Window* w, bool clientOnly) {
                 if (sw == a)
                     break;
                 if (sw && (sw->style & WS_VISIBLE) && !sw->messageOnly)
-                    region.Subtract(ScreenRect(sw));
+                    region = subtract(region, ScreenRect(sw));
             }
         }
         a = p;
@@ -167,8 +168,8 @@ RectList VisibleRegion(const Window* w, bool clientOnly) {
 void InvalidateTree(Window* w) {
     if (!(w->style & WS_VISIBLE))
         return;
-    w->update.Clear();
-    w->update.Add(RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top});
+    w->update =
+        rectList(RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top});
     w->erase = true;
     RECT whole{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
     w->ncPending = !EqualRect(&whole, &w->client);
@@ -181,14 +182,14 @@ void InvalidateTree(Window* w) {
 
 void ExposeScreen(const RECT& area) {
     qx::Surface& s = Screen();
-    RECT a = RectIntersection(area, RECT{0, 0, s.width, s.height});
-    if (RectEmpty(a))
+    RECT a = intersect(area, RECT{0, 0, s.width, s.height});
+    if (isEmpty(a))
         return;
     Window* desktop = Find(Desktop());
-    RectList bare(a);
+    RectList bare = rectList(a);
     for (HWND t : desktop->children)
         if (Window* tw = Find(t); tw && (tw->style & WS_VISIBLE) && !tw->messageOnly)
-            bare.Subtract(ScreenRect(tw));
+            bare = subtract(bare, ScreenRect(tw));
     FillScreen(bare, GetSysColor(COLOR_BACKGROUND));
     MarkDirty(bare);
     for (HWND t : desktop->children)
@@ -196,7 +197,7 @@ void ExposeScreen(const RECT& area) {
 }
 
 void MarkDirty(const RectList& area) {
-    S().dirty.Add(area);
+    S().dirty = unite(S().dirty, area);
 }
 
 void ForgetWindowPainting(HWND hwnd) {
@@ -231,10 +232,10 @@ void FlushDisplay() {
     {
         Guard g(Lock());
         ScreenState& s = S();
-        if (s.dirty.Empty())
+        if (s.dirty.empty())
             return;
-        rects = s.dirty.Rects();
-        s.dirty.Clear();
+        rects = s.dirty;
+        s.dirty.clear();
         sink = s.sink;
         context = s.sinkContext;
     }
@@ -273,7 +274,7 @@ QXAPI BOOL WINAPI qxSetScreenSize(int cx, int cy) {
     Window* d = Find(Desktop());
     d->rect = RECT{0, 0, cx, cy};
     d->client = d->rect;
-    s.dirty.Clear();
+    s.dirty.clear();
     ExposeScreen(RECT{0, 0, cx, cy});
     return TRUE;
 }
@@ -290,7 +291,7 @@ QXAPI BOOL WINAPI qxCopyScreen(const RECT* area, uint32_t* out, int outStride) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    RECT a = RectIntersection(*area, RECT{0, 0, s.width, s.height});
+    RECT a = intersect(*area, RECT{0, 0, s.width, s.height});
     if (!EqualRect(&a, area) || outStride < a.right - a.left) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -315,18 +316,17 @@ static BOOL AddUpdate(HWND hwnd, const RectList* area, BOOL erase, bool validate
         return TRUE;
     }
     RECT client{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
-    RectList part = area ? *area : RectList(client);
-    part.Intersect(client);
+    RectList part = area ? *area : rectList(client);
+    part = intersect(part, client);
     if (validate) {
-        for (const RECT& r : part.Rects())
-            w->update.Subtract(r);
-        if (w->update.Empty())
+        w->update = subtract(w->update, part);
+        if (w->update.empty())
             w->erase = false;
         return TRUE;
     }
-    if (!VisibleChain(w) || part.Empty())
+    if (!VisibleChain(w) || part.empty())
         return TRUE;
-    w->update.Add(part);
+    w->update = unite(w->update, part);
     if (erase)
         w->erase = true;
     if (w->queue)
@@ -336,7 +336,7 @@ static BOOL AddUpdate(HWND hwnd, const RectList* area, BOOL erase, bool validate
 
 QXAPI BOOL WINAPI InvalidateRect(HWND hwnd, const RECT* r, BOOL erase) {
     if (r) {
-        RectList l(*r);
+        RectList l = rectList(*r);
         return AddUpdate(hwnd, &l, erase, false);
     }
     return AddUpdate(hwnd, nullptr, erase, false);
@@ -352,16 +352,13 @@ QXAPI BOOL WINAPI InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
     auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
     if (!GetRegionData(rgn, size, data))
         return FALSE;
-    RectList l;
-    const RECT* rects = reinterpret_cast<const RECT*>(data->Buffer);
-    for (DWORD i = 0; i < data->rdh.nCount; ++i)
-        l.Add(rects[i]);
+    RectList l = normalise(reinterpret_cast<const RECT*>(data->Buffer), data->rdh.nCount);
     return AddUpdate(hwnd, &l, erase, false);
 }
 
 QXAPI BOOL WINAPI ValidateRect(HWND hwnd, const RECT* r) {
     if (r) {
-        RectList l(*r);
+        RectList l = rectList(*r);
         return AddUpdate(hwnd, &l, FALSE, true);
     }
     return AddUpdate(hwnd, nullptr, FALSE, true);
@@ -372,10 +369,10 @@ QXAPI BOOL WINAPI GetUpdateRect(HWND hwnd, LPRECT r, BOOL) {
     Window* w = FindOrFail(hwnd);
     if (!w)
         return FALSE;
-    RECT b = w->update.Bounds();
+    RECT b = bounds(w->update);
     if (r)
         *r = b;
-    return !w->update.Empty();
+    return !w->update.empty();
 }
 
 QXAPI BOOL WINAPI UpdateWindow(HWND hwnd) {
@@ -390,7 +387,7 @@ QXAPI BOOL WINAPI UpdateWindow(HWND hwnd) {
             SetLastError(ERROR_ACCESS_DENIED);
             return FALSE;
         }
-        needs = VisibleChain(w) && (!w->update.Empty() || w->ncPending || w->internalPaint);
+        needs = VisibleChain(w) && (!w->update.empty() || w->ncPending || w->internalPaint);
         children = w->children;
     }
     if (needs) {
@@ -431,11 +428,11 @@ QXAPI BOOL WINAPI RedrawWindow(HWND hwnd, const RECT* r, HRGN rgn, UINT flags) {
             if (!VisibleChain(t) && t != w)
                 continue;
             RECT tc = ClientScreenRect(t);
-            RECT part = RectIntersection(screenArea, tc);
+            RECT part = intersect(screenArea, tc);
             OffsetRect(&part, -tc.left, -tc.top);
             if (flags & RDW_INVALIDATE) {
-                if (!RectEmpty(part) && VisibleChain(t))
-                    t->update.Add(part);
+                if (!isEmpty(part) && VisibleChain(t))
+                    t->update = unite(t->update, rectList(part));
                 if (flags & RDW_ERASE)
                     t->erase = true;
                 if (flags & RDW_FRAME)
@@ -444,7 +441,7 @@ QXAPI BOOL WINAPI RedrawWindow(HWND hwnd, const RECT* r, HRGN rgn, UINT flags) {
                     t->internalPaint = true;
             }
             if (flags & RDW_VALIDATE) {
-                t->update.Subtract(part);
+                t->update = subtract(t->update, part);
                 if (flags & RDW_NOERASE)
                     t->erase = false;
                 if (flags & RDW_NOFRAME)
@@ -485,16 +482,16 @@ QXAPI HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
             return nullptr;
         RectList update = w->update;
         erase = w->erase;
-        w->update.Clear();
+        w->update.clear();
         w->erase = false;
         w->internalPaint = false;
         RECT cs = ClientScreenRect(w);
-        update.Offset(cs.left, cs.top);
+        offset(update, cs.left, cs.top);
         RectList region = VisibleRegion(w, true);
-        region.Intersect(update);
+        region = intersect(region, update);
         dc = MakeDc(hwnd, region, POINT{cs.left, cs.top});
-        RECT box = region.Bounds();
-        if (!region.Empty())
+        RECT box = bounds(region);
+        if (!region.empty())
             OffsetRect(&box, -cs.left, -cs.top);
         ps->rcPaint = box;
     }
@@ -519,7 +516,7 @@ QXAPI HDC WINAPI GetDC(HWND hwnd) {
     Guard g(Lock());
     if (!hwnd) {
         qx::Surface& s = Screen();
-        return MakeDc(nullptr, RectList(RECT{0, 0, s.width, s.height}), POINT{0, 0});
+        return MakeDc(nullptr, rectList(RECT{0, 0, s.width, s.height}), POINT{0, 0});
     }
     Window* w = FindOrFail(hwnd);
     if (!w)
@@ -553,9 +550,9 @@ QXAPI int WINAPI ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, c
         if (!w)
             return ERROR;
         RECT client{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
-        RECT area = scroll ? RectIntersection(*scroll, client) : client;
+        RECT area = scroll ? intersect(*scroll, client) : client;
         if (clip)
-            area = RectIntersection(area, *clip);
+            area = intersect(area, *clip);
         RECT cs = ClientScreenRect(w);
         RectList visible = VisibleRegion(w, true);
         // Move what is visible and stays inside the area; everything else is uncovered.
@@ -563,16 +560,16 @@ QXAPI int WINAPI ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, c
         OffsetRect(&src, cs.left, cs.top);
         RECT dst = src;
         OffsetRect(&dst, dx, dy);
-        RECT keep = RectIntersection(dst, RECT{cs.left + area.left, cs.top + area.top,
-                                               cs.left + area.right, cs.top + area.bottom});
-        RectList moved(keep);
+        RECT keep = intersect(dst, RECT{cs.left + area.left, cs.top + area.top,
+                                        cs.left + area.right, cs.top + area.bottom});
+        RectList moved = rectList(keep);
         RectList srcVisible = visible;
-        srcVisible.Offset(dx, dy);
-        moved.Intersect(srcVisible);
-        moved.Intersect(visible);
+        offset(srcVisible, dx, dy);
+        moved = intersect(moved, srcVisible);
+        moved = intersect(moved, visible);
         qx::Surface& s = Screen();
         std::vector<uint32_t> copy;
-        for (const RECT& r : moved.Rects()) {
+        for (const RECT& r : moved) {
             int width = r.right - r.left;
             copy.resize(static_cast<size_t>(width) * static_cast<size_t>(r.bottom - r.top));
             for (int y = r.top; y < r.bottom; ++y)
@@ -585,23 +582,22 @@ QXAPI int WINAPI ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, c
                        static_cast<size_t>(width) * 4);
         }
         MarkDirty(moved);
-        RectList uncovered(RECT{cs.left + area.left, cs.top + area.top, cs.left + area.right,
-                                cs.top + area.bottom});
-        for (const RECT& r : moved.Rects())
-            uncovered.Subtract(r);
-        uncovered.Offset(-cs.left, -cs.top);
+        RectList uncovered = rectList(RECT{cs.left + area.left, cs.top + area.top,
+                                           cs.left + area.right, cs.top + area.bottom});
+        uncovered = subtract(uncovered, moved);
+        offset(uncovered, -cs.left, -cs.top);
         // Pending updates move with the pixels.
-        w->update.Offset(dx, dy);
-        w->update.Intersect(client);
+        offset(w->update, dx, dy);
+        w->update = intersect(w->update, client);
         if (flags & (SW_INVALIDATE | SW_ERASE)) {
-            w->update.Add(uncovered);
+            w->update = unite(w->update, uncovered);
             if (flags & SW_ERASE)
                 w->erase = true;
             if (w->queue)
                 w->queue->Notify();
         }
         if (updateOut)
-            *updateOut = uncovered.Bounds();
+            *updateOut = bounds(uncovered);
         if (flags & SW_SCROLLCHILDREN)
             children = w->children;
     }

@@ -3,7 +3,7 @@
 
 #include "painting.h"
 
-#include <strings.h>
+#include "casefold.h"
 
 #include <cstring>
 
@@ -249,7 +249,7 @@ static std::shared_ptr<WindowClass> FindClassLocked(LPCSTR nameOrAtom) {
         return nullptr;
     }
     for (auto& c : t.classes)
-        if (strcasecmp(c->name.c_str(), nameOrAtom) == 0)
+        if (qx::text::EqualsFolded(c->name, nameOrAtom))
             return c;
     return nullptr;
 }
@@ -329,7 +329,7 @@ static ATOM RegisterClassCommon(const WNDCLASSEXA& wc) {
         return 0;
     }
     c->name = wc.lpszClassName;
-    c->atom = strcasecmp(c->name.c_str(), "#32770") == 0 ? 0x8002 : t.nextAtom++;
+    c->atom = c->name == "#32770" ? 0x8002 : t.nextAtom++;
     c->style = wc.style;
     c->proc = wc.lpfnWndProc;
     c->clsExtra = wc.cbClsExtra;

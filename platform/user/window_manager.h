@@ -1,7 +1,7 @@
 // The window system's shared state: the window and class tables, focus, capture and the screen.
 #pragma once
 
-#include "rect_list.h"
+#include "../gdi/rect_list.h"
 #include "thread_queue.h"
 
 #include <windows.h>
@@ -13,6 +13,8 @@
 #include <vector>
 
 namespace qx::user {
+
+using qx::gdi::RectList;
 
 struct WindowClass {
     std::string name;

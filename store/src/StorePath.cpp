@@ -2,6 +2,7 @@
 #include "StorePath.h"
 
 #include "QXCompM.h"
+#include "casefold.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,46 +15,6 @@ namespace {
 
 constexpr size_t kMaxText = COMP_MAX_PATH - 1;
 
-// Small letter of a capital code point of the scripts we fold, or the code point itself.
-uint32_t FoldCodePoint(uint32_t cp) {
-    if (cp >= 'A' && cp <= 'Z')
-        return cp + 0x20;
-    if (cp < 0xC0)
-        return cp;
-    if (cp <= 0xDE && cp != 0xD7)
-        return cp + 0x20;
-    if (cp >= 0x100 && cp <= 0x137)
-        return cp | 1;
-    if (cp >= 0x139 && cp <= 0x148)
-        return (cp & 1) ? cp + 1 : cp;
-    if (cp >= 0x14A && cp <= 0x177)
-        return cp | 1;
-    if (cp == 0x178)
-        return 0xFF;
-    if (cp >= 0x179 && cp <= 0x17E)
-        return (cp & 1) ? cp + 1 : cp;
-    if (cp >= 0x391 && cp <= 0x3AB && cp != 0x3A2)
-        return cp + 0x20;
-    if (cp >= 0x400 && cp <= 0x40F)
-        return cp + 0x50;
-    if (cp >= 0x410 && cp <= 0x42F)
-        return cp + 0x20;
-    return cp;
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 std::string FoldedEnv(const char* pszVar, std::string strFallback) {
     const char* psz = std::getenv(pszVar);
     return FoldName(psz && *psz ? std::string(psz) : strFallback);
@@ -62,31 +23,7 @@ std::string FoldedEnv(const char* pszVar, std::string strFallback) {
 } // namespace
 
 std::string FoldName(std::string_view sv) {
-    std::string out;
-    out.reserve(sv.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(sv.data());
-    const size_t n = sv.size();
-    size_t i = 0;
-    while (i < n) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
-            ++i;
-            continue;
-        }
-        // Two-byte sequences cover every code point we fold; anything else is copied as it is.
-        if ((c & 0xE0) == 0xC0 && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
-            const uint32_t cp = ((c & 0x1Fu) << 6) | (p[i + 1] & 0x3Fu);
-            if (cp >= 0x80) {
-                AppendUtf8(out, FoldCodePoint(cp));
-                i += 2;
-                continue;
-            }
-        }
-        out += static_cast<char>(c);
-        ++i;
-    }
-    return out;
+    return qx::text::FoldName(sv);
 }
 
 MachineNames MachineNames::FromEnvironment() {

@@ -2,6 +2,7 @@
 #include "control_fixture.h"
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -37,6 +38,19 @@ protected:
 
     // The open list holds the capture while it is shown.
     HWND List() { return Send(CB_GETDROPPEDSTATE) ? GetCapture() : nullptr; }
+
+    // A combo box too short for its `count` items "item 0", "item 1", ... with its list opened
+    // from the keyboard. Returns the list, null when it did not open.
+    HWND OpenLongList(int count, HWND& combo) {
+        combo = Create("ComboBox", "", WS_VSCROLL | CBS_DROPDOWNLIST, 10, 10, 120, 80, 7);
+        for (int i = 0; i < count; ++i) {
+            const std::string text = "item " + std::to_string(i);
+            SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        }
+        SetFocus(combo);
+        SendMessageA(combo, WM_KEYDOWN, VK_F4, 0);
+        return GetCapture();
+    }
 
     HWND m_combo = nullptr;
 };
@@ -277,14 +291,8 @@ TEST_F(ComboBoxTest, ATypedLetterMovesToTheNextItemStartingWithItInEitherCase) {
 }
 
 TEST_F(ComboBoxTest, ALongListScrollsToTheHighlightAndByItsScrollBar) {
-    HWND combo = Create("ComboBox", "", WS_VSCROLL | CBS_DROPDOWNLIST, 10, 10, 120, 80, 7);
-    for (int i = 0; i < 10; ++i) {
-        const std::string text = "item " + std::to_string(i);
-        SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    }
-    SetFocus(combo);
-    SendMessageA(combo, WM_KEYDOWN, VK_F4, 0);
-    HWND list = GetCapture();
+    HWND combo = nullptr;
+    HWND list = OpenLongList(10, combo);
     ASSERT_NE(list, nullptr);
     RECT window, client;
     GetWindowRect(list, &window);
@@ -307,4 +315,27 @@ TEST_F(ComboBoxTest, ALongListScrollsToTheHighlightAndByItsScrollBar) {
     SendMessageA(list, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), Point(5, 5));
     EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 0);
     SendMessageA(combo, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+TEST_F(ComboBoxTest, TheOpenListAddsUpSmallWheelMovements) {
+    struct Case {
+        std::vector<int> deltas;
+        int top;
+    } cases[] = {
+        {{-40, -40, -40}, 3},    {{-60, -60}, 3},     {{-200}, 5},
+        {{-120, 40, 40, 40}, 0}, {{-30, 30, -30}, 0},
+    };
+    for (const Case& c : cases) {
+        HWND combo = nullptr;
+        HWND list = OpenLongList(30, combo);
+        ASSERT_NE(list, nullptr);
+        std::string sent;
+        for (int delta : c.deltas) {
+            SendMessageA(list, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)), Point(5, 5));
+            sent += std::to_string(delta) + " ";
+        }
+        EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), c.top) << sent;
+        SendMessageA(combo, WM_KEYDOWN, VK_ESCAPE, 0);
+        DestroyWindow(combo);
+    }
 }

@@ -3,6 +3,7 @@
 #include <afxmod.h>
 
 #include "Utf8Text.h"
+#include "casefold.h"
 
 #include <algorithm>
 #include <limits.h>
@@ -350,7 +351,7 @@ int CString::Compare(LPCSTR lpsz) const {
 }
 
 int CString::CompareNoCase(LPCSTR lpsz) const {
-    return qxafx::CompareFolded(m_pchData, lpsz ? lpsz : "");
+    return qx::text::CompareFolded(m_pchData, lpsz ? lpsz : "");
 }
 
 int CString::Collate(LPCSTR lpsz) const {

@@ -1,11 +1,12 @@
 // INI files of the application profile.
 #include "ProfileFile.h"
 
+#include "casefold.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
-#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,7 +27,7 @@ std::string Trim(const std::string& s) {
 }
 
 bool SameName(const std::string& a, const std::string& b) {
-    return strcasecmp(a.c_str(), b.c_str()) == 0;
+    return qx::text::EqualsFolded(a, b);
 }
 
 // Creates every missing folder above `path`.

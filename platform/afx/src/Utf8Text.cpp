@@ -24,31 +24,6 @@ void EncodeTwo(unsigned cp, unsigned char* p) {
     p[1] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
 }
 
-// Reads a text one folded (lower-cased) byte at a time.
-struct FoldedReader {
-    const unsigned char* p;
-    unsigned char pending[2];
-    int npending = 0;
-    int next = 0;
-
-    unsigned char Get() {
-        if (next < npending)
-            return pending[next++];
-        next = npending = 0;
-        unsigned cp;
-        if (*p >= 'A' && *p <= 'Z')
-            return static_cast<unsigned char>(*p++ + ('a' - 'A'));
-        if (DecodeTwo(p, &cp)) {
-            EncodeTwo(ToLowerCodePoint(cp), pending);
-            p += 2;
-            npending = 2;
-            next = 1;
-            return pending[0];
-        }
-        return *p == 0 ? 0 : *p++;
-    }
-};
-
 } // namespace
 
 int CharLength(const char* s) {
@@ -126,17 +101,6 @@ void MapCase(char* s, size_t len, bool upper) {
         } else {
             ++p;
         }
-    }
-}
-
-int CompareFolded(const char* a, const char* b) {
-    FoldedReader ra{reinterpret_cast<const unsigned char*>(a), {}};
-    FoldedReader rb{reinterpret_cast<const unsigned char*>(b), {}};
-    for (;;) {
-        unsigned char ca = ra.Get();
-        unsigned char cb = rb.Get();
-        if (ca != cb || ca == 0)
-            return int(ca) - int(cb);
     }
 }
 

@@ -21,8 +21,4 @@ unsigned ToLowerCodePoint(unsigned cp);
 // (the mapping never changes a character's length).
 void MapCase(char* p, size_t len, bool upper);
 
-// Compares two zero-terminated texts byte by byte after lower-casing their letters as
-// ToLowerCodePoint does: negative, 0 or positive.
-int CompareFolded(const char* a, const char* b);
-
 } // namespace qxafx

@@ -3,7 +3,8 @@
 
 #include <afxwin.h>
 
-#include <ctype.h>
+#include "casefold.h"
+
 #include <mutex>
 #include <stdio.h>
 #include <unordered_map>
@@ -17,7 +18,7 @@ constexpr const char* kSuperPrefix = "Afx:";
 struct ClassTable {
     std::mutex lock;
     bool ownRegistered = false;
-    // Lower-case superclass name -> the base class's procedure.
+    // Folded superclass name -> the base class's procedure.
     std::unordered_map<std::string, WNDPROC> baseProcs;
     // Names made by AfxRegisterWndClass, kept for the life of the process.
     std::unordered_map<std::string, std::string> registeredNames;
@@ -26,12 +27,6 @@ struct ClassTable {
 ClassTable& Table() {
     static ClassTable table;
     return table;
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 bool RegisterOwn(LPCSTR name, UINT style, HBRUSH background) {
@@ -76,7 +71,7 @@ std::string CreationClass(LPCSTR lpszClassName) {
     std::string super = std::string(kSuperPrefix) + lpszClassName;
     ClassTable& t = Table();
     std::lock_guard guard(t.lock);
-    std::string key = Lower(super);
+    std::string key = qx::text::FoldName(super);
     if (t.baseProcs.count(key) == 0) {
         WNDPROC base = wc.lpfnWndProc;
         wc.lpfnWndProc = AfxWndProc;
@@ -95,7 +90,7 @@ WNDPROC BaseProcOf(HWND hWnd) {
         return nullptr;
     ClassTable& t = Table();
     std::lock_guard guard(t.lock);
-    auto it = t.baseProcs.find(Lower(name));
+    auto it = t.baseProcs.find(qx::text::FoldName(name));
     return it == t.baseProcs.end() ? nullptr : it->second;
 }
 

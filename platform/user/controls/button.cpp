@@ -14,9 +14,7 @@ namespace {
 
 enum class Kind { Push, Check, Group };
 
-struct ButtonState {
-    int useCount = 0;       // calls of the window procedure still running
-    bool destroyed = false; // the window is gone; the last running call drops the state
+struct ButtonState : StateLifetime {
     HFONT font = nullptr;
     int check = BST_UNCHECKED;
     bool pushed = false; // shown pressed
@@ -346,21 +344,11 @@ LRESULT DialogCode(DWORD style) {
 } // namespace
 
 LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        if (States().Create(hwnd) == nullptr) {
-            return FALSE;
-        }
-        return DefWindowProcA(hwnd, message, wParam, lParam);
+    ControlCall<ButtonState> call(States(), hwnd, message, wParam, lParam);
+    if (call.Answered()) {
+        return call.Result();
     }
-    if (message == WM_NCDESTROY) {
-        DropState(States(), hwnd);
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-    ButtonState* state = States().Find(hwnd);
-    if (state == nullptr) {
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-    StateUse use(States(), hwnd, *state);
+    ButtonState* state = &*call;
     const DWORD style = StyleOf(hwnd);
     const Kind kind = KindOf(style);
     switch (message) {

@@ -2,8 +2,9 @@
 #include "combo_list.h"
 
 #include "combobox.h"
+#include "control_lifetime.h"
 #include "control_support.h"
-#include "window_state_table.h"
+#include "row_navigation.h"
 
 #include <algorithm>
 #include <string>
@@ -13,13 +14,11 @@ namespace qx::controls {
 
 namespace {
 
-// One notch of the mouse wheel, which scrolls three rows.
-constexpr int kWheelDelta = 120;
-
-struct ListState {
+struct ListState : StateLifetime {
     HWND combo = nullptr;
     int hot = -1; // the highlighted row's item
     int top = 0;  // the first visible item
+    int wheelRest = 0; // wheel movement too small for a row yet, kept for the next message
 };
 
 WindowStateTable<ListState>& States() {
@@ -258,7 +257,8 @@ LRESULT OnMessage(HWND hwnd, ListState& state, UINT message, WPARAM wParam, LPAR
         OnVScroll(hwnd, state, wParam);
         return 0;
     case WM_MOUSEWHEEL:
-        SetTop(hwnd, state, state.top - static_cast<SHORT>(HIWORD(wParam)) / kWheelDelta * 3);
+        SetTop(hwnd, state,
+               state.top - WheelRows(state.wheelRest, static_cast<short>(HIWORD(wParam))));
         return 0;
     case WM_ERASEBKGND:
         return 1;
@@ -271,27 +271,26 @@ LRESULT OnMessage(HWND hwnd, ListState& state, UINT message, WPARAM wParam, LPAR
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+// WM_NCCREATE: fills the new window's state.
+bool Init(HWND, ListState& state, const CREATESTRUCTA* create) {
+    if (create == nullptr) {
+        return false;
+    }
+    state.combo = static_cast<HWND>(create->lpCreateParams);
+    return true;
+}
+
 } // namespace
 
 LRESULT CALLBACK ComboListWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        ListState* state = States().Create(hwnd);
-        if (state == nullptr || create == nullptr) {
-            return FALSE;
-        }
-        state->combo = static_cast<HWND>(create->lpCreateParams);
+    ControlCall<ListState> call(States(), hwnd, message, wParam, lParam, Init);
+    if (call.Answered()) {
+        return call.Result();
+    }
+    if (!IsWindow(call->combo)) {
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
-    if (message == WM_NCDESTROY) {
-        States().Destroy(hwnd);
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-    ListState* state = States().Find(hwnd);
-    if (state == nullptr || !IsWindow(state->combo)) {
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-    return OnMessage(hwnd, *state, message, wParam, lParam);
+    return OnMessage(hwnd, *call, message, wParam, lParam);
 }
 
 } // namespace qx::controls

@@ -1,6 +1,7 @@
 // The drop-down list combo box: items and selection, the selection field, opening the list.
 #include "combobox.h"
 
+#include "casefold.h"
 #include "classic_painter.h"
 #include "control_lifetime.h"
 #include "control_support.h"
@@ -22,9 +23,7 @@ struct Item {
     ULONG_PTR data = 0;
 };
 
-struct ComboState {
-    int useCount = 0;       // calls of the window procedure still running
-    bool destroyed = false; // the window is gone; the last running call drops the state
+struct ComboState : StateLifetime {
     HFONT font = nullptr;
     std::vector<Item> items;
     int cursel = CB_ERR;
@@ -56,27 +55,6 @@ bool InRange(const ComboState& state, WPARAM index) {
     return static_cast<INT_PTR>(index) >= 0 && static_cast<INT_PTR>(index) < Count(state);
 }
 
-// Case-insensitive for ASCII letters, bytewise otherwise.
-int CompareNoCase(const std::string& a, const std::string& b, size_t limit = std::string::npos) {
-    const size_t n = std::min({a.size(), b.size(), limit});
-    for (size_t i = 0; i < n; ++i) {
-        int ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
-        if (ca >= 'A' && ca <= 'Z') {
-            ca += 'a' - 'A';
-        }
-        if (cb >= 'A' && cb <= 'Z') {
-            cb += 'a' - 'A';
-        }
-        if (ca != cb) {
-            return ca < cb ? -1 : 1;
-        }
-    }
-    if (limit != std::string::npos && n == limit) {
-        return 0;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 // The item after `start` (wrapping; -1: from the first) that equals `text`, or whose start
 // is `text` when `prefix`, ignoring case. CB_ERR when none does.
 int Find(const ComboState& state, WPARAM start, const char* text, bool prefix) {
@@ -89,9 +67,8 @@ int Find(const ComboState& state, WPARAM start, const char* text, bool prefix) {
     for (int step = 0; step < count; ++step) {
         const int index = (first + step) % count;
         const std::string& candidate = state.items[static_cast<size_t>(index)].text;
-        const bool match = prefix ? CompareNoCase(candidate, wanted, wanted.size()) == 0 &&
-                                        candidate.size() >= wanted.size()
-                                  : CompareNoCase(candidate, wanted) == 0;
+        const bool match = prefix ? qx::text::StartsWithFolded(candidate, wanted)
+                                  : qx::text::EqualsFolded(candidate, wanted);
         if (match) {
             return index;
         }
@@ -295,7 +272,7 @@ bool OnKey(HWND hwnd, ComboState& state, WPARAM key, bool alt) {
 // The folded first letter of `text`, 0 for an empty text.
 uint32_t Initial(const std::string& text) {
     size_t at = 0;
-    return text.empty() ? 0 : utf8::FoldCase(utf8::Decode(text, at));
+    return text.empty() ? 0 : qx::text::FoldCodePoint(utf8::Decode(text, at));
 }
 
 // A typed letter moves to the next item that starts with it, without regard to case; the
@@ -487,7 +464,7 @@ LRESULT OnMessage(HWND hwnd, ComboState& state, UINT message, WPARAM wParam, LPA
             if (GetWindowLongA(hwnd, GWL_STYLE) & CBS_SORT) {
                 auto it = std::upper_bound(
                     state.items.begin(), state.items.end(), item,
-                    [](const Item& a, const Item& b) { return CompareNoCase(a.text, b.text) < 0; });
+                    [](const Item& a, const Item& b) { return qx::text::CompareFolded(a.text, b.text) < 0; });
                 index = static_cast<int>(it - state.items.begin());
             }
         } else {
@@ -622,31 +599,24 @@ LRESULT OnMessage(HWND hwnd, ComboState& state, UINT message, WPARAM wParam, LPA
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+// WM_NCCREATE: fills the new window's state.
+bool Init(HWND hwnd, ComboState& state, const CREATESTRUCTA*) {
+    // The scroll bar and border styles belong to the list, not to the field.
+    const LONG style = GetWindowLongA(hwnd, GWL_STYLE);
+    state.listScrollBar = (style & WS_VSCROLL) != 0;
+    SetWindowLongA(hwnd, GWL_STYLE, style & ~(WS_VSCROLL | WS_HSCROLL | WS_BORDER));
+    return true;
+}
+
 } // namespace
 
 LRESULT CALLBACK ComboBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     try {
-        if (message == WM_NCCREATE) {
-            ComboState* state = States().Create(hwnd);
-            if (state == nullptr) {
-                return FALSE;
-            }
-            // The scroll bar and border styles belong to the list, not to the field.
-            const LONG style = GetWindowLongA(hwnd, GWL_STYLE);
-            state->listScrollBar = (style & WS_VSCROLL) != 0;
-            SetWindowLongA(hwnd, GWL_STYLE, style & ~(WS_VSCROLL | WS_HSCROLL | WS_BORDER));
-            return DefWindowProcA(hwnd, message, wParam, lParam);
+        ControlCall<ComboState> call(States(), hwnd, message, wParam, lParam, Init);
+        if (call.Answered()) {
+            return call.Result();
         }
-        if (message == WM_NCDESTROY) {
-            DropState(States(), hwnd);
-            return DefWindowProcA(hwnd, message, wParam, lParam);
-        }
-        ComboState* state = States().Find(hwnd);
-        if (state == nullptr) {
-            return DefWindowProcA(hwnd, message, wParam, lParam);
-        }
-        StateUse use(States(), hwnd, *state);
-        return OnMessage(hwnd, *state, message, wParam, lParam);
+        return OnMessage(hwnd, *call, message, wParam, lParam);
     } catch (const std::bad_alloc&) {
         return message == WM_NCCREATE ? FALSE : CB_ERRSPACE;
     }

@@ -544,36 +544,28 @@ LRESULT OnMessage(HWND hwnd, EditState& state, UINT message, WPARAM wParam, LPAR
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+// WM_NCCREATE: fills the new window's state.
+bool Init(HWND hwnd, EditState& state, const CREATESTRUCTA* create) {
+    if (create != nullptr && create->lpszName != nullptr && !IS_INTRESOURCE(create->lpszName)) {
+        state.text = create->lpszName;
+    }
+    // A bordered edit shows the sunken field of the 3-D look rather than a flat line.
+    const LONG style = GetWindowLongA(hwnd, GWL_STYLE);
+    if (style & WS_BORDER) {
+        SetWindowLongA(hwnd, GWL_STYLE, style & ~WS_BORDER);
+        SetWindowLongA(hwnd, GWL_EXSTYLE, GetWindowLongA(hwnd, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
+    }
+    return true;
+}
+
 } // namespace
 
 LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        EditState* state = States().Create(hwnd);
-        if (state == nullptr) {
-            return FALSE;
-        }
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        if (create != nullptr && create->lpszName != nullptr && !IS_INTRESOURCE(create->lpszName)) {
-            state->text = create->lpszName;
-        }
-        // A bordered edit shows the sunken field of the 3-D look rather than a flat line.
-        const LONG style = GetWindowLongA(hwnd, GWL_STYLE);
-        if (style & WS_BORDER) {
-            SetWindowLongA(hwnd, GWL_STYLE, style & ~WS_BORDER);
-            SetWindowLongA(hwnd, GWL_EXSTYLE, GetWindowLongA(hwnd, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
-        }
-        return DefWindowProcA(hwnd, message, wParam, lParam);
+    ControlCall<EditState> call(States(), hwnd, message, wParam, lParam, Init);
+    if (call.Answered()) {
+        return call.Result();
     }
-    if (message == WM_NCDESTROY) {
-        DropState(States(), hwnd);
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-    EditState* state = States().Find(hwnd);
-    if (state == nullptr) {
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-    StateUse use(States(), hwnd, *state);
-    return OnMessage(hwnd, *state, message, wParam, lParam);
+    return OnMessage(hwnd, *call, message, wParam, lParam);
 }
 
 } // namespace qx::controls

@@ -1,6 +1,8 @@
 // The state of one single-line edit window, shared by its behaviour and its view.
 #pragma once
 
+#include "control_lifetime.h"
+
 #include <windows.h>
 
 #include <string>
@@ -12,9 +14,7 @@ namespace qx::controls::edit {
 constexpr size_t kMaxLimit = 0x7FFFFFFE;
 
 // One edit window: its text and selection, limit, undo, and the layout of its view.
-struct EditState {
-    int useCount = 0;       // calls of the window procedure still running
-    bool destroyed = false; // the window is gone; the last running call drops the state
+struct EditState : StateLifetime {
     HFONT font = nullptr;
     std::string text;
     size_t anchor = 0; // byte offsets, always at character starts

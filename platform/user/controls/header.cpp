@@ -17,9 +17,7 @@ namespace qx::controls {
 
 namespace {
 
-struct Header {
-    int useCount = 0;       // calls of the window procedure still running
-    bool destroyed = false; // the window is gone; the last running call drops the state
+struct Header : StateLifetime {
     HeaderModel items;
     HFONT font = nullptr;
     int tracking = -1;     // item whose divider is being dragged
@@ -399,21 +397,11 @@ LRESULT OnHeaderMessage(HWND hwnd, Header& header, UINT message, WPARAM wParam, 
 } // namespace
 
 LRESULT CALLBACK HeaderWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        if (Headers().Create(hwnd) == nullptr) {
-            return FALSE;
-        }
-        return DefWindowProcA(hwnd, message, wParam, lParam);
+    ControlCall<Header> call(Headers(), hwnd, message, wParam, lParam);
+    if (call.Answered()) {
+        return call.Result();
     }
-    if (message == WM_NCDESTROY) {
-        DropState(Headers(), hwnd);
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-    Header* header = Headers().Find(hwnd);
-    if (header == nullptr) {
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-    StateUse use(Headers(), hwnd, *header);
+    Header* header = &*call;
     if (message >= HDM_FIRST && message < HDM_FIRST + 0x100) {
         return OnHeaderMessage(hwnd, *header, message, wParam, lParam);
     }

@@ -3,6 +3,7 @@
 
 #include "commctrl_notify.h"
 #include "row_navigation.h"
+#include "row_view.h"
 #include "control_support.h"
 #include "listview_checkboxes.h"
 #include "listview_layout.h"
@@ -24,9 +25,7 @@ namespace {
 constexpr int kAutosizePadding = 12;
 constexpr UINT kStateBits = 0xFFFF;
 
-struct ListView {
-    int useCount = 0;       // calls of the window procedure still running
-    bool destroyed = false; // the window is gone; the last running call drops the state
+struct ListView : StateLifetime {
     ListModel model;
     HWND header = nullptr;
     HFONT font = nullptr;
@@ -760,20 +759,9 @@ void Paint(HWND hwnd, ListView& view, HDC given) {
         look.columnFormats.push_back(HeaderItem(view, column, HDI_FORMAT).fmt);
     }
     const ListMetrics metrics = MetricsOf(hwnd, view);
-    if (given != nullptr) {
-        RECT client;
-        GetClientRect(hwnd, &client);
-        HGDIOBJ old = view.font != nullptr ? SelectObject(given, view.font) : nullptr;
-        PaintListRows(given, client, view.model, metrics, look);
-        if (old != nullptr) {
-            SelectObject(given, old);
-        }
-        return;
-    }
-    PaintScope paint(hwnd, view.font);
-    if (paint.Dc() != nullptr) {
-        PaintListRows(paint.Dc(), paint.Paint().rcPaint, view.model, metrics, look);
-    }
+    PaintView(hwnd, view.font, given, [&](HDC hdc, const RECT& update) {
+        PaintListRows(hdc, update, view.model, metrics, look);
+    });
 }
 
 // LVM_SETEXTENDEDLISTVIEWSTYLE: changes the extended styles under `mask` (0: all) and
@@ -1026,21 +1014,11 @@ LRESULT OnCreate(HWND hwnd, ListView& view) {
 } // namespace
 
 LRESULT CALLBACK ListViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        if (Views().Create(hwnd) == nullptr) {
-            return FALSE;
-        }
-        return DefWindowProcA(hwnd, message, wParam, lParam);
+    ControlCall<ListView> call(Views(), hwnd, message, wParam, lParam);
+    if (call.Answered()) {
+        return call.Result();
     }
-    if (message == WM_NCDESTROY) {
-        DropState(Views(), hwnd);
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-    ListView* view = Views().Find(hwnd);
-    if (view == nullptr) {
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-    StateUse use(Views(), hwnd, *view);
+    ListView* view = &*call;
     if (view->layoutDirty && view->header != nullptr && !KeepsLayout(message)) {
         Layout(hwnd, *view);
     }
@@ -1081,9 +1059,7 @@ LRESULT CALLBACK ListViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-        view->focused = message == WM_SETFOCUS;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        SendSimpleNotify(hwnd, view->focused ? NM_SETFOCUS : NM_KILLFOCUS);
+        OnFocusChange(hwnd, view->focused, message == WM_SETFOCUS);
         return 0;
     case WM_KEYDOWN:
         OnKeyDown(hwnd, *view, wParam);
@@ -1130,31 +1106,10 @@ LRESULT CALLBACK ListViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         const ListMetrics m = MetricsOf(hwnd, *view);
         const int line = vertical ? 1 : 10;
         const int page = vertical ? ListPageRows(m) : std::max(1, m.clientWidth);
-        int pos = vertical ? view->topRow : view->scrollX;
-        switch (LOWORD(wParam)) {
-        case SB_LINEUP:
-            pos -= line;
-            break;
-        case SB_LINEDOWN:
-            pos += line;
-            break;
-        case SB_PAGEUP:
-            pos -= page;
-            break;
-        case SB_PAGEDOWN:
-            pos += page;
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            pos = ThumbPosition(hwnd, vertical ? SB_VERT : SB_HORZ, wParam);
-            break;
-        case SB_TOP:
-            pos = 0;
-            break;
-        case SB_BOTTOM:
-            pos = vertical ? static_cast<int>(view->model.Count()) : ListTotalWidth(m);
-            break;
-        default:
+        const int end = vertical ? static_cast<int>(view->model.Count()) : ListTotalWidth(m);
+        int pos;
+        if (!ScrollBarTarget(hwnd, vertical ? SB_VERT : SB_HORZ, wParam,
+                             vertical ? view->topRow : view->scrollX, line, page, end, pos)) {
             return 0;
         }
         if (vertical) {
@@ -1165,7 +1120,7 @@ LRESULT CALLBACK ListViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         return 0;
     }
     case WM_ENABLE:
-        InvalidateRect(hwnd, nullptr, TRUE);
+        OnEnable(hwnd);
         return 0;
     case WM_ERASEBKGND:
         return 1;

@@ -47,8 +47,8 @@ private:
     std::vector<ListRow> m_rows;
 };
 
-// Compares two UTF-8 texts without regard to case (ASCII and the Latin letters of U+00C0 to
-// U+017F). With `prefix`, true when `text` starts with `pattern` in that sense.
+// Compares two UTF-8 texts without regard to case. With `prefix`, true when `text` starts
+// with `pattern` in that sense.
 bool TextEqualsIgnoringCase(const std::string& text, const char* pattern, bool prefix);
 
 } // namespace qx::controls

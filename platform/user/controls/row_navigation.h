@@ -1,4 +1,5 @@
-// Moving through rows by wheel and by key, shared by the tree and list views.
+// Moving through rows by wheel and by key, shared by the tree and list views and the combo
+// box's list.
 #pragma once
 
 #include <windows.h>

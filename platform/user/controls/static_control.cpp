@@ -2,8 +2,8 @@
 #include "static_control.h"
 
 #include "classic_painter.h"
+#include "control_lifetime.h"
 #include "control_support.h"
-#include "window_state_table.h"
 
 #include <string>
 
@@ -11,7 +11,7 @@ namespace qx::controls {
 
 namespace {
 
-struct StaticState {
+struct StaticState : StateLifetime {
     HFONT font = nullptr;
 };
 
@@ -124,20 +124,11 @@ void Paint(HWND hwnd, const StaticState& state) {
 } // namespace
 
 LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        if (States().Create(hwnd) == nullptr) {
-            return FALSE;
-        }
-        return DefWindowProcA(hwnd, message, wParam, lParam);
+    ControlCall<StaticState> call(States(), hwnd, message, wParam, lParam);
+    if (call.Answered()) {
+        return call.Result();
     }
-    if (message == WM_NCDESTROY) {
-        States().Destroy(hwnd);
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-    StaticState* state = States().Find(hwnd);
-    if (state == nullptr) {
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
+    StaticState* state = &*call;
     const DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
     switch (message) {
     case WM_GETDLGCODE:

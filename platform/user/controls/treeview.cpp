@@ -3,6 +3,7 @@
 
 #include "commctrl_notify.h"
 #include "row_navigation.h"
+#include "row_view.h"
 #include "control_support.h"
 #include "treeview_layout.h"
 #include "treeview_notify.h"
@@ -20,9 +21,7 @@ namespace qx::controls {
 
 namespace {
 
-struct TreeView {
-    int useCount = 0;       // calls of the window procedure still running
-    bool destroyed = false; // the window is gone; the last running call drops the state
+struct TreeView : StateLifetime {
     TreeModel model;
     HIMAGELIST stateImages = nullptr;
     HIMAGELIST normalImages = nullptr;
@@ -527,39 +526,15 @@ void OnLeftClick(HWND hwnd, TreeView& view, POINT pt) {
 void OnVScroll(HWND hwnd, TreeView& view, WPARAM wParam) {
     const int page = TreePageRows(MetricsOf(hwnd, view));
     const int rows = static_cast<int>(view.model.Rows().size());
-    int row = view.topRow;
-    switch (LOWORD(wParam)) {
-    case SB_LINEUP:
-        row -= 1;
-        break;
-    case SB_LINEDOWN:
-        row += 1;
-        break;
-    case SB_PAGEUP:
-        row -= page;
-        break;
-    case SB_PAGEDOWN:
-        row += page;
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-        row = ThumbPosition(hwnd, SB_VERT, wParam);
-        break;
-    case SB_TOP:
-        row = 0;
-        break;
-    case SB_BOTTOM:
-        row = rows;
-        break;
-    default:
-        return;
+    int row;
+    if (ScrollBarTarget(hwnd, SB_VERT, wParam, view.topRow, 1, page, rows, row)) {
+        ScrollTo(hwnd, view, row);
     }
-    ScrollTo(hwnd, view, row);
 }
 
 void Paint(HWND hwnd, TreeView& view, HDC given) {
     Refresh(hwnd, view);
-    auto draw = [&](HDC hdc, const RECT& update) {
+    PaintView(hwnd, view.font, given, [&](HDC hdc, const RECT& update) {
         TextMeasurer measure(hwnd, view, hdc);
         TreePaintLook look;
         look.stateImages = view.stateImages;
@@ -570,21 +545,7 @@ void Paint(HWND hwnd, TreeView& view, HDC given) {
         look.text = view.text;
         PaintTree(hdc, update, view.model, MetricsOf(hwnd, view), look, std::ref(measure),
                   [hwnd](HTREEITEM h, const TreeItem& item) { return TextOf(hwnd, h, item); });
-    };
-    if (given != nullptr) {
-        RECT client;
-        GetClientRect(hwnd, &client);
-        HGDIOBJ old = view.font != nullptr ? SelectObject(given, view.font) : nullptr;
-        draw(given, client);
-        if (old != nullptr) {
-            SelectObject(given, old);
-        }
-        return;
-    }
-    PaintScope paint(hwnd, view.font);
-    if (paint.Dc() != nullptr) {
-        draw(paint.Dc(), paint.Paint().rcPaint);
-    }
+    });
 }
 
 void ForgetTextWidths(TreeView& view) {
@@ -718,26 +679,20 @@ LRESULT OnTreeMessage(HWND hwnd, TreeView& view, UINT message, WPARAM wParam, LP
     }
 }
 
+// WM_NCCREATE: fills the new window's state.
+bool Init(HWND hwnd, TreeView& view, const CREATESTRUCTA*) {
+    view.textHeight = LineHeight(hwnd, nullptr);
+    return true;
+}
+
 } // namespace
 
 LRESULT CALLBACK TreeViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        TreeView* view = Views().Create(hwnd);
-        if (view == nullptr) {
-            return FALSE;
-        }
-        view->textHeight = LineHeight(hwnd, nullptr);
-        return DefWindowProcA(hwnd, message, wParam, lParam);
+    ControlCall<TreeView> call(Views(), hwnd, message, wParam, lParam, Init);
+    if (call.Answered()) {
+        return call.Result();
     }
-    if (message == WM_NCDESTROY) {
-        DropState(Views(), hwnd);
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-    TreeView* view = Views().Find(hwnd);
-    if (view == nullptr) {
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-    StateUse use(Views(), hwnd, *view);
+    TreeView* view = &*call;
     if (message >= TV_FIRST && message < TV_FIRST + 0x100) {
         return OnTreeMessage(hwnd, *view, message, wParam, lParam);
     }
@@ -763,7 +718,6 @@ LRESULT CALLBACK TreeViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case WM_SETFOCUS:
-        view->focused = true;
         // A tree that gains the focus with nothing selected selects its first visible item,
         // with the selection notifications, before it reports the focus.
         if (view->caret == nullptr) {
@@ -771,13 +725,9 @@ LRESULT CALLBACK TreeViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
                 SelectItem(hwnd, *view, first, TVC_UNKNOWN);
             }
         }
-        InvalidateRect(hwnd, nullptr, TRUE);
-        SendSimpleNotify(hwnd, NM_SETFOCUS);
-        return 0;
+        [[fallthrough]];
     case WM_KILLFOCUS:
-        view->focused = false;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        SendSimpleNotify(hwnd, NM_KILLFOCUS);
+        OnFocusChange(hwnd, view->focused, message == WM_SETFOCUS);
         return 0;
     case WM_KEYDOWN:
         OnKeyDown(hwnd, *view, wParam);
@@ -834,7 +784,7 @@ LRESULT CALLBACK TreeViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         OnVScroll(hwnd, *view, wParam);
         return 0;
     case WM_ENABLE:
-        InvalidateRect(hwnd, nullptr, TRUE);
+        OnEnable(hwnd);
         return 0;
     case WM_ERASEBKGND:
         return 1;

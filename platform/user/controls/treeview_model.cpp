@@ -1,7 +1,7 @@
 // The items of a tree view: their links, data and the list of rows an expanded tree shows.
 #include "treeview_model.h"
 
-#include <strings.h>
+#include "casefold.h"
 
 namespace qx::controls {
 
@@ -76,7 +76,7 @@ uintptr_t TreeModel::SortedPredecessor(uintptr_t parentId, const std::string& te
     uintptr_t predecessor = 0;
     while (child != 0) {
         const TreeItem& item = m_items.at(child);
-        if (strcasecmp(item.text.c_str(), text.c_str()) > 0) {
+        if (qx::text::CompareFolded(item.text, text) > 0) {
             break;
         }
         predecessor = child;

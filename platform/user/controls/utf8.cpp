@@ -131,24 +131,4 @@ uint32_t Decode(std::string_view text, size_t& offset) {
     return codePoint;
 }
 
-uint32_t FoldCase(uint32_t codePoint) {
-    if ((codePoint >= 'A' && codePoint <= 'Z') ||
-        (codePoint >= 0xC0 && codePoint <= 0xDE && codePoint != 0xD7)) {
-        return codePoint + 32;
-    }
-    if (codePoint == 0x178) {
-        return 0xFF;
-    }
-    // Latin Extended-A pairs capitals and small letters as even and odd code points, except in
-    // the runs U+0139..U+0148 and U+0179..U+017E, where the capital is odd.
-    if (codePoint >= 0x100 && codePoint <= 0x17F) {
-        const bool oddCapitals = (codePoint >= 0x139 && codePoint <= 0x148) ||
-                                 (codePoint >= 0x179 && codePoint <= 0x17E);
-        if (oddCapitals == ((codePoint & 1) != 0)) {
-            return codePoint + 1;
-        }
-    }
-    return codePoint;
-}
-
 } // namespace qx::controls::utf8

@@ -39,7 +39,4 @@ QX_EXPORT size_t SequenceLength(unsigned char lead);
 // byte stands for itself and is passed alone.
 QX_EXPORT uint32_t Decode(std::string_view text, size_t& offset);
 
-// `codePoint` with the case of ASCII, Latin-1 and Latin Extended-A letters folded to small.
-QX_EXPORT uint32_t FoldCase(uint32_t codePoint);
-
 } // namespace qx::controls::utf8

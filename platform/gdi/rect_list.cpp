@@ -1,5 +1,5 @@
 // Rectangle-list set operations. Lists stay disjoint, so each pixel is covered at most once.
-#include "region.h"
+#include "rect_list.h"
 
 #include <algorithm>
 
@@ -56,6 +56,10 @@ void cutOut(const RECT& a, const RECT& cut, RectList& out) {
         out.push_back(RECT{a.left, i.bottom, a.right, a.bottom});
 }
 } // namespace
+
+RectList rectList(const RECT& r) {
+    return isEmpty(r) ? RectList{} : RectList{r};
+}
 
 RectList subtract(const RectList& a, const RECT& r) {
     RectList out;
