@@ -3,6 +3,7 @@
 // of the registry. The input is text; its first two bytes also pick an offset and a size.
 #include "FuzzCheck.h"
 #include "UnicodeText.h"
+#include "casefold.h"
 #include "Utf8Text.h"
 #include "resourcetext.h"
 #include "utf8.h"
@@ -48,9 +49,9 @@ void checkClassLibrary(const std::string& text) {
     qxafx::MapCase(upper.data(), upper.size(), true);
     qxafx::MapCase(lower.data(), lower.size(), false);
     // Folding is lower-casing, and comparing is antisymmetric.
-    FUZZ_CHECK(qxafx::CompareFolded(z.c_str(), lower.c_str()) == 0);
-    int ab = qxafx::CompareFolded(z.c_str(), upper.c_str());
-    int ba = qxafx::CompareFolded(upper.c_str(), z.c_str());
+    FUZZ_CHECK(qx::text::CompareFolded(z.c_str(), lower.c_str()) == 0);
+    int ab = qx::text::CompareFolded(z.c_str(), upper.c_str());
+    int ba = qx::text::CompareFolded(upper.c_str(), z.c_str());
     FUZZ_CHECK((ab < 0) == (ba > 0) && (ab == 0) == (ba == 0));
 }
 
