@@ -314,6 +314,10 @@ static BOOL AddUpdate(HWND hwnd, const RectList* area, BOOL erase, bool validate
         ExposeScreen(w->rect);
         return TRUE;
     }
+    // A window not on the screen has nothing to repaint; controls invalidate themselves often
+    // while their dialog is still being made.
+    if (!validate && !VisibleChain(w))
+        return TRUE;
     RECT client{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
     RectList part = area ? *area : RectList(client);
     part.Intersect(client);
@@ -324,7 +328,7 @@ static BOOL AddUpdate(HWND hwnd, const RectList* area, BOOL erase, bool validate
             w->erase = false;
         return TRUE;
     }
-    if (!VisibleChain(w) || part.Empty())
+    if (part.Empty())
         return TRUE;
     w->update.Add(part);
     if (erase)
