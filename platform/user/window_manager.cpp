@@ -23,7 +23,7 @@ constexpr size_t kMaxWindows = 0xFFFF;
 constexpr uint16_t kLastGeneration = 0x7FFF;
 
 struct Tables {
-    std::recursive_mutex lock;
+    WindowLock lock;
     std::vector<std::unique_ptr<Window>> windows; // index 0 unused
     std::vector<uint16_t> freeList;
     std::vector<std::shared_ptr<WindowClass>> classes;
@@ -77,7 +77,7 @@ void CreateDesktop(Tables& t) {
 
 } // namespace
 
-std::recursive_mutex& Lock() {
+WindowLock& Lock() {
     return T().lock;
 }
 
