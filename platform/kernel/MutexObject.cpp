@@ -52,7 +52,8 @@ struct LingeringFile {
     SharedMutexBlock* block;
     dev_t device;
     ino_t inode;
-    pid_t pid; // a forked child shares the parent's file descriptions, so must not reuse them
+    pid_t pid; // a forked child shares its parent's file descriptions, flock included: it
+               // opens the file anew
 };
 
 // Never destroyed: handles closed by static destructors still come here.
@@ -85,10 +86,7 @@ int takeLingering(const std::string& path, SharedMutexBlock** block, struct stat
     lingering.erase(it);
     if (file.pid != getpid() || stat(path.c_str(), st) != 0 || st->st_dev != file.device ||
         st->st_ino != file.inode || st->st_size < static_cast<off_t>(sizeof(SharedMutexBlock))) {
-        if (file.pid == getpid())
-            discard(file);
-        else
-            close(file.fd); // the parent's mapping and flock are not this process's to undo
+        discard(file); // unmapping and closing leave the file's flock to whoever holds it
         return -1;
     }
     *block = file.block;
@@ -215,7 +213,11 @@ MutexObject::~MutexObject() {
         // which must therefore outlive the thread. Keep it (and the process's open mark).
         return;
     }
-    if (m_shared) {
+    if (m_shared && m_pid != getpid()) {
+        // Inherited across a fork: the file description and its flock are the parent's too.
+        munmap(m_block, sizeof(SharedMutexBlock));
+        close(m_fd);
+    } else if (m_shared) {
         // Closed for everybody else from here on; the file stays ready for a reopen.
         flockRetry(m_fd, LOCK_UN);
         std::lock_guard lock(g_mutex);
@@ -224,7 +226,7 @@ MutexObject::~MutexObject() {
             discard(lingering.front());
             lingering.erase(lingering.begin());
         }
-        lingering.push_back({m_path, m_fd, m_block, m_device, m_inode, getpid()});
+        lingering.push_back({m_path, m_fd, m_block, m_device, m_inode, m_pid});
     } else if (m_block) {
         pthread_mutex_destroy(&m_block->mutex);
         delete m_block;
@@ -343,6 +345,7 @@ std::shared_ptr<MutexObject> MutexObject::openNamed(const std::string& name, boo
     object->m_path = path;
     object->m_device = st.st_dev;
     object->m_inode = st.st_ino;
+    object->m_pid = getpid();
     // Taken before the guard is released, so no other process can take a new mutex first.
     if (nobodyHasIt && own)
         object->wait(0);

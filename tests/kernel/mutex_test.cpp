@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <thread>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -363,4 +365,19 @@ TEST_F(MutexTest, OpenedAndClosedAgainStaysSystemWide) {
         EXPECT_TRUE(ReleaseMutex(h));
         CloseHandle(h);
     }
+}
+
+// A forked child that closes a handle it inherited leaves the mutex open for this process: what
+// another process would find is the file's lock, which parent and child share.
+TEST_F(MutexTest, ChildClosingAnInheritedHandleLeavesItOpen) {
+    HANDLE h = CreateMutexA(nullptr, FALSE, "inherited");
+    ASSERT_NE(h, nullptr);
+    static HANDLE s_inherited;
+    s_inherited = h;
+    EXPECT_EQ(inChild([](const char*) { return CloseHandle(s_inherited) ? 0 : 1; }, nullptr), 0);
+    int fd = open(m_dir.file("inherited").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0) << "the name looks closed to other processes";
+    close(fd);
+    CloseHandle(h);
 }
