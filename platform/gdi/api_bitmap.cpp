@@ -2,6 +2,7 @@
 #include "blit.h"
 #include "dibdecoder.h"
 #include "handletable.h"
+#include "resourcedibs.h"
 
 #include <algorithm>
 #include <cstring>
@@ -368,10 +369,10 @@ HBITMAP WINAPI LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName) {
     HGLOBAL data = LoadResource(hInstance, info);
     DWORD size = SizeofResource(hInstance, info);
     const void* bytes = data ? LockResource(data) : nullptr;
-    DecodedDib dib;
-    if (!bytes || !decodePackedDib(bytes, size, dib)) {
+    std::shared_ptr<const DecodedDib> dib = bytes ? decodeResourceDib(bytes, size) : nullptr;
+    if (!dib) {
         SetLastError(ERROR_INVALID_DATA);
         return nullptr;
     }
-    return addBitmap(bitmapFrom(dib));
+    return addBitmap(bitmapFrom(*dib));
 }

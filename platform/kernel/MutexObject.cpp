@@ -8,10 +8,17 @@
 // take the flock exclusively knows nobody has the mutex open, so it is a new mutex: the file is
 // initialised afresh, as the platform creates a new object once every handle is closed.
 // Creators serialise on an open-file-description lock on the file's first byte.
+//
+// When the last handle of a named mutex closes, the process gives up its flock, so the mutex
+// is closed for every other process, but keeps the file open and mapped for a while: opening
+// the same name again then only checks that the file is still the same and takes the flock
+// again, instead of opening and mapping the file anew. Code that opens and closes a named
+// mutex around every use would otherwise pay for the whole file setup each time.
 #include "MutexObject.h"
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -20,6 +27,7 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -35,15 +43,63 @@ constexpr uint64_t kMagic = 0x3158544d5851ull; // "QMTX1" in little-endian bytes
 constexpr size_t kMaxEncodedName = 200;
 constexpr size_t kKeptPrefix = 100;
 
-std::mutex g_mutex; // guards g_named and the creation of named mutexes
-std::map<std::string, std::weak_ptr<MutexObject>> g_named;
+constexpr size_t kMaxLingering = 8;
+
+// A named mutex file this process has closed but still has open and mapped, without its flock.
+struct LingeringFile {
+    std::string path;
+    int fd;
+    SharedMutexBlock* block;
+    dev_t device;
+    ino_t inode;
+    pid_t pid; // a forked child shares its parent's file descriptions, flock included: it
+               // opens the file anew
+};
+
+// Never destroyed: handles closed by static destructors still come here.
+struct NamedTables {
+    std::map<std::string, std::weak_ptr<MutexObject>> live;
+    std::vector<LingeringFile> lingering; // oldest first
+    std::string checkedFolder;            // the mutex folder last found usable
+};
+
+std::mutex g_mutex; // guards the tables and the creation of named mutexes
+
+NamedTables& tables() {
+    static NamedTables* t = new NamedTables;
+    return *t;
+}
+
+void discard(const LingeringFile& file) {
+    munmap(file.block, sizeof(SharedMutexBlock));
+    close(file.fd);
+}
+
+// Takes the lingering file of that path when it is still the file at that path; -1 otherwise.
+int takeLingering(const std::string& path, SharedMutexBlock** block, struct stat* st) {
+    auto& lingering = tables().lingering;
+    auto it = std::find_if(lingering.begin(), lingering.end(),
+                           [&](const LingeringFile& f) { return f.path == path; });
+    if (it == lingering.end())
+        return -1;
+    LingeringFile file = *it;
+    lingering.erase(it);
+    if (file.pid != getpid() || stat(path.c_str(), st) != 0 || st->st_dev != file.device ||
+        st->st_ino != file.inode || st->st_size < static_cast<off_t>(sizeof(SharedMutexBlock))) {
+        discard(file); // unmapping and closing leave the file's flock to whoever holds it
+        return -1;
+    }
+    *block = file.block;
+    return file.fd;
+}
 
 pid_t currentTid() {
     return gettid();
 }
 
-// The folder of named mutexes; made on first use, refused when another user owns it.
-bool mutexFolder(std::string* folder) {
+// The folder of named mutexes; made on first use, refused when another user owns it. A folder
+// found usable before is not checked again unless recheck is set.
+bool mutexFolder(std::string* folder, bool recheck) {
     bool perUser = false;
     if (const char* dir = std::getenv("QX_MUTEX_DIR"); dir && *dir) {
         *folder = dir;
@@ -53,6 +109,8 @@ bool mutexFolder(std::string* folder) {
         *folder = "/tmp/qx-mutex-" + std::to_string(geteuid());
         perUser = true;
     }
+    if (!recheck && *folder == tables().checkedFolder)
+        return true;
     if (mkdir(folder->c_str(), 0700) != 0 && errno != EEXIST) {
         std::fprintf(stderr, "CreateMutexA: cannot create %s: %s\n", folder->c_str(),
                      std::strerror(errno));
@@ -64,6 +122,7 @@ bool mutexFolder(std::string* folder) {
         std::fprintf(stderr, "CreateMutexA: %s is not a folder of this user\n", folder->c_str());
         return false;
     }
+    tables().checkedFolder = *folder;
     return true;
 }
 
@@ -154,9 +213,20 @@ MutexObject::~MutexObject() {
         // which must therefore outlive the thread. Keep it (and the process's open mark).
         return;
     }
-    if (m_shared) {
+    if (m_shared && m_pid != getpid()) {
+        // Inherited across a fork: the file description and its flock are the parent's too.
         munmap(m_block, sizeof(SharedMutexBlock));
         close(m_fd);
+    } else if (m_shared) {
+        // Closed for everybody else from here on; the file stays ready for a reopen.
+        flockRetry(m_fd, LOCK_UN);
+        std::lock_guard lock(g_mutex);
+        auto& lingering = tables().lingering;
+        if (lingering.size() == kMaxLingering) {
+            discard(lingering.front());
+            lingering.erase(lingering.begin());
+        }
+        lingering.push_back({m_path, m_fd, m_block, m_device, m_inode, m_pid});
     } else if (m_block) {
         pthread_mutex_destroy(&m_block->mutex);
         delete m_block;
@@ -180,24 +250,28 @@ std::shared_ptr<MutexObject> MutexObject::createUnnamed(bool own, DWORD* error) 
 std::shared_ptr<MutexObject> MutexObject::openNamed(const std::string& name, bool create,
                                                     mode_t mode, bool own, bool* existed,
                                                     DWORD* error) {
+    std::lock_guard lock(g_mutex);
     std::string folder;
-    if (!mutexFolder(&folder)) {
+    if (!mutexFolder(&folder, false)) {
         *error = ERROR_CANTOPEN;
         return nullptr;
     }
     std::string path = folder + "/" + fileNameFor(name);
 
-    std::lock_guard lock(g_mutex);
-    if (auto it = g_named.find(path); it != g_named.end()) {
-        if (std::shared_ptr<MutexObject> live = it->second.lock()) {
+    auto& live = tables().live;
+    if (auto it = live.find(path); it != live.end()) {
+        if (std::shared_ptr<MutexObject> object = it->second.lock()) {
             *existed = true;
-            return live;
+            return object;
         }
     }
 
-    // Create the file with exactly the requested permissions, or open the existing one.
+    struct stat st;
+    SharedMutexBlock* mapped = nullptr;
     bool madeFile = false;
-    int fd = -1;
+    int fd = takeLingering(path, &mapped, &st);
+    // Create the file with exactly the requested permissions, or open the existing one. A
+    // missing folder (removed since it was checked) is made again once.
     for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
         if (create) {
             fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -205,6 +279,8 @@ std::shared_ptr<MutexObject> MutexObject::openNamed(const std::string& name, boo
                 madeFile = true;
                 break;
             }
+            if (errno == ENOENT && attempt == 0 && mutexFolder(&folder, true))
+                continue;
             if (errno != EEXIST)
                 break;
         }
@@ -229,6 +305,8 @@ std::shared_ptr<MutexObject> MutexObject::openNamed(const std::string& name, boo
 
     auto fail = [&](DWORD code) -> std::shared_ptr<MutexObject> {
         *error = code;
+        if (mapped)
+            munmap(mapped, sizeof(SharedMutexBlock));
         object->m_block = nullptr;
         object->m_shared = false;
         close(fd);
@@ -241,37 +319,38 @@ std::shared_ptr<MutexObject> MutexObject::openNamed(const std::string& name, boo
     *existed = !nobodyHasIt;
     if (nobodyHasIt && !create)
         return fail(ERROR_FILE_NOT_FOUND); // a leftover file, not an open mutex
-    if (nobodyHasIt && ftruncate(fd, sizeof(SharedMutexBlock)) != 0)
-        return fail(ERROR_CANTOPEN);
-    struct stat st;
-    if (fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(sizeof(SharedMutexBlock)))
-        return fail(ERROR_INVALID_HANDLE);
-    void* map = mmap(nullptr, sizeof(SharedMutexBlock), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (map == MAP_FAILED)
-        return fail(ERROR_CANTOPEN);
-    auto* block = static_cast<SharedMutexBlock*>(map);
-    if (nobodyHasIt) {
-        std::memset(block, 0, sizeof *block);
-        if (!initialiseMutex(&block->mutex, true)) {
-            munmap(map, sizeof(SharedMutexBlock));
+    if (!mapped) {
+        if (nobodyHasIt && ftruncate(fd, sizeof(SharedMutexBlock)) != 0)
             return fail(ERROR_CANTOPEN);
-        }
-        block->magic = kMagic;
-    } else if (block->magic != kMagic) {
-        munmap(map, sizeof(SharedMutexBlock));
+        if (fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(sizeof(SharedMutexBlock)))
+            return fail(ERROR_INVALID_HANDLE);
+        void* map =
+            mmap(nullptr, sizeof(SharedMutexBlock), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (map == MAP_FAILED)
+            return fail(ERROR_CANTOPEN);
+        mapped = static_cast<SharedMutexBlock*>(map);
+    }
+    if (nobodyHasIt) {
+        std::memset(mapped, 0, sizeof *mapped);
+        if (!initialiseMutex(&mapped->mutex, true))
+            return fail(ERROR_CANTOPEN);
+        mapped->magic = kMagic;
+    } else if (mapped->magic != kMagic) {
         return fail(ERROR_INVALID_HANDLE);
     }
     // From here on this process counts as having the mutex open.
-    if (!flockRetry(fd, LOCK_SH)) {
-        munmap(map, sizeof(SharedMutexBlock));
+    if (!flockRetry(fd, LOCK_SH))
         return fail(ERROR_CANTOPEN);
-    }
-    object->m_block = block;
+    object->m_block = mapped;
+    object->m_path = path;
+    object->m_device = st.st_dev;
+    object->m_inode = st.st_ino;
+    object->m_pid = getpid();
     // Taken before the guard is released, so no other process can take a new mutex first.
     if (nobodyHasIt && own)
         object->wait(0);
     lockGuardByte(fd, F_UNLCK);
-    g_named[path] = object;
+    live[path] = object;
     return object;
 }
 

@@ -46,7 +46,11 @@ private:
 
     SharedMutexBlock* m_block = nullptr;
     bool m_shared = false;
-    int m_fd = -1; // named mutexes: holds a shared flock while this process has it open
+    int m_fd = -1;      // named mutexes: holds a shared flock while this process has it open
+    std::string m_path; // named mutexes: the file
+    dev_t m_device = 0; // and its identity, to know the file again when reopened
+    ino_t m_inode = 0;
+    pid_t m_pid = 0; // the process that opened it
     // The thread of this process that owns the mutex (0: none here) and its depth. Written only
     // by the owner while it holds the mutex; read by any thread to refuse a non-owner.
     std::atomic<pid_t> m_ownerTid{0};

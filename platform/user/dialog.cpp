@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <tuple>
 
 using namespace qx::user;
 
@@ -37,6 +41,27 @@ bool FontBaseUnits(HFONT font, int& cx, int& cy) {
         return false;
     cx = (size.cx / 26 + 1) / 2;
     cy = tm.tmHeight;
+    return true;
+}
+
+// Measuring the font is the costliest step of making a dialog, and every dialog made from a
+// template asks for the same font again: the units of each font description are kept.
+bool TemplateFontBaseUnits(const LOGFONTA& lf, HFONT font, int& cx, int& cy) {
+    using Key = std::tuple<LONG, LONG, BYTE, BYTE, std::string>;
+    static std::mutex mutex;
+    static auto* known = new std::map<Key, std::pair<int, int>>; // never destroyed
+    Key key{lf.lfHeight, lf.lfWeight, lf.lfItalic, lf.lfCharSet, lf.lfFaceName};
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = known->find(key); it != known->end()) {
+            std::tie(cx, cy) = it->second;
+            return true;
+        }
+    }
+    if (!FontBaseUnits(font, cx, cy))
+        return false;
+    std::lock_guard lock(mutex);
+    known->emplace(std::move(key), std::make_pair(cx, cy));
     return true;
 }
 
@@ -129,7 +154,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const qx::DialogTemplate& tpl,
         snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", tpl.faceName.c_str());
         font = CreateFontIndirectA(&lf);
         int fx, fy;
-        if (font && FontBaseUnits(font, fx, fy)) {
+        if (font && TemplateFontBaseUnits(lf, font, fx, fy)) {
             baseX = fx;
             baseY = fy;
         }

@@ -315,6 +315,10 @@ static BOOL AddUpdate(HWND hwnd, const RectList* area, BOOL erase, bool validate
         ExposeScreen(w->rect);
         return TRUE;
     }
+    // A window not on the screen has nothing to repaint; controls invalidate themselves often
+    // while their dialog is still being made.
+    if (!validate && !VisibleChain(w))
+        return TRUE;
     RECT client{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
     RectList part = area ? *area : rectList(client);
     part = intersect(part, client);
@@ -324,7 +328,7 @@ static BOOL AddUpdate(HWND hwnd, const RectList* area, BOOL erase, bool validate
             w->erase = false;
         return TRUE;
     }
-    if (!VisibleChain(w) || part.empty())
+    if (part.empty())
         return TRUE;
     w->update = unite(w->update, part);
     if (erase)

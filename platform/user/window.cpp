@@ -458,11 +458,7 @@ static bool ExtraIndex(const Window* w, int index, size_t size) {
     return index >= 0 && static_cast<size_t>(index) + size <= w->extra.size();
 }
 
-QXAPI LONG_PTR WINAPI GetWindowLongPtrA(HWND hwnd, int index) {
-    Guard g(Lock());
-    Window* w = FindOrFail(hwnd);
-    if (!w)
-        return 0;
+static LONG_PTR WindowLongPtr(const Window* w, int index) {
     switch (index) {
     case GWL_STYLE:
         return static_cast<LONG_PTR>(static_cast<LONG>(w->style));
@@ -487,6 +483,12 @@ QXAPI LONG_PTR WINAPI GetWindowLongPtrA(HWND hwnd, int index) {
         SetLastError(ERROR_INVALID_INDEX);
         return 0;
     }
+}
+
+QXAPI LONG_PTR WINAPI GetWindowLongPtrA(HWND hwnd, int index) {
+    Guard g(Lock());
+    Window* w = FindOrFail(hwnd);
+    return w ? WindowLongPtr(w, index) : 0;
 }
 
 QXAPI LONG_PTR WINAPI SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
@@ -552,23 +554,21 @@ QXAPI LONG_PTR WINAPI SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
 }
 
 QXAPI LONG WINAPI GetWindowLongA(HWND hwnd, int index) {
-    {
-        Guard g(Lock());
-        Window* w = FindOrFail(hwnd);
-        if (!w)
+    Guard g(Lock());
+    Window* w = FindOrFail(hwnd);
+    if (!w)
+        return 0;
+    // Extra bytes are read 32 bits wide at any offset that fits.
+    if (index >= 0) {
+        if (!ExtraIndex(w, index, sizeof(LONG))) {
+            SetLastError(ERROR_INVALID_INDEX);
             return 0;
-        // Extra bytes are read 32 bits wide at any offset that fits.
-        if (index >= 0) {
-            if (!ExtraIndex(w, index, sizeof(LONG))) {
-                SetLastError(ERROR_INVALID_INDEX);
-                return 0;
-            }
-            LONG v;
-            memcpy(&v, w->extra.data() + index, sizeof v);
-            return v;
         }
+        LONG v;
+        memcpy(&v, w->extra.data() + index, sizeof v);
+        return v;
     }
-    return static_cast<LONG>(GetWindowLongPtrA(hwnd, index));
+    return static_cast<LONG>(WindowLongPtr(w, index));
 }
 
 QXAPI LONG WINAPI SetWindowLongA(HWND hwnd, int index, LONG value) {

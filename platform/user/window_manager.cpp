@@ -5,6 +5,7 @@
 
 #include "casefold.h"
 
+#include <atomic>
 #include <cstring>
 
 #include <qx/winctrl.h>
@@ -22,12 +23,12 @@ constexpr size_t kMaxWindows = 0xFFFF;
 constexpr uint16_t kLastGeneration = 0x7FFF;
 
 struct Tables {
-    std::recursive_mutex lock;
+    WindowLock lock;
     std::vector<std::unique_ptr<Window>> windows; // index 0 unused
     std::vector<uint16_t> freeList;
     std::vector<std::shared_ptr<WindowClass>> classes;
     ATOM nextAtom = 0xC000;
-    HWND desktop = nullptr;
+    std::atomic<HWND> desktop{nullptr}; // set once; read without the lock
     InputState input;
     std::vector<std::weak_ptr<ThreadQueue>> queues;
     bool builtinsRegistered = false;
@@ -71,12 +72,12 @@ void CreateDesktop(Tables& t) {
     int cx = Screen().width, cy = Screen().height;
     w->rect = RECT{0, 0, cx, cy};
     w->client = w->rect;
-    t.desktop = h;
+    t.desktop.store(h, std::memory_order_release);
 }
 
 } // namespace
 
-std::recursive_mutex& Lock() {
+WindowLock& Lock() {
     return T().lock;
 }
 
@@ -104,11 +105,14 @@ Window* FindOrFail(HWND hwnd) {
 }
 
 HWND Desktop() {
-    Guard g(Lock());
     auto& t = T();
-    if (!t.desktop)
+    // Asked on nearly every call of the window system; only its creation needs the lock.
+    if (HWND h = t.desktop.load(std::memory_order_acquire))
+        return h;
+    Guard g(Lock());
+    if (!t.desktop.load(std::memory_order_relaxed))
         CreateDesktop(t);
-    return t.desktop;
+    return t.desktop.load(std::memory_order_relaxed);
 }
 
 HWND Allocate(Window*& out) {
@@ -263,7 +267,7 @@ std::shared_ptr<WindowClass> FindClass(LPCSTR nameOrAtom) {
 // ---- geometry ----
 
 bool IsTopLevel(const Window* w) {
-    return w->parent == T().desktop;
+    return w->parent == T().desktop.load(std::memory_order_relaxed);
 }
 
 RECT ScreenRect(const Window* w) {
@@ -289,7 +293,7 @@ bool VisibleChain(const Window* w) {
 }
 
 bool EnabledChain(const Window* w) {
-    for (; w && w != Find(T().desktop); w = Find(w->parent))
+    for (; w && w != Find(T().desktop.load(std::memory_order_relaxed)); w = Find(w->parent))
         if (w->style & WS_DISABLED)
             return false;
     return true;

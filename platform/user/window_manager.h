@@ -3,6 +3,7 @@
 
 #include "../gdi/rect_list.h"
 #include "thread_queue.h"
+#include "window_lock.h"
 
 #include <windows.h>
 
@@ -89,8 +90,8 @@ struct Window {
 
 // The one lock over the tables, the tree, focus, capture and the screen. It is never held
 // while a window procedure runs.
-std::recursive_mutex& Lock();
-using Guard = std::lock_guard<std::recursive_mutex>;
+WindowLock& Lock();
+using Guard = std::lock_guard<WindowLock>;
 
 // The window behind `hwnd`, or nullptr for a stale or foreign value. Lock held.
 Window* Find(HWND hwnd);

@@ -118,6 +118,46 @@ TEST_F(BitmapTest, LoadBitmapReadsBitmapResources) {
     qxUnregisterResources(module);
 }
 
+// Loads of one resource share its decoding, yet each is a bitmap of its own, and a resource
+// whose bytes changed at the same place is decoded anew.
+TEST_F(BitmapTest, LoadBitmapDecodesEachResourceAfresh) {
+    std::vector<unsigned char> res = resourceFile({{7000, packedDib4()}});
+    HMODULE module = reinterpret_cast<HMODULE>(const_cast<char*>(&kModuleAnchor));
+    ASSERT_TRUE(qxRegisterResources(module, res.data(), DWORD(res.size())));
+
+    HBITMAP first = LoadBitmapA(module, MAKEINTRESOURCEA(7000));
+    ASSERT_NE(first, nullptr);
+    HDC mem = CreateCompatibleDC(nullptr);
+    SelectObject(mem, first);
+    SetPixel(mem, 0, 0, RGB(1, 2, 3));
+    DeleteDC(mem);
+    HBITMAP second = LoadBitmapA(module, MAKEINTRESOURCEA(7000));
+    ASSERT_NE(second, nullptr);
+    expectIndexedPixels(second);
+    DeleteObject(first);
+    DeleteObject(second);
+    qxUnregisterResources(module);
+
+    // The same bitmap with its first palette entry changed, in the same buffer.
+    std::vector<unsigned char> dib = packedDib4();
+    const size_t palette = sizeof(BITMAPINFOHEADER);
+    dib[palette] = 0x40;     // blue
+    dib[palette + 2] = 0x20; // red
+    std::vector<unsigned char> changed = resourceFile({{7000, dib}});
+    ASSERT_EQ(changed.size(), res.size());
+    std::memcpy(res.data(), changed.data(), res.size());
+    ASSERT_TRUE(qxRegisterResources(module, res.data(), DWORD(res.size())));
+    HBITMAP third = LoadBitmapA(module, MAKEINTRESOURCEA(7000));
+    ASSERT_NE(third, nullptr);
+    mem = CreateCompatibleDC(nullptr);
+    SelectObject(mem, third);
+    EXPECT_EQ(GetPixel(mem, 0, 0), RGB(0x20, 0, 0x40));
+    EXPECT_EQ(GetPixel(mem, 1, 0), kPalette[1]);
+    DeleteDC(mem);
+    DeleteObject(third);
+    qxUnregisterResources(module);
+}
+
 TEST_F(BitmapTest, MalformedDescriptionsAreRefused) {
     std::vector<unsigned char> dib = packedDib4();
     const unsigned char* bits = dib.data() + sizeof(BITMAPINFOHEADER) + 64;

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <thread>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,6 +74,43 @@ struct Holder {
         close(fromChild);
     }
 };
+
+// Runs check in a child process; its answer is the child's exit code (0 for success).
+int inChild(int (*check)(const char* name), const char* name) {
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(check(name));
+    int status = -1;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// 0 when the name is open and owned elsewhere; 1 when it is not open, 2 when it is free.
+int OwnedElsewhere(const char* name) {
+    HANDLE h = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, name);
+    if (!h)
+        return 1;
+    return WaitForSingleObject(h, 0) == WAIT_TIMEOUT ? 0 : 2;
+}
+
+// 0 when nobody has the name open: OpenMutexA fails and CreateMutexA makes a new mutex.
+int ClosedEverywhere(const char* name) {
+    if (OpenMutexA(MUTEX_ALL_ACCESS, FALSE, name) || GetLastError() != ERROR_FILE_NOT_FOUND)
+        return 1;
+    HANDLE h = CreateMutexA(nullptr, FALSE, name);
+    return h && GetLastError() == ERROR_SUCCESS ? 0 : 2;
+}
+
+void OpenAndClose(const char* name, int times) {
+    for (int i = 0; i < times; ++i) {
+        HANDLE h = CreateMutexA(nullptr, FALSE, name);
+        ASSERT_NE(h, nullptr);
+        ASSERT_EQ(WaitForSingleObject(h, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+        ASSERT_TRUE(ReleaseMutex(h));
+        ASSERT_TRUE(CloseHandle(h));
+    }
+}
 
 } // namespace
 
@@ -259,4 +298,86 @@ TEST_F(MutexTest, BadHandlesFailTheWait) {
         EXPECT_FALSE(ReleaseMutex(bad));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     }
+}
+
+// A name opened and closed again and again, as a caller that opens the mutex around every use
+// does: each open is the system-wide mutex, and each close really closes it for other processes.
+TEST_F(MutexTest, OpenedAndClosedAgainStaysSystemWide) {
+    const char* name = "reopened";
+    OpenAndClose(name, 3);
+    EXPECT_EQ(inChild(ClosedEverywhere, name), 0);
+
+    // Two handles in this process are one mutex, and it excludes another process.
+    HANDLE first = CreateMutexA(nullptr, FALSE, name);
+    HANDLE second = CreateMutexA(nullptr, FALSE, name);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    ASSERT_EQ(WaitForSingleObject(first, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(inChild(OwnedElsewhere, name), 0);
+    EXPECT_TRUE(ReleaseMutex(second));
+    CloseHandle(first);
+    CloseHandle(second);
+
+    // Another process holds it while this one reopens it.
+    {
+        Holder holder = Holder::start(name);
+        ASSERT_TRUE(holder.holding());
+        HANDLE h = CreateMutexA(nullptr, FALSE, name);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+        EXPECT_EQ(WaitForSingleObject(h, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+        EXPECT_EQ(holder.finish(), 0);
+        EXPECT_EQ(WaitForSingleObject(h, 5000), static_cast<DWORD>(WAIT_OBJECT_0));
+        EXPECT_TRUE(ReleaseMutex(h));
+        CloseHandle(h);
+    }
+
+    // A holder killed while this process had the name closed: the name is new again.
+    OpenAndClose(name, 1);
+    {
+        Holder holder = Holder::start(name);
+        ASSERT_TRUE(holder.holding());
+        ASSERT_EQ(kill(holder.pid, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(holder.pid, &status, 0), holder.pid);
+    }
+    HANDLE fresh = CreateMutexA(nullptr, FALSE, name);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(WaitForSingleObject(fresh, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_TRUE(ReleaseMutex(fresh));
+    CloseHandle(fresh);
+
+    // The file removed, or the whole folder, while this process had the name closed: the next
+    // open makes a new file that other processes find.
+    for (bool wholeFolder : {false, true}) {
+        OpenAndClose(name, 1);
+        if (wholeFolder)
+            std::filesystem::remove_all(m_dir.path());
+        else
+            std::filesystem::remove(m_dir.file(name));
+        HANDLE h = CreateMutexA(nullptr, FALSE, name);
+        ASSERT_NE(h, nullptr) << wholeFolder;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+        EXPECT_TRUE(std::filesystem::exists(m_dir.file(name)));
+        ASSERT_EQ(WaitForSingleObject(h, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+        EXPECT_EQ(inChild(OwnedElsewhere, name), 0) << wholeFolder;
+        EXPECT_TRUE(ReleaseMutex(h));
+        CloseHandle(h);
+    }
+}
+
+// A forked child that closes a handle it inherited leaves the mutex open for this process: what
+// another process would find is the file's lock, which parent and child share.
+TEST_F(MutexTest, ChildClosingAnInheritedHandleLeavesItOpen) {
+    HANDLE h = CreateMutexA(nullptr, FALSE, "inherited");
+    ASSERT_NE(h, nullptr);
+    static HANDLE s_inherited;
+    s_inherited = h;
+    EXPECT_EQ(inChild([](const char*) { return CloseHandle(s_inherited) ? 0 : 1; }, nullptr), 0);
+    int fd = open(m_dir.file("inherited").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0) << "the name looks closed to other processes";
+    close(fd);
+    CloseHandle(h);
 }
