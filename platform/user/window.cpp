@@ -512,6 +512,7 @@ QXAPI LONG_PTR WINAPI SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
     case GWLP_WNDPROC:
         old = reinterpret_cast<LONG_PTR>(w->proc);
         w->proc = reinterpret_cast<WNDPROC>(value);
+        WindowTableChanged();
         break;
     case GWLP_USERDATA:
         old = w->userData;

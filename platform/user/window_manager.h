@@ -138,4 +138,12 @@ std::vector<std::shared_ptr<ThreadQueue>> AllQueues();
 // Calls the window's procedure on this thread (the caller checked the thread).
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// Calls the procedure of `hwnd` and sets `result` when `hwnd` is a live window of the calling
+// thread; false, calling nothing, for a stale handle or a window of another thread. A handle
+// resolved before needs no window lock until WindowTableChanged.
+bool CallThreadWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+// A window was freed or given another procedure: handles resolved so far are resolved again.
+// Lock held.
+void WindowTableChanged();
+
 } // namespace qx::user

@@ -5,15 +5,34 @@
 #include "MessageDispatch.h"
 #include "WindowClasses.h"
 
-#include <vector>
-
 namespace {
 
 // The object whose window CreateEx is creating on this thread; the window's first message
 // attaches it.
 thread_local CWnd* t_pWndInit = nullptr;
-// The messages being handled on this thread, innermost last (Default() answers the last).
-thread_local std::vector<MSG> t_currentMessages;
+// A message being handled on this thread, linked to the one it interrupted; the innermost is
+// what Default() answers. Frames live on the stack of AfxCallWndProc.
+struct MessageFrame {
+    MSG msg;
+    const MessageFrame* pOuter;
+};
+thread_local const MessageFrame* t_pCurrentFrame = nullptr;
+
+// Makes a frame the current message while it lives.
+class CurrentMessageScope {
+public:
+    explicit CurrentMessageScope(const MSG& msg)
+        : m_rpCurrent(t_pCurrentFrame), m_frame{msg, m_rpCurrent} {
+        m_rpCurrent = &m_frame;
+    }
+    ~CurrentMessageScope() { m_rpCurrent = m_frame.pOuter; }
+    CurrentMessageScope(const CurrentMessageScope&) = delete;
+    CurrentMessageScope& operator=(const CurrentMessageScope&) = delete;
+
+private:
+    const MessageFrame*& m_rpCurrent; // this thread's, looked up once
+    MessageFrame m_frame;
+};
 // While UpdateData runs on a window, control notifications to it are ignored, so that the
 // exchange itself does not look like user input.
 thread_local HWND t_hLockoutNotifyWindow = nullptr;
@@ -36,11 +55,12 @@ END_MESSAGE_MAP()
 // ---- The window procedure -------------------------------------------------------------------
 
 const MSG* AfxGetCurrentMessage() {
-    return t_currentMessages.empty() ? &kNoMessage : &t_currentMessages.back();
+    const MessageFrame* pFrame = t_pCurrentFrame;
+    return pFrame == nullptr ? &kNoMessage : &pFrame->msg;
 }
 
 LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
-    t_currentMessages.push_back(MSG{hWnd, nMsg, wParam, lParam, 0, {0, 0}});
+    CurrentMessageScope current(MSG{hWnd, nMsg, wParam, lParam, 0, {0, 0}});
     LRESULT result = pWnd->WindowProc(nMsg, wParam, lParam);
     // A WindowProc that swallowed WM_NCDESTROY leaves the object attached: finish here. The
     // object may have deleted itself, so only the map is consulted.
@@ -48,7 +68,6 @@ LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM l
         pWnd->Detach();
         pWnd->PostNcDestroy();
     }
-    t_currentMessages.pop_back();
     return result;
 }
 
@@ -90,28 +109,22 @@ CWnd* PASCAL CWnd::FromHandle(HWND hWnd) {
 }
 
 CWnd* PASCAL CWnd::FromHandlePermanent(HWND hWnd) {
-    auto& map = qxafx::Maps().permanentWnd;
-    auto it = map.find(hWnd);
-    return it == map.end() ? nullptr : it->second;
+    return qxafx::Maps().FindPermanent(hWnd);
 }
 
 BOOL CWnd::Attach(HWND hWndNew) {
     if (hWndNew == nullptr || m_hWnd != nullptr || !::IsWindow(hWndNew) ||
         FromHandlePermanent(hWndNew) != nullptr)
         return FALSE;
-    qxafx::Maps().permanentWnd[hWndNew] = this;
+    qxafx::Maps().AddPermanent(hWndNew, this);
     m_hWnd = hWndNew;
     return TRUE;
 }
 
 HWND CWnd::Detach() {
     HWND h = m_hWnd;
-    if (h != nullptr) {
-        auto& map = qxafx::Maps().permanentWnd;
-        auto it = map.find(h);
-        if (it != map.end() && it->second == this)
-            map.erase(it);
-    }
+    if (h != nullptr)
+        qxafx::Maps().RemovePermanent(h, this);
     m_hWnd = nullptr;
     return h;
 }
@@ -240,7 +253,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         return TRUE;
     }
     const AFX_MSGMAP* pMap = GetMessageMap();
-    if (const AFX_MSGMAP_ENTRY* e = AfxFindMessageEntry(pMap, message, 0, 0)) {
+    if (const AFX_MSGMAP_ENTRY* e = WindowMessageEntry(pMap, message)) {
         qxafx::DispatchWindowMessage(this, *e, message, wParam, lParam, pResult);
         return TRUE;
     }
@@ -259,6 +272,23 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         }
     }
     return FALSE;
+}
+
+const AFX_MSGMAP_ENTRY* CWnd::WindowMessageEntry(const AFX_MSGMAP* pMap, UINT message) const {
+    if (message >= 0xC000)
+        return AfxFindMessageEntry(pMap, message, 0, 0);
+    if (m_pEntryMap != pMap) {
+        for (MessageEntrySlot& slot : m_entrySlots)
+            slot = MessageEntrySlot{};
+        m_pEntryMap = pMap;
+    }
+    // A control's messages are numbered in a run, which this spreads over distinct slots.
+    MessageEntrySlot& slot = m_entrySlots[message % kMessageEntrySlots];
+    if (slot.nKey != message + 1) {
+        slot.nKey = message + 1;
+        slot.pEntry = AfxFindMessageEntry(pMap, message, 0, 0);
+    }
+    return slot.pEntry;
 }
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {

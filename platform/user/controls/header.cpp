@@ -369,6 +369,11 @@ LRESULT OnHeaderMessage(HWND hwnd, Header& header, UINT message, WPARAM wParam, 
 
 } // namespace
 
+int HeaderItemCount(HWND hwnd) {
+    const Header* header = Headers().Find(hwnd);
+    return header != nullptr ? static_cast<int>(header->items.size()) : 0;
+}
+
 LRESULT CALLBACK HeaderWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         if (Headers().Create(hwnd) == nullptr) {
