@@ -15,6 +15,7 @@ std::atomic<uint64_t> g_tableVersion{1};
 struct ResolvedWindow {
     HWND hwnd = nullptr;
     WNDPROC proc = nullptr;
+    RECT client{}; // as GetClientRect answers it
     uint64_t version = 0;
 };
 
@@ -28,23 +29,21 @@ size_t SlotOf(HWND hwnd) {
     return static_cast<size_t>((value * 0x9E3779B97F4A7C15ull) >> 32) % kResolvedSlots;
 }
 
-// The procedure of `hwnd` when it is a live window of the calling thread.
-bool ThreadWindowProc(HWND hwnd, WNDPROC& proc) {
+// What is known of `hwnd` when it is a live window of the calling thread, else nullptr.
+const ResolvedWindow* Resolve(HWND hwnd) {
     if (hwnd == nullptr)
-        return false;
+        return nullptr;
     ResolvedWindow& slot = t_resolved[SlotOf(hwnd)];
-    if (slot.hwnd == hwnd && slot.version == g_tableVersion.load(std::memory_order_acquire)) {
-        proc = slot.proc;
-        return true;
-    }
+    if (slot.hwnd == hwnd && slot.version == g_tableVersion.load(std::memory_order_acquire))
+        return &slot;
     auto self = CurrentQueue();
     Guard g(Lock());
     Window* w = Find(hwnd);
     if (w == nullptr || w->queue != self)
-        return false;
-    slot = ResolvedWindow{hwnd, w->proc, g_tableVersion.load(std::memory_order_relaxed)};
-    proc = w->proc;
-    return true;
+        return nullptr;
+    const RECT client{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+    slot = ResolvedWindow{hwnd, w->proc, client, g_tableVersion.load(std::memory_order_relaxed)};
+    return &slot;
 }
 
 } // namespace
@@ -54,10 +53,19 @@ void WindowTableChanged() {
 }
 
 bool CallThreadWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    WNDPROC proc = nullptr;
-    if (!ThreadWindowProc(hwnd, proc))
+    const ResolvedWindow* resolved = Resolve(hwnd);
+    if (resolved == nullptr)
         return false;
+    const WNDPROC proc = resolved->proc;
     result = proc ? proc(hwnd, msg, wParam, lParam) : DefWindowProcA(hwnd, msg, wParam, lParam);
+    return true;
+}
+
+bool ThreadWindowClient(HWND hwnd, RECT& client) {
+    const ResolvedWindow* resolved = Resolve(hwnd);
+    if (resolved == nullptr)
+        return false;
+    client = resolved->client;
     return true;
 }
 

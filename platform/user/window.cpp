@@ -202,6 +202,7 @@ bool SetWindowPosInternal(HWND hwnd, HWND after, int x, int y, int cx, int cy, U
             client.right = std::max(client.left, client.right);
             client.bottom = std::max(client.top, client.bottom);
             w->client = client;
+            WindowTableChanged();
         }
         bool zChanged = !(flags & SWP_NOZORDER) && Reorder(w, hwnd, after);
         bool shown = false;
@@ -356,6 +357,7 @@ QXAPI HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR window
             c.right = std::max(c.left, c.right);
             c.bottom = std::max(c.top, c.bottom);
             w->client = c;
+            WindowTableChanged();
         }
     }
     if (SendMessageA(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
@@ -967,6 +969,8 @@ QXAPI BOOL WINAPI GetWindowRect(HWND hwnd, LPRECT r) {
 }
 
 QXAPI BOOL WINAPI GetClientRect(HWND hwnd, LPRECT r) {
+    if (r != nullptr && ThreadWindowClient(hwnd, *r))
+        return TRUE;
     Guard g(Lock());
     Window* w = FindOrFail(hwnd);
     if (!w || !r)

@@ -142,8 +142,11 @@ LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // thread; false, calling nothing, for a stale handle or a window of another thread. A handle
 // resolved before needs no window lock until WindowTableChanged.
 bool CallThreadWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
-// A window was freed or given another procedure: handles resolved so far are resolved again.
-// Lock held.
+// Sets `client` as GetClientRect answers it when `hwnd` is a live window of the calling thread;
+// false for a stale handle or a window of another thread. Needs no window lock as above.
+bool ThreadWindowClient(HWND hwnd, RECT& client);
+// A window was freed, given another procedure or another client area: handles resolved so far
+// are resolved again. Lock held.
 void WindowTableChanged();
 
 } // namespace qx::user

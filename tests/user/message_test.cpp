@@ -97,6 +97,29 @@ TEST_F(MessageTest, SendsToThisThreadSeeANewProcedureAndRefuseAFreedHandle) {
     EXPECT_TRUE(Messages(w, {WM_USER + 5}).empty());
 }
 
+// The client area of a window of this thread is answered without the window lock once
+// resolved; every change of it must still be seen.
+TEST_F(MessageTest, TheClientAreaFollowsEveryChange) {
+    HWND w = Top(0, 0, 100, 80, WS_POPUP | WS_VISIBLE);
+    RECT rc{};
+    ASSERT_TRUE(GetClientRect(w, &rc));
+    EXPECT_EQ(rc.right, 100);
+    EXPECT_EQ(rc.bottom, 80);
+    MoveWindow(w, 0, 0, 60, 50, TRUE);
+    ASSERT_TRUE(GetClientRect(w, &rc));
+    EXPECT_EQ(rc.right, 60);
+    EXPECT_EQ(rc.bottom, 50);
+    // A scroll bar takes its room from the client area without a new window size.
+    ShowScrollBar(w, SB_VERT, TRUE);
+    ASSERT_TRUE(GetClientRect(w, &rc));
+    EXPECT_EQ(rc.right, 60 - GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_EQ(rc.bottom, 50);
+    DestroyWindow(w);
+    SetLastError(0);
+    EXPECT_FALSE(GetClientRect(w, &rc));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+}
+
 TEST_F(MessageTest, PostAnswersAsThePlatform) {
     HWND mine = Top(0, 0, 10, 10);
     HWND stale = Top(0, 0, 10, 10);

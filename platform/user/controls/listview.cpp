@@ -964,11 +964,12 @@ LRESULT CALLBACK ListViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         DropState(Views(), hwnd);
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
-    ListView* view = Views().Find(hwnd);
+    WindowStateTable<ListView>& views = Views();
+    ListView* view = views.Find(hwnd);
     if (view == nullptr) {
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
-    StateUse use(Views(), hwnd, *view);
+    StateUse use(views, hwnd, *view);
     if (view->layoutDirty && view->header != nullptr && !KeepsLayout(message)) {
         Layout(hwnd, *view);
     }
