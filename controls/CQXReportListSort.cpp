@@ -33,10 +33,9 @@ constexpr UINT kStateMask = 0xff0f;
 
 uint64_t PrefixOf(const char* pszText) {
     uint64_t nPrefix = 0;
-    size_t i = 0;
-    for (; i < kPrefixBytes && pszText[i] != '\0'; ++i)
-        nPrefix = (nPrefix << 8) | static_cast<unsigned char>(pszText[i]);
-    return nPrefix << (8 * (kPrefixBytes - i));
+    for (size_t i = 0; i < kPrefixBytes && pszText[i] != '\0'; ++i)
+        nPrefix |= uint64_t{static_cast<unsigned char>(pszText[i])} << (8 * (kPrefixBytes - 1 - i));
+    return nPrefix;
 }
 
 // The texts a sort reads, one after another, each zero-terminated. Texts are named by their

@@ -245,7 +245,6 @@ private:
     mutable const AFX_MSGMAP* m_pEntryMap = nullptr;
     mutable MessageEntrySlot m_entrySlots[kMessageEntrySlots];
 
-    friend LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
     friend struct AfxWndInternals;
 };
 

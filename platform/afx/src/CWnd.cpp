@@ -10,28 +10,22 @@ namespace {
 // The object whose window CreateEx is creating on this thread; the window's first message
 // attaches it.
 thread_local CWnd* t_pWndInit = nullptr;
-// A message being handled on this thread, linked to the one it interrupted; the innermost is
-// what Default() answers. Frames live on the stack of AfxCallWndProc.
-struct MessageFrame {
-    MSG msg;
-    const MessageFrame* pOuter;
-};
-thread_local const MessageFrame* t_pCurrentFrame = nullptr;
-
-// Makes a frame the current message while it lives.
+// Makes a message the current one of this thread (what Default() answers) while it lives, and
+// the one it interrupted current again afterwards. It lives on the stack of the delivery.
 class CurrentMessageScope {
 public:
-    explicit CurrentMessageScope(const MSG& msg)
-        : m_rpCurrent(t_pCurrentFrame), m_frame{msg, m_rpCurrent} {
-        m_rpCurrent = &m_frame;
+    CurrentMessageScope(const MSG*& rpCurrent, const MSG& msg)
+        : m_rpCurrent(rpCurrent), m_msg(msg), m_pOuter(rpCurrent) {
+        m_rpCurrent = &m_msg;
     }
-    ~CurrentMessageScope() { m_rpCurrent = m_frame.pOuter; }
+    ~CurrentMessageScope() { m_rpCurrent = m_pOuter; }
     CurrentMessageScope(const CurrentMessageScope&) = delete;
     CurrentMessageScope& operator=(const CurrentMessageScope&) = delete;
 
 private:
-    const MessageFrame*& m_rpCurrent; // this thread's, looked up once
-    MessageFrame m_frame;
+    const MSG*& m_rpCurrent;
+    MSG m_msg;
+    const MSG* m_pOuter;
 };
 // While UpdateData runs on a window, control notifications to it are ignored, so that the
 // exchange itself does not look like user input.
@@ -43,6 +37,21 @@ const MSG kNoMessage{};
 
 struct AfxWndInternals {
     static void SetSuper(CWnd* pWnd, WNDPROC proc) { pWnd->m_pfnSuper = proc; }
+
+    // AfxCallWndProc with the thread's maps at hand.
+    static LRESULT Call(qxafx::ThreadMaps& maps, CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam,
+                        LPARAM lParam) {
+        CurrentMessageScope current(maps.pCurrentMessage,
+                                    MSG{hWnd, nMsg, wParam, lParam, 0, {0, 0}});
+        LRESULT result = pWnd->WindowProc(nMsg, wParam, lParam);
+        // A WindowProc that swallowed WM_NCDESTROY leaves the object attached: finish here.
+        // The object may have deleted itself, so only the map is consulted.
+        if (nMsg == WM_NCDESTROY && maps.FindPermanent(hWnd) == pWnd) {
+            pWnd->Detach();
+            pWnd->PostNcDestroy();
+        }
+        return result;
+    }
 };
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
@@ -55,24 +64,17 @@ END_MESSAGE_MAP()
 // ---- The window procedure -------------------------------------------------------------------
 
 const MSG* AfxGetCurrentMessage() {
-    const MessageFrame* pFrame = t_pCurrentFrame;
-    return pFrame == nullptr ? &kNoMessage : &pFrame->msg;
+    const MSG* pMsg = qxafx::Maps().pCurrentMessage;
+    return pMsg == nullptr ? &kNoMessage : pMsg;
 }
 
 LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
-    CurrentMessageScope current(MSG{hWnd, nMsg, wParam, lParam, 0, {0, 0}});
-    LRESULT result = pWnd->WindowProc(nMsg, wParam, lParam);
-    // A WindowProc that swallowed WM_NCDESTROY leaves the object attached: finish here. The
-    // object may have deleted itself, so only the map is consulted.
-    if (nMsg == WM_NCDESTROY && CWnd::FromHandlePermanent(hWnd) == pWnd) {
-        pWnd->Detach();
-        pWnd->PostNcDestroy();
-    }
-    return result;
+    return AfxWndInternals::Call(qxafx::Maps(), pWnd, hWnd, nMsg, wParam, lParam);
 }
 
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
-    CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
+    qxafx::ThreadMaps& maps = qxafx::Maps();
+    CWnd* pWnd = maps.FindPermanent(hWnd);
     if (pWnd == nullptr && t_pWndInit != nullptr) {
         // The first message of a window CreateEx is making: attach its object.
         pWnd = t_pWndInit;
@@ -86,7 +88,7 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) 
         return base ? CallWindowProcA(base, hWnd, nMsg, wParam, lParam)
                     : DefWindowProcA(hWnd, nMsg, wParam, lParam);
     }
-    return AfxCallWndProc(pWnd, hWnd, nMsg, wParam, lParam);
+    return AfxWndInternals::Call(maps, pWnd, hWnd, nMsg, wParam, lParam);
 }
 
 // ---- Handle maps ----------------------------------------------------------------------------

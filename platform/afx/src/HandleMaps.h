@@ -27,6 +27,10 @@ struct ThreadMaps {
     std::unordered_map<HDC, std::unique_ptr<CDC>> tempDC;
     std::map<std::pair<void*, std::type_index>, std::unique_ptr<CGdiObject>> tempGdi;
 
+    // The message being handled on this thread, innermost (AfxGetCurrentMessage); nullptr
+    // between messages. Kept here so that a delivery finds all it needs of the thread at once.
+    const MSG* pCurrentMessage = nullptr;
+
     ~ThreadMaps() { DeleteTemporaries(); }
     // Temporary objects never own their handle: it is cleared before they go.
     void DeleteTemporaries();
