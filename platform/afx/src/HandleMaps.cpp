@@ -8,14 +8,10 @@ ThreadMaps& Maps() {
     return maps;
 }
 
-namespace {
-
-size_t FoundSlot(HWND hWnd) {
+size_t ThreadMaps::FoundSlot(HWND hWnd) {
     const auto value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(hWnd));
-    return static_cast<size_t>((value * 0x9E3779B97F4A7C15ull) >> 32) % 8;
+    return static_cast<size_t>((value * 0x9E3779B97F4A7C15ull) >> 32) % kFoundSlots;
 }
-
-} // namespace
 
 CWnd* ThreadMaps::FindPermanent(HWND hWnd) {
     FoundWnd& found = foundWnd[FoundSlot(hWnd)];

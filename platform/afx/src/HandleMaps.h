@@ -43,7 +43,9 @@ private:
         HWND hWnd = nullptr;
         CWnd* pWnd = nullptr;
     };
-    std::array<FoundWnd, 8> foundWnd{};
+    static constexpr size_t kFoundSlots = 8;
+    static size_t FoundSlot(HWND hWnd);
+    std::array<FoundWnd, kFoundSlots> foundWnd{};
 };
 
 ThreadMaps& Maps();
