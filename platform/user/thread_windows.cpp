@@ -29,13 +29,9 @@ size_t SlotOf(HWND hwnd) {
     return static_cast<size_t>((value * 0x9E3779B97F4A7C15ull) >> 32) % kResolvedSlots;
 }
 
-// What is known of `hwnd` when it is a live window of the calling thread, else nullptr.
-const ResolvedWindow* Resolve(HWND hwnd) {
-    if (hwnd == nullptr)
-        return nullptr;
-    ResolvedWindow& slot = t_resolved[SlotOf(hwnd)];
-    if (slot.hwnd == hwnd && slot.version == g_tableVersion.load(std::memory_order_acquire))
-        return &slot;
+// Resolves `hwnd` into `slot` under the window lock. Kept out of line, so that the lookup of a
+// handle resolved before stays small.
+__attribute__((noinline)) const ResolvedWindow* ResolveLocked(HWND hwnd, ResolvedWindow& slot) {
     auto self = CurrentQueue();
     Guard g(Lock());
     Window* w = Find(hwnd);
@@ -44,6 +40,16 @@ const ResolvedWindow* Resolve(HWND hwnd) {
     const RECT client{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
     slot = ResolvedWindow{hwnd, w->proc, client, g_tableVersion.load(std::memory_order_relaxed)};
     return &slot;
+}
+
+// What is known of `hwnd` when it is a live window of the calling thread, else nullptr.
+const ResolvedWindow* Resolve(HWND hwnd) {
+    if (hwnd == nullptr)
+        return nullptr;
+    ResolvedWindow& slot = t_resolved[SlotOf(hwnd)];
+    if (slot.hwnd == hwnd && slot.version == g_tableVersion.load(std::memory_order_acquire))
+        return &slot;
+    return ResolveLocked(hwnd, slot);
 }
 
 } // namespace

@@ -42,13 +42,7 @@ public:
             t_last.version == m_version.load(std::memory_order_acquire)) {
             return t_last.state;
         }
-        std::lock_guard lock(m_mutex);
-        auto it = m_states.find(hwnd);
-        if (it == m_states.end()) {
-            return nullptr;
-        }
-        t_last = LastFound{this, hwnd, it->second.get(), m_version.load(std::memory_order_relaxed)};
-        return t_last.state;
+        return FindLocked(hwnd, t_last);
     }
 
     // Drops the state of `hwnd`, if any.
@@ -70,6 +64,18 @@ private:
         State* state = nullptr;
         uint64_t version = 0;
     };
+
+    // Find under the lock, remembering what it found in `last`. Kept out of line, so that
+    // finding the state found last stays small.
+    __attribute__((noinline)) State* FindLocked(HWND hwnd, LastFound& last) const {
+        std::lock_guard lock(m_mutex);
+        auto it = m_states.find(hwnd);
+        if (it == m_states.end()) {
+            return nullptr;
+        }
+        last = LastFound{this, hwnd, it->second.get(), m_version.load(std::memory_order_relaxed)};
+        return last.state;
+    }
 
     mutable std::mutex m_mutex;
     // Bumped, under the lock, whenever a state is made or dropped.
