@@ -76,10 +76,6 @@ protected:
 
 private:
     int HeaderItemCount() const;
-    // The partitioning of SortRows over rows nLow..nHigh; texts[row - nFirst] is the sort
-    // column's text of each row, kept in step with the rows.
-    void SortRange(BOOL bAscending, int nLow, int nHigh, std::vector<CString>& texts, int nFirst);
-    void SwapRows(int a, int b);
     // The stored width of column nColumn, or -1.
     int StoredWidth(int nColumn) const;
     void RepaintForFocus(CWnd* pOtherWnd);

@@ -234,6 +234,10 @@ QXAPI LRESULT WINAPI SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM
             SendMessageA(h, message, wParam, lParam);
         return 0;
     }
+    // A window of this thread is called directly.
+    LRESULT result = 0;
+    if (CallThreadWindow(hwnd, message, wParam, lParam, result))
+        return result;
     std::shared_ptr<ThreadQueue> target;
     {
         Guard g(Lock());
@@ -503,6 +507,9 @@ QXAPI LRESULT WINAPI DispatchMessageA(const MSG* msg) {
     }
     if (!msg->hwnd)
         return 0;
+    LRESULT result = 0;
+    if (CallThreadWindow(msg->hwnd, msg->message, msg->wParam, msg->lParam, result))
+        return result;
     {
         Guard g(Lock());
         Window* w = FindOrFail(msg->hwnd);

@@ -202,6 +202,7 @@ bool SetWindowPosInternal(HWND hwnd, HWND after, int x, int y, int cx, int cy, U
             client.right = std::max(client.left, client.right);
             client.bottom = std::max(client.top, client.bottom);
             w->client = client;
+            WindowTableChanged();
         }
         bool zChanged = !(flags & SWP_NOZORDER) && Reorder(w, hwnd, after);
         bool shown = false;
@@ -357,6 +358,7 @@ QXAPI HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR window
             c.right = std::max(c.left, c.right);
             c.bottom = std::max(c.top, c.bottom);
             w->client = c;
+            WindowTableChanged();
         }
     }
     if (SendMessageA(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
@@ -524,6 +526,7 @@ QXAPI LONG_PTR WINAPI SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
     case GWLP_WNDPROC:
         old = reinterpret_cast<LONG_PTR>(w->proc);
         w->proc = reinterpret_cast<WNDPROC>(value);
+        WindowTableChanged();
         break;
     case GWLP_USERDATA:
         old = w->userData;
@@ -976,6 +979,8 @@ QXAPI BOOL WINAPI GetWindowRect(HWND hwnd, LPRECT r) {
 }
 
 QXAPI BOOL WINAPI GetClientRect(HWND hwnd, LPRECT r) {
+    if (r != nullptr && ThreadWindowClient(hwnd, *r))
+        return TRUE;
     Guard g(Lock());
     Window* w = FindOrFail(hwnd);
     if (!w || !r)

@@ -97,7 +97,9 @@ Window* Find(HWND hwnd) {
 
 Window* FindOrFail(HWND hwnd) {
     Guard g(Lock());
-    Desktop();
+    auto& t = T();
+    if (!t.desktop)
+        CreateDesktop(t);
     Window* w = Find(hwnd);
     if (!w)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -146,6 +148,7 @@ void Release(HWND hwnd) {
     auto& t = T();
     if (index >= t.windows.size() || !t.windows[index])
         return;
+    WindowTableChanged();
     // Keep the generation in a fresh record so that the next owner of the slot gets a new one.
     auto fresh = std::make_unique<Window>();
     fresh->generation = t.windows[index]->generation;
@@ -210,6 +213,9 @@ std::vector<std::shared_ptr<ThreadQueue>> AllQueues() {
 }
 
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    if (CallThreadWindow(hwnd, msg, wParam, lParam, result))
+        return result;
     WNDPROC proc;
     {
         Guard g(Lock());

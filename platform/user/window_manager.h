@@ -143,4 +143,15 @@ std::vector<std::shared_ptr<ThreadQueue>> AllQueues();
 // Calls the window's procedure on this thread (the caller checked the thread).
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// Calls the procedure of `hwnd` and sets `result` when `hwnd` is a live window of the calling
+// thread; false, calling nothing, for a stale handle or a window of another thread. A handle
+// resolved before needs no window lock until WindowTableChanged.
+bool CallThreadWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+// Sets `client` as GetClientRect answers it when `hwnd` is a live window of the calling thread;
+// false for a stale handle or a window of another thread. Needs no window lock as above.
+bool ThreadWindowClient(HWND hwnd, RECT& client);
+// A window was freed, given another procedure or another client area: handles resolved so far
+// are resolved again. Lock held.
+void WindowTableChanged();
+
 } // namespace qx::user

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -348,6 +349,42 @@ TEST_F(WindowTest, HandlersOfAClassWithAnotherFirstBaseSeeTheirObject) {
     wnd.SendMessage(WM_COMMAND, MAKEWPARAM(4000, BN_CLICKED), 0);
     EXPECT_EQ(wnd.m_nSide, 11);
     wnd.DestroyWindow();
+}
+
+// Counts the WM_DESTROY messages its own handler gets, in a counter that outlives it.
+class CDestroyCounter : public CWnd {
+public:
+    explicit CDestroyCounter(int& nDestroys) : m_nDestroys(nDestroys) {}
+
+protected:
+    afx_msg void OnDestroy() {
+        ++m_nDestroys;
+        CWnd::OnDestroy();
+    }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    int& m_nDestroys;
+};
+
+BEGIN_MESSAGE_MAP(CDestroyCounter, CWnd)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+// An object destroyed with its window still attached answers the window's last messages as
+// its base class: a handler found for its own class before must not be called then.
+TEST_F(WindowTest, AnObjectBeingDestroyedNoLongerReachesItsOwnHandlers) {
+    int nDestroys = 0;
+    auto counter = std::make_unique<CDestroyCounter>(nDestroys);
+    ASSERT_TRUE(counter->CreateEx(0, nullptr, "counter", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20,
+                                  m_wnd.m_hWnd, nullptr));
+    HWND hWnd = counter->m_hWnd;
+    counter->SendMessage(WM_DESTROY);
+    counter->SendMessage(WM_DESTROY);
+    EXPECT_EQ(nDestroys, 2);
+    counter.reset();
+    EXPECT_EQ(nDestroys, 2);
+    EXPECT_FALSE(IsWindow(hWnd));
 }
 
 // Paints a mark over the header's standard drawing, as a flat header does.

@@ -145,6 +145,10 @@ TEST_F(SortTest, TextsCompareByCharacterCode) {
         {{"b", "B", "a", "A"}, {"A", "B", "a", "b"}},
         {{"\xc3\x81rvíz", "zebra", "Zebra"}, {"Zebra", "zebra", "\xc3\x81rvíz"}},
         {{"ab", "a", ""}, {"", "a", "ab"}},
+        // Around the eighth byte, where comparing by a fixed number of leading bytes ends.
+        {{"abcdefghi", "abcdefgh\xc3\xa9", "abcdefgh", "abcdefghZ", "abcdefg"},
+         {"abcdefg", "abcdefgh", "abcdefghZ", "abcdefghi", "abcdefgh\xc3\xa9"}},
+        {{"\xc3\xa9", "\x7f", "z"}, {"z", "\x7f", "\xc3\xa9"}},
     };
     for (const Case& c : cases) {
         m_list.DeleteAllItems();
@@ -187,6 +191,21 @@ TEST_F(SortTest, RowsTakeTheirTextsImageDataAndStateAlong) {
     EXPECT_EQ(m_list.GetItemState(0, 0xff0f), 0u);
     EXPECT_EQ(m_list.GetItemState(1, 0xff0f), 0u);
     EXPECT_EQ(m_list.GetSelectedCount(), 2u);
+}
+
+// Texts longer than a first read takes, in the sort column and beside it, move whole.
+TEST_F(SortTest, LongTextsMoveWhole) {
+    const std::string longA = std::string(300, 'x') + "a";
+    const std::string longB = std::string(300, 'x') + "b";
+    const std::string longest(5000, 'q');
+    AddRow(m_list, {"r0", longB, longest}, 0);
+    AddRow(m_list, {longest, "short", "s1"}, 1);
+    AddRow(m_list, {"r2", longA, ""}, 2);
+    ASSERT_TRUE(m_list.SortRows(1, TRUE, 0, -1));
+    EXPECT_EQ(Column(m_list, 1), (std::vector<std::string>{"short", longA, longB}));
+    EXPECT_EQ(Column(m_list, 0), (std::vector<std::string>{longest, "r2", "r0"}));
+    EXPECT_EQ(Column(m_list, 2), (std::vector<std::string>{"s1", "", longest}));
+    EXPECT_EQ(Data(m_list), (std::vector<LPARAM>{1, 2, 0}));
 }
 
 TEST_F(SortTest, EqualTextsAreNeverSwapped) {

@@ -53,6 +53,73 @@ TEST_F(MessageTest, SendFromAnotherThreadRunsOnTheOwnerAndAnswersNestedSends) {
     EXPECT_EQ(answer, 41);
 }
 
+// A window of this thread is called directly once its handle was resolved; what changes the
+// window must still be seen by the next send.
+TEST_F(MessageTest, SendsToThisThreadSeeANewProcedureAndRefuseAFreedHandle) {
+    static HWND s_replacedFor = nullptr;
+    s_replacedFor = nullptr;
+    auto replacement = [](HWND h, UINT m, WPARAM, LPARAM) -> LRESULT {
+        if (m == WM_USER + 5)
+            s_replacedFor = h;
+        return 7;
+    };
+    HWND w = Top(0, 0, 10, 10);
+    Hook() = [](HWND, UINT m, WPARAM, LPARAM, LRESULT& r) {
+        r = m == WM_USER + 5 ? 3 : 0;
+        return m == WM_USER + 5;
+    };
+    EXPECT_EQ(SendMessageA(w, WM_USER + 5, 0, 0), 3);
+    EXPECT_EQ(SendMessageA(w, WM_USER + 5, 0, 0), 3) << "resolved before";
+
+    const LONG_PTR original =
+        SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+replacement));
+    EXPECT_EQ(SendMessageA(w, WM_USER + 5, 0, 0), 7);
+    EXPECT_EQ(s_replacedFor, w);
+    SetWindowLongPtrA(w, GWLP_WNDPROC, original);
+    EXPECT_EQ(SendMessageA(w, WM_USER + 5, 0, 0), 3);
+
+    DestroyWindow(w);
+    Log().clear();
+    // Windows made afterwards may take the freed entry; the old handle stays refused.
+    std::vector<HWND> later;
+    for (int i = 0; i < 4; ++i)
+        later.push_back(Top(0, 0, 10, 10));
+    SetLastError(0);
+    EXPECT_EQ(SendMessageA(w, WM_USER + 5, 0, 0), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_TRUE(Messages(w, {WM_USER + 5}).empty());
+    MSG msg{w, WM_USER + 5, 0, 0, 0, {0, 0}};
+    SetLastError(0);
+    EXPECT_EQ(DispatchMessageA(&msg), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+    for (HWND h : later)
+        EXPECT_EQ(SendMessageA(h, WM_USER + 5, 0, 0), 3);
+    EXPECT_TRUE(Messages(w, {WM_USER + 5}).empty());
+}
+
+// The client area of a window of this thread is answered without the window lock once
+// resolved; every change of it must still be seen.
+TEST_F(MessageTest, TheClientAreaFollowsEveryChange) {
+    HWND w = Top(0, 0, 100, 80, WS_POPUP | WS_VISIBLE);
+    RECT rc{};
+    ASSERT_TRUE(GetClientRect(w, &rc));
+    EXPECT_EQ(rc.right, 100);
+    EXPECT_EQ(rc.bottom, 80);
+    MoveWindow(w, 0, 0, 60, 50, TRUE);
+    ASSERT_TRUE(GetClientRect(w, &rc));
+    EXPECT_EQ(rc.right, 60);
+    EXPECT_EQ(rc.bottom, 50);
+    // A scroll bar takes its room from the client area without a new window size.
+    ShowScrollBar(w, SB_VERT, TRUE);
+    ASSERT_TRUE(GetClientRect(w, &rc));
+    EXPECT_EQ(rc.right, 60 - GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_EQ(rc.bottom, 50);
+    DestroyWindow(w);
+    SetLastError(0);
+    EXPECT_FALSE(GetClientRect(w, &rc));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+}
+
 TEST_F(MessageTest, PostAnswersAsThePlatform) {
     HWND mine = Top(0, 0, 10, 10);
     HWND stale = Top(0, 0, 10, 10);

@@ -230,7 +230,21 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 
-    friend LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
+private:
+    // The map entry of a window message (NULL for none), remembered per message so that the
+    // maps are searched once for each message an object gets, not at every delivery.
+    const AFX_MSGMAP_ENTRY* WindowMessageEntry(const AFX_MSGMAP* pMap, UINT message) const;
+
+    struct MessageEntrySlot {
+        UINT nKey = 0; // the message plus one; 0 for an empty slot
+        const AFX_MSGMAP_ENTRY* pEntry = nullptr;
+    };
+    static constexpr size_t kMessageEntrySlots = 16;
+    // The slots hold entries of this map only (an object being destroyed answers with the
+    // maps of its base classes).
+    mutable const AFX_MSGMAP* m_pEntryMap = nullptr;
+    mutable MessageEntrySlot m_entrySlots[kMessageEntrySlots];
+
     friend struct AfxWndInternals;
 };
 

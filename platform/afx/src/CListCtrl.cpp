@@ -126,10 +126,15 @@ BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCSTR lpszItem, in
 }
 
 CString CListCtrl::GetItemText(int nItem, int nSubItem) const {
-    // The control cuts the text to the buffer; a text that fills it may be longer.
-    std::string buffer(256, '\0');
+    // The control cuts the text to the buffer; a text that fills it may be longer. Most texts
+    // fit the first buffer, which needs no allocation.
+    char first[256];
+    int len = GetItemText(nItem, nSubItem, first, static_cast<int>(sizeof first));
+    if (static_cast<size_t>(len) + 4 < sizeof first)
+        return CString(first, len);
+    std::string buffer(sizeof first * 4, '\0');
     for (;;) {
-        int len = GetItemText(nItem, nSubItem, buffer.data(), static_cast<int>(buffer.size()));
+        len = GetItemText(nItem, nSubItem, buffer.data(), static_cast<int>(buffer.size()));
         if (static_cast<size_t>(len) + 4 < buffer.size() || buffer.size() >= (1u << 20))
             return CString(buffer.data(), len);
         buffer.assign(buffer.size() * 4, '\0');

@@ -5,15 +5,28 @@
 #include "MessageDispatch.h"
 #include "WindowClasses.h"
 
-#include <vector>
-
 namespace {
 
 // The object whose window CreateEx is creating on this thread; the window's first message
 // attaches it.
 thread_local CWnd* t_pWndInit = nullptr;
-// The messages being handled on this thread, innermost last (Default() answers the last).
-thread_local std::vector<MSG> t_currentMessages;
+// Makes a message the current one of this thread (what Default() answers) while it lives, and
+// the one it interrupted current again afterwards. It lives on the stack of the delivery.
+class CurrentMessageScope {
+public:
+    CurrentMessageScope(const MSG*& rpCurrent, const MSG& msg)
+        : m_rpCurrent(rpCurrent), m_msg(msg), m_pOuter(rpCurrent) {
+        m_rpCurrent = &m_msg;
+    }
+    ~CurrentMessageScope() { m_rpCurrent = m_pOuter; }
+    CurrentMessageScope(const CurrentMessageScope&) = delete;
+    CurrentMessageScope& operator=(const CurrentMessageScope&) = delete;
+
+private:
+    const MSG*& m_rpCurrent;
+    MSG m_msg;
+    const MSG* m_pOuter;
+};
 // While UpdateData runs on a window, control notifications to it are ignored, so that the
 // exchange itself does not look like user input.
 thread_local HWND t_hLockoutNotifyWindow = nullptr;
@@ -24,6 +37,21 @@ const MSG kNoMessage{};
 
 struct AfxWndInternals {
     static void SetSuper(CWnd* pWnd, WNDPROC proc) { pWnd->m_pfnSuper = proc; }
+
+    // AfxCallWndProc with the thread's maps at hand.
+    static LRESULT Call(qxafx::ThreadMaps& maps, CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam,
+                        LPARAM lParam) {
+        CurrentMessageScope current(maps.pCurrentMessage,
+                                    MSG{hWnd, nMsg, wParam, lParam, 0, {0, 0}});
+        LRESULT result = pWnd->WindowProc(nMsg, wParam, lParam);
+        // A WindowProc that swallowed WM_NCDESTROY leaves the object attached: finish here.
+        // The object may have deleted itself, so only the map is consulted.
+        if (nMsg == WM_NCDESTROY && maps.FindPermanent(hWnd) == pWnd) {
+            pWnd->Detach();
+            pWnd->PostNcDestroy();
+        }
+        return result;
+    }
 };
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
@@ -36,24 +64,17 @@ END_MESSAGE_MAP()
 // ---- The window procedure -------------------------------------------------------------------
 
 const MSG* AfxGetCurrentMessage() {
-    return t_currentMessages.empty() ? &kNoMessage : &t_currentMessages.back();
+    const MSG* pMsg = qxafx::Maps().pCurrentMessage;
+    return pMsg == nullptr ? &kNoMessage : pMsg;
 }
 
 LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
-    t_currentMessages.push_back(MSG{hWnd, nMsg, wParam, lParam, 0, {0, 0}});
-    LRESULT result = pWnd->WindowProc(nMsg, wParam, lParam);
-    // A WindowProc that swallowed WM_NCDESTROY leaves the object attached: finish here. The
-    // object may have deleted itself, so only the map is consulted.
-    if (nMsg == WM_NCDESTROY && CWnd::FromHandlePermanent(hWnd) == pWnd) {
-        pWnd->Detach();
-        pWnd->PostNcDestroy();
-    }
-    t_currentMessages.pop_back();
-    return result;
+    return AfxWndInternals::Call(qxafx::Maps(), pWnd, hWnd, nMsg, wParam, lParam);
 }
 
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
-    CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
+    qxafx::ThreadMaps& maps = qxafx::Maps();
+    CWnd* pWnd = maps.FindPermanent(hWnd);
     if (pWnd == nullptr && t_pWndInit != nullptr) {
         // The first message of a window CreateEx is making: attach its object.
         pWnd = t_pWndInit;
@@ -67,7 +88,7 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) 
         return base ? CallWindowProcA(base, hWnd, nMsg, wParam, lParam)
                     : DefWindowProcA(hWnd, nMsg, wParam, lParam);
     }
-    return AfxCallWndProc(pWnd, hWnd, nMsg, wParam, lParam);
+    return AfxWndInternals::Call(maps, pWnd, hWnd, nMsg, wParam, lParam);
 }
 
 // ---- Handle maps ----------------------------------------------------------------------------
@@ -90,28 +111,22 @@ CWnd* PASCAL CWnd::FromHandle(HWND hWnd) {
 }
 
 CWnd* PASCAL CWnd::FromHandlePermanent(HWND hWnd) {
-    auto& map = qxafx::Maps().permanentWnd;
-    auto it = map.find(hWnd);
-    return it == map.end() ? nullptr : it->second;
+    return qxafx::Maps().FindPermanent(hWnd);
 }
 
 BOOL CWnd::Attach(HWND hWndNew) {
     if (hWndNew == nullptr || m_hWnd != nullptr || !::IsWindow(hWndNew) ||
         FromHandlePermanent(hWndNew) != nullptr)
         return FALSE;
-    qxafx::Maps().permanentWnd[hWndNew] = this;
+    qxafx::Maps().AddPermanent(hWndNew, this);
     m_hWnd = hWndNew;
     return TRUE;
 }
 
 HWND CWnd::Detach() {
     HWND h = m_hWnd;
-    if (h != nullptr) {
-        auto& map = qxafx::Maps().permanentWnd;
-        auto it = map.find(h);
-        if (it != map.end() && it->second == this)
-            map.erase(it);
-    }
+    if (h != nullptr)
+        qxafx::Maps().RemovePermanent(h, this);
     m_hWnd = nullptr;
     return h;
 }
@@ -240,7 +255,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         return TRUE;
     }
     const AFX_MSGMAP* pMap = GetMessageMap();
-    if (const AFX_MSGMAP_ENTRY* e = AfxFindMessageEntry(pMap, message, 0, 0)) {
+    if (const AFX_MSGMAP_ENTRY* e = WindowMessageEntry(pMap, message)) {
         qxafx::DispatchWindowMessage(this, *e, message, wParam, lParam, pResult);
         return TRUE;
     }
@@ -259,6 +274,23 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         }
     }
     return FALSE;
+}
+
+const AFX_MSGMAP_ENTRY* CWnd::WindowMessageEntry(const AFX_MSGMAP* pMap, UINT message) const {
+    if (message >= 0xC000)
+        return AfxFindMessageEntry(pMap, message, 0, 0);
+    if (m_pEntryMap != pMap) {
+        for (MessageEntrySlot& slot : m_entrySlots)
+            slot = MessageEntrySlot{};
+        m_pEntryMap = pMap;
+    }
+    // A control's messages are numbered in a run, which this spreads over distinct slots.
+    MessageEntrySlot& slot = m_entrySlots[message % kMessageEntrySlots];
+    if (slot.nKey != message + 1) {
+        slot.nKey = message + 1;
+        slot.pEntry = AfxFindMessageEntry(pMap, message, 0, 0);
+    }
+    return slot.pEntry;
 }
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -8,6 +8,37 @@ ThreadMaps& Maps() {
     return maps;
 }
 
+size_t ThreadMaps::FoundSlot(HWND hWnd) {
+    const auto value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(hWnd));
+    return static_cast<size_t>((value * 0x9E3779B97F4A7C15ull) >> 32) % kFoundSlots;
+}
+
+CWnd* ThreadMaps::FindPermanent(HWND hWnd) {
+    FoundWnd& found = foundWnd[FoundSlot(hWnd)];
+    if (found.hWnd == hWnd && hWnd != nullptr)
+        return found.pWnd;
+    auto it = permanentWnd.find(hWnd);
+    if (it == permanentWnd.end())
+        return nullptr;
+    found = FoundWnd{hWnd, it->second};
+    return it->second;
+}
+
+void ThreadMaps::AddPermanent(HWND hWnd, CWnd* pWnd) {
+    permanentWnd[hWnd] = pWnd;
+    foundWnd[FoundSlot(hWnd)] = FoundWnd{hWnd, pWnd};
+}
+
+void ThreadMaps::RemovePermanent(HWND hWnd, CWnd* pWnd) {
+    auto it = permanentWnd.find(hWnd);
+    if (it == permanentWnd.end() || it->second != pWnd)
+        return;
+    permanentWnd.erase(it);
+    FoundWnd& found = foundWnd[FoundSlot(hWnd)];
+    if (found.hWnd == hWnd)
+        found = FoundWnd{};
+}
+
 void ThreadMaps::DeleteTemporaries() {
     for (auto& [h, w] : tempWnd)
         w->m_hWnd = nullptr;

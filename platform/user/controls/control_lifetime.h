@@ -4,8 +4,6 @@
 
 #include "window_state_table.h"
 
-#include <optional>
-
 namespace qx::controls {
 
 // What every control's state carries for the guards below.
@@ -17,17 +15,20 @@ struct StateLifetime {
 // A parent may destroy a control from inside a notification the control sends it. The
 // control's state then has to outlive the window until every call of its procedure that is
 // still running has returned. `State` derives from StateLifetime.
+template <class State>
+void ReleaseUse(WindowStateTable<State>& table, HWND hwnd, State& state) {
+    if (--state.useCount == 0 && state.destroyed) {
+        table.Destroy(hwnd);
+    }
+}
+
 template <class State> class StateUse {
 public:
     StateUse(WindowStateTable<State>& table, HWND hwnd, State& state)
         : m_table(table), m_hwnd(hwnd), m_state(state) {
         ++m_state.useCount;
     }
-    ~StateUse() {
-        if (--m_state.useCount == 0 && m_state.destroyed) {
-            m_table.Destroy(m_hwnd);
-        }
-    }
+    ~StateUse() { ReleaseUse(m_table, m_hwnd, m_state); }
     StateUse(const StateUse&) = delete;
     StateUse& operator=(const StateUse&) = delete;
 
@@ -84,7 +85,14 @@ public:
             Answer(DefWindowProcA(hwnd, message, wParam, lParam));
             return;
         }
-        m_use.emplace(table, hwnd, *m_state);
+        m_table = &table;
+        m_hwnd = hwnd;
+        ++m_state->useCount;
+    }
+    ~ControlCall() {
+        if (m_table != nullptr) {
+            ReleaseUse(*m_table, m_hwnd, *m_state);
+        }
     }
     ControlCall(const ControlCall&) = delete;
     ControlCall& operator=(const ControlCall&) = delete;
@@ -102,7 +110,8 @@ private:
     }
 
     State* m_state = nullptr;
-    std::optional<StateUse<State>> m_use;
+    WindowStateTable<State>* m_table = nullptr; // set while this call holds the state
+    HWND m_hwnd = nullptr;
     bool m_answered = false;
     LRESULT m_result = 0;
 };

@@ -396,6 +396,11 @@ LRESULT OnHeaderMessage(HWND hwnd, Header& header, UINT message, WPARAM wParam, 
 
 } // namespace
 
+int HeaderItemCount(HWND hwnd) {
+    const Header* header = Headers().Find(hwnd);
+    return header != nullptr ? static_cast<int>(header->items.Count()) : 0;
+}
+
 LRESULT CALLBACK HeaderWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     ControlCall<Header> call(Headers(), hwnd, message, wParam, lParam);
     if (call.Answered()) {

@@ -19,4 +19,9 @@ namespace qx::controls {
 // font's line height and 4 pixels.
 LRESULT CALLBACK HeaderWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The number of items of header `hwnd`, as HDM_GETITEMCOUNT answers it, without a message: a
+// list view asks for its header's columns at every sub-item it is given. 0 for a window that
+// is not a header. Only on the header's thread.
+int HeaderItemCount(HWND hwnd);
+
 } // namespace qx::controls

@@ -10,6 +10,7 @@
 #include "listview_notify.h"
 #include "listview_paint.h"
 #include "control_lifetime.h"
+#include "header.h"
 #include "window_state_table.h"
 
 #include <commctrl.h>
@@ -62,7 +63,7 @@ POINT PointOf(LPARAM lParam) {
 }
 
 int ColumnCount(const ListView& view) {
-    return view.header ? static_cast<int>(SendMessageA(view.header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+    return view.header ? HeaderItemCount(view.header) : 0;
 }
 
 HDITEMA HeaderItem(const ListView& view, int column, UINT mask) {
@@ -209,7 +210,12 @@ void InvalidateRow(HWND hwnd, const ListView& view, int index) {
     const int rowHeight = RowHeight(view, stateCy, imageCy);
     RECT client;
     GetClientRect(hwnd, &client);
-    const int64_t top = HeaderHeight(view) + static_cast<int64_t>(index - view.topRow) * rowHeight;
+    // Below the client area even without the header: the header's size is not needed.
+    const int64_t offset = static_cast<int64_t>(index - view.topRow) * rowHeight;
+    if (offset >= client.bottom) {
+        return;
+    }
+    const int64_t top = HeaderHeight(view) + offset;
     if (top >= client.bottom) {
         return;
     }
