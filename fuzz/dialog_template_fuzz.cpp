@@ -1,7 +1,7 @@
 // The dialog template reader: plain and extended templates of any bytes are read or refused
 // without reading past their end; every text read is UTF-8.
 #include "FuzzCheck.h"
-#include "UnicodeText.h"
+#include "unicode_text.h"
 
 #include <windows.h>
 #include <qx/dlgtemplate.h>

@@ -1,7 +1,7 @@
 // The registry file reader: any bytes are read or refused with a line; what is read is written
 // back in its own form and reads back to the same registry.
 #include "FuzzCheck.h"
-#include "RegistryFormat.h"
+#include "registry_format.h"
 
 #include <cstdint>
 #include <string>

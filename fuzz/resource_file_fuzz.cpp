@@ -1,7 +1,7 @@
 // The compiled resource file reader: entries lie inside the file; dialogs among them are read
 // by the template reader without reading past them.
 #include "FuzzCheck.h"
-#include "resourcefile.h"
+#include "resource_file.h"
 
 #include <windows.h>
 #include <qx/dlgtemplate.h>

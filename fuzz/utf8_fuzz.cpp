@@ -2,10 +2,10 @@
 // and case mapping, lstrcpynA's cut, the resource text conversion and the strict conversions
 // of the registry. The input is text; its first two bytes also pick an offset and a size.
 #include "FuzzCheck.h"
-#include "UnicodeText.h"
+#include "unicode_text.h"
 #include "casefold.h"
 #include "Utf8Text.h"
-#include "resourcetext.h"
+#include "resource_text.h"
 #include "utf8.h"
 
 #include <windows.h>

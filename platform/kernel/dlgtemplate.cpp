@@ -1,5 +1,5 @@
 // Reading plain and extended dialog templates into plain data for the window system.
-#include "resourcetext.h"
+#include "resource_text.h"
 
 #include <windows.h>
 #include <qx/dlgtemplate.h>

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "MountTable.h"
+#include "mount_table.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The registry functions: key handles over the registry file.
-#include "RegistryFile.h"
-#include "RegistryFormat.h"
+#include "registry_file.h"
+#include "registry_format.h"
 
 #include <cstring>
 #include <mutex>

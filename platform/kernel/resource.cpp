@@ -1,8 +1,8 @@
 // The platform's resource functions: registration, lookup by type, name and language, and
 // strings in the thread's UI language.
-#include "resourcefile.h"
-#include "resourcetable.h"
-#include "resourcetext.h"
+#include "resource_file.h"
+#include "resource_table.h"
+#include "resource_text.h"
 
 #include <windows.h>
 

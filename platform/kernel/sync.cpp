@@ -1,5 +1,5 @@
 // Mutex functions over MutexObject, and the waits on kernel handles.
-#include "MutexObject.h"
+#include "mutex_object.h"
 
 #include <cstring>
 #include <string>

@@ -7,7 +7,7 @@
 
 #include <mbstring.h>
 
-#include "MountTable.h"
+#include "mount_table.h"
 
 namespace vftest {
 namespace {

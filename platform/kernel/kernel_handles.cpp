@@ -1,5 +1,5 @@
 // The table of kernel object handles, and CloseHandle.
-#include "KernelHandles.h"
+#include "kernel_handles.h"
 
 #include <mutex>
 #include <vector>

@@ -1,7 +1,7 @@
 // The byte forms a registry file comes in: its encoding, header and line ends.
-#include "RegistryEncoding.h"
+#include "registry_encoding.h"
 
-#include "UnicodeText.h"
+#include "unicode_text.h"
 
 #include <algorithm>
 

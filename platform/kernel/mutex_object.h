@@ -1,7 +1,7 @@
 // A mutex kernel object: a robust, recursive pthread mutex, shared through a file when named.
 #pragma once
 
-#include "KernelHandles.h"
+#include "kernel_handles.h"
 
 #include <atomic>
 #include <memory>

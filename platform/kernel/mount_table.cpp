@@ -1,5 +1,5 @@
 // The network form of a path, from the mount table of the process.
-#include "MountTable.h"
+#include "mount_table.h"
 
 #include <sstream>
 #include <vector>

@@ -1,8 +1,8 @@
 // The registry file: where it is, reloading it when it changed, and saving it safely.
 #pragma once
 
-#include "RegistryEncoding.h"
-#include "RegistryTree.h"
+#include "registry_encoding.h"
+#include "registry_tree.h"
 
 #include <functional>
 #include <string>

@@ -1,5 +1,5 @@
 // The process's table of registered module resources.
-#include "resourcetable.h"
+#include "resource_table.h"
 
 #include <mutex>
 #include <new>

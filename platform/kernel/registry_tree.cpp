@@ -1,5 +1,5 @@
 // The registry's keys and values in memory.
-#include "RegistryTree.h"
+#include "registry_tree.h"
 
 #include "casefold.h"
 

@@ -1,5 +1,5 @@
 // Strict conversions between UTF-8 and UTF-16LE.
-#include "UnicodeText.h"
+#include "unicode_text.h"
 
 #include <cstdint>
 

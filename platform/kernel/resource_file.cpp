@@ -1,7 +1,7 @@
 // Reading the compiled resource file format (.res): a list of typed, named, per-language blobs.
-#include "resourcefile.h"
+#include "resource_file.h"
 
-#include "resourcetext.h"
+#include "resource_text.h"
 
 namespace qx {
 

@@ -1,8 +1,8 @@
 // Reading and writing the registry's text file format.
 #pragma once
 
-#include "RegistryEncoding.h"
-#include "RegistryTree.h"
+#include "registry_encoding.h"
+#include "registry_tree.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 // The registry file: where it is, reloading it when it changed, and saving it safely.
-#include "RegistryFile.h"
+#include "registry_file.h"
 
-#include "RegistryFormat.h"
+#include "registry_format.h"
 
 #include <cerrno>
 #include <climits>

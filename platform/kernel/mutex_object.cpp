@@ -14,7 +14,7 @@
 // the same name again then only checks that the file is still the same and takes the flock
 // again, instead of opening and mapping the file anew. Code that opens and closes a named
 // mutex around every use would otherwise pay for the whole file setup each time.
-#include "MutexObject.h"
+#include "mutex_object.h"
 
 #include <sodium.h>
 

@@ -1,7 +1,7 @@
 // Conversion of the little-endian UTF-16 text of compiled resources to UTF-8.
-#include "resourcetext.h"
+#include "resource_text.h"
 
-#include "UnicodeText.h"
+#include "unicode_text.h"
 
 namespace qx {
 

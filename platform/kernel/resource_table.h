@@ -1,7 +1,7 @@
 // The process's table of registered module resources.
 #pragma once
 
-#include "resourcefile.h"
+#include "resource_file.h"
 
 #include <windows.h>
 

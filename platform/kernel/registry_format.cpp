@@ -1,7 +1,7 @@
 // Reading and writing the registry's text file format.
-#include "RegistryFormat.h"
+#include "registry_format.h"
 
-#include "UnicodeText.h"
+#include "unicode_text.h"
 
 #include <cstdio>
 
