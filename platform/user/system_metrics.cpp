@@ -1,43 +1,10 @@
-// System colours, system metrics and system parameters of the classic look.
-#include "fontcache.h"
-#include "screen.h"
-#include "stockobjects.h"
+// System metrics and system parameters of the classic look.
+#include "../gdi/fontcache.h"
+#include "../gdi/screen.h"
 
-#include <atomic>
-#include <cstring>
+#include <windows.h>
 
 using namespace qx::gdi;
-
-namespace {
-std::atomic<int> g_screenWidth{1024};
-std::atomic<int> g_screenHeight{768};
-} // namespace
-
-namespace qx::gdi {
-int screenWidth() {
-    return g_screenWidth.load(std::memory_order_relaxed);
-}
-int screenHeight() {
-    return g_screenHeight.load(std::memory_order_relaxed);
-}
-} // namespace qx::gdi
-
-void WINAPI qxSetScreenMetrics(int cx, int cy) {
-    if (cx < 1 || cy < 1)
-        return;
-    g_screenWidth.store(cx, std::memory_order_relaxed);
-    g_screenHeight.store(cy, std::memory_order_relaxed);
-}
-
-DWORD WINAPI GetSysColor(int nIndex) {
-    COLORREF c = 0;
-    sysColor(nIndex, c);
-    return c;
-}
-
-HBRUSH WINAPI GetSysColorBrush(int nIndex) {
-    return sysColorBrush(nIndex);
-}
 
 int WINAPI GetSystemMetrics(int nIndex) {
     const int cx = screenWidth(), cy = screenHeight();

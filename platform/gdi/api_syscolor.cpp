@@ -1,0 +1,14 @@
+// System colours of the classic look, and their shared brushes.
+#include "stockobjects.h"
+
+using namespace qx::gdi;
+
+DWORD WINAPI GetSysColor(int nIndex) {
+    COLORREF c = 0;
+    sysColor(nIndex, c);
+    return c;
+}
+
+HBRUSH WINAPI GetSysColorBrush(int nIndex) {
+    return sysColorBrush(nIndex);
+}
