@@ -1,4 +1,5 @@
 // Input: injection, routing by hit-testing, capture, focus, activation, key state and carets.
+#include "input.h"
 #include "message_pump.h"
 #include "window_manager.h"
 

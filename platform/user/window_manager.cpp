@@ -315,6 +315,16 @@ bool IsDescendant(HWND ancestor, HWND hwnd) {
     return false;
 }
 
+HWND RootOf(HWND hwnd) {
+    HWND desktop = Desktop();
+    Window* w = Find(hwnd);
+    while (w && w->parent && w->parent != desktop) {
+        hwnd = w->parent;
+        w = Find(hwnd);
+    }
+    return w ? hwnd : nullptr;
+}
+
 } // namespace qx::user
 
 using namespace qx::user;

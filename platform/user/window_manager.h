@@ -116,6 +116,8 @@ bool VisibleChain(const Window* w);     // WS_VISIBLE on it and all ancestors
 bool EnabledChain(const Window* w);
 bool IsTopLevel(const Window* w);
 bool IsDescendant(HWND ancestor, HWND hwnd);
+// The top-level window that holds `hwnd` (itself when it is one); nullptr for a stale handle.
+HWND RootOf(HWND hwnd);
 
 // Input state (focus, active window, capture, cursor and keys).
 struct InputState {

@@ -1,0 +1,94 @@
+// Showing, hiding, enabling and disabling windows, and what their state answers.
+#include "input.h"
+#include "window_geometry.h"
+#include "window_manager.h"
+
+using namespace qx::user;
+
+QXAPI BOOL WINAPI ShowWindow(HWND hwnd, int cmd) {
+    bool wasVisible, child;
+    {
+        Guard g(Lock());
+        Window* w = FindOrFail(hwnd);
+        if (!w)
+            return FALSE;
+        wasVisible = w->style & WS_VISIBLE;
+        child = w->style & WS_CHILD;
+    }
+    bool show = cmd != SW_HIDE;
+    if (show == wasVisible) {
+        if (show && !child && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE &&
+            cmd != SW_SHOWMINNOACTIVE)
+            SetActiveWindow(hwnd);
+        return wasVisible;
+    }
+    SendMessageA(hwnd, WM_SHOWWINDOW, show, 0);
+    UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
+    bool activate =
+        show && !child && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWMINNOACTIVE;
+    if (!activate)
+        flags |= SWP_NOACTIVATE;
+    SetWindowPosInternal(hwnd, nullptr, 0, 0, 0, 0, flags);
+    if (!show && !child)
+        ActiveWindowGone(hwnd);
+    if (activate)
+        SetActiveWindow(hwnd);
+    return wasVisible;
+}
+
+QXAPI BOOL WINAPI IsWindowVisible(HWND hwnd) {
+    Guard g(Lock());
+    Window* w = Find(hwnd);
+    return w && VisibleChain(w);
+}
+
+QXAPI BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
+    bool wasDisabled;
+    {
+        Guard g(Lock());
+        Window* w = FindOrFail(hwnd);
+        if (!w)
+            return FALSE;
+        wasDisabled = w->style & WS_DISABLED;
+        if (wasDisabled == !enable)
+            return wasDisabled;
+        if (enable)
+            w->style &= ~WS_DISABLED;
+        else
+            w->style |= WS_DISABLED;
+    }
+    if (!enable) {
+        SendMessageA(hwnd, WM_CANCELMODE, 0, 0);
+        HWND focus = GetFocus();
+        bool inTree;
+        {
+            Guard g(Lock());
+            inTree = focus && (focus == hwnd || IsDescendant(hwnd, focus));
+            InputState& in = Input();
+            if (in.capture && (in.capture == hwnd || IsDescendant(hwnd, in.capture)))
+                in.capture = nullptr;
+        }
+        if (inTree)
+            SetFocus(nullptr);
+    }
+    SendMessageA(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    return wasDisabled;
+}
+
+QXAPI BOOL WINAPI IsWindowEnabled(HWND hwnd) {
+    Guard g(Lock());
+    Window* w = Find(hwnd);
+    return w && !(w->style & WS_DISABLED);
+}
+
+QXAPI BOOL WINAPI IsIconic(HWND hwnd) {
+    Guard g(Lock());
+    Window* w = Find(hwnd);
+    return w && (w->style & WS_MINIMIZE);
+}
+
+QXAPI BOOL WINAPI IsZoomed(HWND hwnd) {
+    Guard g(Lock());
+    Window* w = Find(hwnd);
+    return w && (w->style & WS_MAXIMIZE);
+}
