@@ -1,4 +1,4 @@
-// Input: injection, routing by hit-testing, capture, focus, activation, key state and carets.
+// Input: injection, routing by hit-testing, capture, focus, activation and key state.
 #include "input.h"
 #include "message_pump.h"
 #include "window_manager.h"
@@ -284,13 +284,6 @@ bool RouteKey(const RawEvent& e, MSG& out) {
     return true;
 }
 
-struct Caret {
-    HWND owner = nullptr;
-    POINT pos{0, 0};
-    SIZE size{0, 0};
-    int hidden = 1;
-} g_caret;
-
 } // namespace
 
 namespace qx::user {
@@ -560,21 +553,7 @@ QXAPI HWND WINAPI GetCapture(void) {
     return Input().capture;
 }
 
-// ---- cursor and keys ----
-
-QXAPI BOOL WINAPI GetCursorPos(LPPOINT p) {
-    if (!p)
-        return FALSE;
-    Guard g(Lock());
-    *p = Input().cursor;
-    return TRUE;
-}
-
-QXAPI BOOL WINAPI SetCursorPos(int x, int y) {
-    Guard g(Lock());
-    Input().cursor = POINT{x, y};
-    return TRUE;
-}
+// ---- keys, and the window under a point ----
 
 QXAPI SHORT WINAPI GetKeyState(int vk) {
     if (vk < 0 || vk > 255)
@@ -614,60 +593,4 @@ QXAPI HWND WINAPI ChildWindowFromPoint(HWND parent, POINT pt) {
         if (Window* cw = Find(c); cw && PtInRect(&cw->rect, pt))
             return c;
     return parent;
-}
-
-QXAPI HCURSOR WINAPI SetCursor(HCURSOR cursor) {
-    static HCURSOR current = nullptr;
-    Guard g(Lock());
-    HCURSOR old = current;
-    current = cursor;
-    return old;
-}
-
-// ---- carets ----
-
-QXAPI BOOL WINAPI CreateCaret(HWND hwnd, HBITMAP, int width, int height) {
-    Guard g(Lock());
-    if (!FindOrFail(hwnd))
-        return FALSE;
-    g_caret = Caret{hwnd, POINT{0, 0}, SIZE{width ? width : 1, height}, 1};
-    return TRUE;
-}
-
-QXAPI BOOL WINAPI DestroyCaret(void) {
-    Guard g(Lock());
-    g_caret = Caret{};
-    return TRUE;
-}
-
-QXAPI BOOL WINAPI SetCaretPos(int x, int y) {
-    Guard g(Lock());
-    if (!g_caret.owner)
-        return FALSE;
-    g_caret.pos = POINT{x, y};
-    return TRUE;
-}
-
-QXAPI BOOL WINAPI GetCaretPos(LPPOINT p) {
-    Guard g(Lock());
-    if (!p)
-        return FALSE;
-    *p = g_caret.pos;
-    return TRUE;
-}
-
-QXAPI BOOL WINAPI ShowCaret(HWND hwnd) {
-    Guard g(Lock());
-    if (!g_caret.owner || (hwnd && hwnd != g_caret.owner) || g_caret.hidden == 0)
-        return FALSE;
-    --g_caret.hidden;
-    return TRUE;
-}
-
-QXAPI BOOL WINAPI HideCaret(HWND hwnd) {
-    Guard g(Lock());
-    if (!g_caret.owner || (hwnd && hwnd != g_caret.owner))
-        return FALSE;
-    ++g_caret.hidden;
-    return TRUE;
 }
