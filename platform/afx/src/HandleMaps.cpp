@@ -1,4 +1,4 @@
-// The per-thread handle maps.
+// The per-thread handle maps, and how a CWnd finds, attaches and detaches its window in them.
 #include "HandleMaps.h"
 
 namespace qxafx {
@@ -55,6 +55,35 @@ void ThreadMaps::DeleteTemporaries() {
 }
 
 } // namespace qxafx
+
+CWnd* PASCAL CWnd::FromHandle(HWND hWnd) {
+    if (hWnd == nullptr)
+        return nullptr;
+    if (CWnd* p = FromHandlePermanent(hWnd))
+        return p;
+    return qxafx::TempWndObject<CWnd>(hWnd);
+}
+
+CWnd* PASCAL CWnd::FromHandlePermanent(HWND hWnd) {
+    return qxafx::Maps().FindPermanent(hWnd);
+}
+
+BOOL CWnd::Attach(HWND hWndNew) {
+    if (hWndNew == nullptr || m_hWnd != nullptr || !::IsWindow(hWndNew) ||
+        FromHandlePermanent(hWndNew) != nullptr)
+        return FALSE;
+    qxafx::Maps().AddPermanent(hWndNew, this);
+    m_hWnd = hWndNew;
+    return TRUE;
+}
+
+HWND CWnd::Detach() {
+    HWND h = m_hWnd;
+    if (h != nullptr)
+        qxafx::Maps().RemovePermanent(h, this);
+    m_hWnd = nullptr;
+    return h;
+}
 
 void AfxDeleteTempMaps() {
     qxafx::Maps().DeleteTemporaries();
