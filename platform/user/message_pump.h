@@ -1,6 +1,8 @@
-// What the message loop asks of input and painting when the posted queue is empty.
+// What the message loop asks of input and painting when the posted queue is empty (and, in
+// screen_access.h, of the display sink).
 #pragma once
 
+#include "screen_access.h"
 #include "thread_queue.h"
 
 namespace qx::user {
@@ -12,8 +14,6 @@ bool TakeInput(MSG& out);
 // Fills `out` with WM_PAINT for the first window of the calling thread (parents first) that
 // needs painting and matches `filter` (NULL: any). Answers whether there was one.
 bool NextPaint(HWND filter, MSG& out);
-// Hands the screen rectangles painted since the last call to the display sink.
-void FlushDisplay();
 // True while injected input waits to be taken.
 bool InputPending();
 

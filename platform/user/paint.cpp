@@ -1,14 +1,16 @@
-// Update regions, WM_PAINT, device contexts on the screen and the changed-rectangle report.
+// Update regions, WM_PAINT, device contexts on the screen, the changed-rectangle report and
+// what displays ask of the screen.
 #include "painting.h"
 
 #include "message_pump.h"
+#include "screen_access.h"
 
-#include <qx/display.h>
 #include <qx/surface.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 
 using namespace qx::user;
@@ -243,25 +245,19 @@ void FlushDisplay() {
         sink(context, rects.data(), static_cast<int>(rects.size()));
 }
 
-} // namespace qx::user
+// ---- what displays ask of the screen ----
 
-// ---- the display interface ----
-
-QXAPI void WINAPI qxSetDisplaySink(QXDISPLAYSINK sink, void* context) {
+BOOL ReadScreen(const std::function<BOOL(const qx::Surface&)>& read) {
     Guard g(Lock());
-    S().sink = sink;
-    S().sinkContext = context;
+    return read(Screen());
 }
 
-QXAPI void WINAPI qxFlushDisplay(void) {
-    FlushDisplay();
+const qx::Surface* ScreenSurface() {
+    Guard g(Lock());
+    return &Screen();
 }
 
-QXAPI BOOL WINAPI qxSetScreenSize(int cx, int cy) {
-    if (cx < 64 || cy < 64 || cx > 8192 || cy > 8192) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
+BOOL ResizeScreen(int cx, int cy) {
     Guard g(Lock());
     ScreenState& s = S();
     if (!s.dcs.empty()) {
@@ -279,29 +275,28 @@ QXAPI BOOL WINAPI qxSetScreenSize(int cx, int cy) {
     return TRUE;
 }
 
-QXAPI const QXSURFACE* WINAPI qxGetScreenSurface(void) {
+BOOL VisibleWindowArea(HWND hwnd, RECT* area) {
     Guard g(Lock());
-    return &Screen();
-}
-
-QXAPI BOOL WINAPI qxCopyScreen(const RECT* area, uint32_t* out, int outStride) {
-    Guard g(Lock());
+    Window* w = FindOrFail(hwnd);
+    if (!w)
+        return FALSE;
     qx::Surface& s = Screen();
-    if (!area || !out) {
+    *area = intersect(ScreenRect(w), RECT{0, 0, s.width, s.height});
+    // A hidden window shows nothing: its rectangle holds whatever lies beneath it.
+    if (!VisibleChain(w) || isEmpty(*area)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    RECT a = intersect(*area, RECT{0, 0, s.width, s.height});
-    if (!EqualRect(&a, area) || outStride < a.right - a.left) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    for (int y = a.top; y < a.bottom; ++y)
-        memcpy(out + static_cast<ptrdiff_t>(y - a.top) * outStride,
-               s.pixels + y * s.stride + a.left,
-               static_cast<size_t>(a.right - a.left) * sizeof(uint32_t));
     return TRUE;
 }
+
+void SetDisplaySink(QXDISPLAYSINK sink, void* context) {
+    Guard g(Lock());
+    S().sink = sink;
+    S().sinkContext = context;
+}
+
+} // namespace qx::user
 
 // ---- painting API ----
 
