@@ -1,0 +1,111 @@
+// Tile encoding: RGBA conversion, raw or XOR payloads, fast deflate.
+#include "tile_codec.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+namespace qx::web {
+
+void RgbaImage::Reset(int w, int h) {
+    width = w;
+    height = h;
+    bytes.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+}
+
+void RgbaImage::Read(const TileRect& r, std::vector<uint8_t>& out) const {
+    out.resize(static_cast<size_t>(r.w) * static_cast<size_t>(r.h) * 4);
+    for (int y = 0; y < r.h; ++y)
+        memcpy(out.data() + static_cast<size_t>(y) * r.w * 4,
+               bytes.data() + (static_cast<size_t>(r.y + y) * width + r.x) * 4,
+               static_cast<size_t>(r.w) * 4);
+}
+
+void RgbaImage::Write(const TileRect& r, const uint8_t* rows) {
+    for (int y = 0; y < r.h; ++y)
+        memcpy(bytes.data() + (static_cast<size_t>(r.y + y) * width + r.x) * 4,
+               rows + static_cast<size_t>(y) * r.w * 4, static_cast<size_t>(r.w) * 4);
+}
+
+void PixelsToRgba(const uint32_t* pixels, int count, uint8_t* out) {
+    for (int i = 0; i < count; ++i) {
+        uint32_t p = pixels[i];
+        out[0] = static_cast<uint8_t>(p >> 16);
+        out[1] = static_cast<uint8_t>(p >> 8);
+        out[2] = static_cast<uint8_t>(p);
+        out[3] = 255;
+        out += 4;
+    }
+}
+
+std::string Deflate(const uint8_t* data, size_t size) {
+    uLongf bound = compressBound(static_cast<uLong>(size));
+    std::string out(bound, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &bound, data, static_cast<uLong>(size),
+                  1) != Z_OK)
+        return {};
+    out.resize(bound);
+    return out;
+}
+
+bool Inflate(const std::string& stream, size_t size, std::vector<uint8_t>& out) {
+    out.resize(size);
+    uLongf got = static_cast<uLongf>(size);
+    if (uncompress(out.data(), &got, reinterpret_cast<const Bytef*>(stream.data()),
+                   static_cast<uLong>(stream.size())) != Z_OK)
+        return false;
+    return got == size;
+}
+
+namespace {
+
+void Put16(std::string& s, int v) {
+    s.push_back(static_cast<char>(v & 0xFF));
+    s.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+
+void Put32(std::string& s, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+} // namespace
+
+void AppendTile(std::string& message, const std::vector<uint8_t>& now, RgbaImage& known,
+                bool knownValid, const TileRect& r) {
+    std::string payload = Deflate(now.data(), now.size());
+    TileEncoding encoding = TileEncoding::Raw;
+    if (knownValid) {
+        std::vector<uint8_t> diff;
+        known.Read(r, diff);
+        for (size_t i = 0; i < diff.size(); ++i)
+            diff[i] ^= now[i];
+        std::string xored = Deflate(diff.data(), diff.size());
+        if (xored.size() < payload.size()) {
+            payload = std::move(xored);
+            encoding = TileEncoding::Xor;
+        }
+    }
+    known.Write(r, now.data());
+    Put16(message, r.x);
+    Put16(message, r.y);
+    Put16(message, r.w);
+    Put16(message, r.h);
+    message.push_back(static_cast<char>(encoding));
+    Put32(message, static_cast<uint32_t>(payload.size()));
+    message += payload;
+}
+
+std::string BeginTiles() {
+    std::string m;
+    m.push_back(static_cast<char>(kTilesTag));
+    Put16(m, 0);
+    return m;
+}
+
+void FinishTiles(std::string& message, int count) {
+    message[1] = static_cast<char>(count & 0xFF);
+    message[2] = static_cast<char>((count >> 8) & 0xFF);
+}
+
+} // namespace qx::web
