@@ -2,7 +2,7 @@
 // (check boxes, the message-type tree with bitmap 7000's state images, the address tree, an
 // edit, the rights combo box, buttons), a report list, and message boxes on Apply and
 // Remove. The browser tests and the benchmark drive it as they would the console.
-//   qx_display_demo [--listen ADDR] [--port N]
+//   qx_display_demo [--listen ADDR] [--port N] [--screenshot FILE]
 #include "web_display.h"
 
 #include <resource.h>
@@ -167,13 +167,16 @@ void OnSignal(int) {
 
 int main(int argc, char** argv) {
     qx::web::WebDisplayOptions options;
+    const char* screenshot = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (!strcmp(argv[i], "--listen") && i + 1 < argc) {
             options.listen = argv[++i];
         } else if (!strcmp(argv[i], "--port") && i + 1 < argc) {
             options.port = static_cast<uint16_t>(atoi(argv[++i]));
+        } else if (!strcmp(argv[i], "--screenshot") && i + 1 < argc) {
+            screenshot = argv[++i];
         } else {
-            fprintf(stderr, "usage: %s [--listen ADDR] [--port N]\n", argv[0]);
+            fprintf(stderr, "usage: %s [--listen ADDR] [--port N] [--screenshot FILE]\n", argv[0]);
             return 2;
         }
     }
@@ -196,6 +199,10 @@ int main(int argc, char** argv) {
     ShowWindow(g_page, SW_SHOW);
     AddList(g_frame);
     SetFocus(GetDlgItem(g_page, IDC_ENABLED));
+    if (screenshot) {
+        qxPumpMessages();
+        return qxRenderScreenPng(nullptr, screenshot) ? 0 : 1;
+    }
 
     std::string error;
     auto display = qx::web::WebDisplay::Start(options, error);

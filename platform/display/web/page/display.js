@@ -129,7 +129,6 @@ function createElement(data) {
         el.type = 'text';
         el.autocomplete = 'off';
         el.spellcheck = false;
-        el.addEventListener('select', selectedAll);
     } else if (data.role === 'button') {
         el = document.createElement('button');
         el.type = 'button';
@@ -273,7 +272,9 @@ screenEl.addEventListener('mousedown', (e) => {
     if (e.button > 2)
         return;
     e.preventDefault();
-    if (document.activeElement === document.body || !document.activeElement)
+    // Typed text has an editable element to arrive in until the page's focus follows the
+    // console's to the control clicked.
+    if (!editable(document.activeElement))
         keySink.focus({ preventScroll: true });
     pendingMove = screenPoint(e);
     flushMove();
@@ -359,6 +360,7 @@ document.addEventListener('beforeinput', (e) => {
         return;
     if (e.inputType === 'insertText' || e.inputType === 'insertReplacementText') {
         e.preventDefault();
+        replaceSelectedAll(e.target);
         if (e.data)
             send({ t: 'text', s: e.data });
     } else if (e.inputType !== 'insertCompositionText') {
@@ -384,11 +386,12 @@ document.addEventListener('paste', (e) => {
         send({ t: 'paste', s: text.slice(0, 4096) });
 });
 
-// Selecting the whole of a mirror edit (as a test's fill does) selects the console's text
-// the way a user would, with Home and Shift+End.
-function selectedAll(e) {
-    const el = e.target;
-    if (el.value.length === 0 || el.selectionStart !== 0 || el.selectionEnd !== el.value.length)
+// Text typed over the whole of a mirror edit's text, selected in the page (as a test's fill
+// does), replaces the console's text: it is selected first the way a user would, with Home
+// and Shift+End.
+function replaceSelectedAll(el) {
+    if (el === keySink || el.value.length === 0 || el.selectionStart !== 0 ||
+        el.selectionEnd !== el.value.length)
         return;
     for (const [code, down] of [['Home', true], ['Home', false], ['ShiftLeft', true],
         ['End', true], ['End', false], ['ShiftLeft', false]])
