@@ -7,4 +7,5 @@
 #include "qx/winres.h"
 #include "qx/wingdi.h"
 #include "qx/winuser.h"
+#include "qx/winmenu.h"
 #include "qx/winctrl.h"

@@ -1,4 +1,5 @@
 // The default window procedure and CallWindowProcA.
+#include "menu.h"
 #include "nonclient.h"
 #include "painting.h"
 #include "window_manager.h"
@@ -60,6 +61,11 @@ QXAPI LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
         NcPaint(hwnd);
         return 0;
     case WM_NCLBUTTONDOWN:
+        if (wParam == HTMENU) {
+            SendMessageA(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU, lParam);
+            return 0;
+        }
+        [[fallthrough]];
     case WM_NCLBUTTONDBLCLK:
         // A second quick press on a scroll bar is another press, not a double click.
         ScrollBarPress(hwnd, static_cast<int>(wParam),
@@ -166,12 +172,31 @@ QXAPI LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     }
     case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE)
+        switch (wParam & 0xFFF0) {
+        case SC_CLOSE:
             SendMessageA(hwnd, WM_CLOSE, 0, 0);
+            break;
+        case SC_KEYMENU:
+            TrackMenuBarByKey(hwnd, static_cast<char>(lParam));
+            break;
+        case SC_MOUSEMENU:
+            TrackMenuBarByMouse(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            break;
+        default:
+            break;
+        }
         return 0;
     case WM_SYSKEYDOWN:
-        if (wParam == VK_F4 && (lParam & (1 << 29)))
+        if (wParam == VK_F4 && (lParam & (1 << 29))) {
             SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return 0;
+        }
+        MenuKeyMessage(hwnd, msg, wParam, lParam);
+        return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+        MenuKeyMessage(hwnd, msg, wParam, lParam);
         return 0;
     default:
         return 0;

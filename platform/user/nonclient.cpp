@@ -1,6 +1,7 @@
 // Frame widths, non-client hit-testing and the classic frame: border, caption, scroll bars.
 #include "nonclient.h"
 
+#include "menu.h"
 #include "window_manager.h"
 
 #include <algorithm>
@@ -164,6 +165,20 @@ RECT FrameInsets(DWORD style, DWORD exStyle) {
     return in;
 }
 
+RECT MenuBarRect(HWND hwnd) {
+    int h = MenuBarHeight(hwnd);
+    if (!h)
+        return RECT{0, 0, 0, 0};
+    Guard g(Lock());
+    Window* w = Find(hwnd);
+    if (!w)
+        return RECT{0, 0, 0, 0};
+    int frame = FrameWidth(w->style, w->exStyle);
+    int top = frame + (HasCaption(w->style) ? GetSystemMetrics(SM_CYCAPTION) : 0);
+    int width = w->rect.right - w->rect.left;
+    return RECT{frame, top, std::max(frame, width - frame), top + h};
+}
+
 LRESULT NcCalcSize(HWND hwnd, BOOL, LPARAM lParam) {
     auto* r = reinterpret_cast<RECT*>(lParam);
     if (!r)
@@ -172,7 +187,7 @@ LRESULT NcCalcSize(HWND hwnd, BOOL, LPARAM lParam) {
     DWORD ex = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE));
     RECT in = FrameInsets(style, ex);
     r->left += in.left;
-    r->top += in.top;
+    r->top += in.top + MenuBarHeight(hwnd);
     r->right = std::max(r->left, r->right - in.right);
     r->bottom = std::max(r->top, r->bottom - in.bottom);
     return 0;
@@ -198,7 +213,13 @@ LRESULT NcHitTest(HWND hwnd, POINT pt) {
         return HTVSCROLL;
     if ((style & WS_HSCROLL) && pt.y >= cr.bottom && pt.x >= cr.left && pt.x < cr.right)
         return HTHSCROLL;
-    if (HasCaption(style) && pt.y < cr.top && pt.y >= cr.top - GetSystemMetrics(SM_CYCAPTION))
+    RECT bar = MenuBarRect(hwnd);
+    OffsetRect(&bar, wr.left, wr.top);
+    if (PtInRect(&bar, pt))
+        return HTMENU;
+    int captionBottom = cr.top - (bar.bottom - bar.top);
+    if (HasCaption(style) && pt.y < captionBottom &&
+        pt.y >= captionBottom - GetSystemMetrics(SM_CYCAPTION))
         return HTCAPTION;
     return HTBORDER;
 }
@@ -273,6 +294,10 @@ void NcPaint(HWND hwnd) {
         DrawTextA(dc, text.c_str(), -1, &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
         SelectObject(dc, old);
         r.top += h;
+    }
+    if (int bar = MenuBarHeight(hwnd)) {
+        PaintMenuBar(hwnd, dc);
+        r.top += bar;
     }
     if (ex & WS_EX_CLIENTEDGE) {
         RECT e = r;

@@ -13,6 +13,8 @@ RECT FrameInsets(DWORD style, DWORD exStyle);
 LRESULT NcCalcSize(HWND hwnd, BOOL calcValid, LPARAM lParam);
 LRESULT NcHitTest(HWND hwnd, POINT screen);
 void NcPaint(HWND hwnd);
+// The menu bar's rectangle in window coordinates (empty without a bar).
+RECT MenuBarRect(HWND hwnd);
 
 // The parts of a standard scroll bar, in the coordinates of the rectangle it was laid out in.
 // `thumbLen` is 0 when the bar shows no thumb (disabled, nothing to scroll or too short).

@@ -296,6 +296,7 @@ QXAPI HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR window
         w->style = style & ~WS_VISIBLE;
         w->exStyle = exStyle;
         w->id = child ? reinterpret_cast<LONG_PTR>(menu) : 0;
+        w->menu = child ? nullptr : menu;
         w->instance = instance;
         w->extra.assign(static_cast<size_t>(cls->wndExtra), 0);
         w->parent = parentHandle;
@@ -438,7 +439,16 @@ QXAPI BOOL WINAPI DestroyWindow(HWND hwnd) {
             in.capture = nullptr;
     }
     SendDestroy(hwnd);
+    HMENU menu = nullptr;
+    {
+        Guard g(Lock());
+        if (Window* w = Find(hwnd))
+            menu = w->menu;
+    }
     FreeTree(hwnd);
+    // A window's menu bar goes with it.
+    if (menu)
+        DestroyMenu(menu);
     return TRUE;
 }
 
@@ -1022,12 +1032,12 @@ QXAPI int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count)
     return MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy));
 }
 
-QXAPI BOOL WINAPI AdjustWindowRectEx(LPRECT r, DWORD style, BOOL, DWORD exStyle) {
+QXAPI BOOL WINAPI AdjustWindowRectEx(LPRECT r, DWORD style, BOOL menu, DWORD exStyle) {
     if (!r)
         return FALSE;
     RECT in = FrameInsets(style, exStyle);
     r->left -= in.left;
-    r->top -= in.top;
+    r->top -= in.top + (menu ? GetSystemMetrics(SM_CYMENU) : 0);
     r->right += in.right;
     r->bottom += in.bottom;
     return TRUE;
@@ -1098,8 +1108,4 @@ QXAPI int WINAPI EnumPropsA(HWND hwnd, PROPENUMPROCA proc) {
             break;
     }
     return last;
-}
-
-QXAPI HMENU WINAPI GetMenu(HWND) {
-    return nullptr;
 }

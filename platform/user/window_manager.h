@@ -81,6 +81,7 @@ struct Window {
     SCROLLINFO scroll[2]{};
     std::unique_ptr<DialogState> dialog;
     bool messageOnly = false;
+    HMENU menu = nullptr; // the menu bar of a top-level window
 };
 
 // The one lock over the tables, the tree, focus, capture and the screen. It is never held

@@ -407,4 +407,53 @@ TEST_F(WindowTest, SubclassedHeaderPaintsOverItsStandardDrawing) {
     EXPECT_GT(row.size(), 2u);
 }
 
+// Owner-drawn items of a header reach the header's object, whether it derives from CWnd with a
+// reflection entry or from the class library's header class.
+class CReflectingHeader : public CWnd {
+public:
+    std::vector<UINT> m_drawn;
+
+protected:
+    afx_msg void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
+        EXPECT_EQ(lpDrawItemStruct->hwndItem, m_hWnd);
+        m_drawn.push_back(lpDrawItemStruct->itemID);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CReflectingHeader, CWnd)
+ON_WM_DRAWITEM_REFLECT()
+END_MESSAGE_MAP()
+
+class CDrawingHeaderCtrl : public CHeaderCtrl {
+public:
+    std::vector<UINT> m_drawn;
+    void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override {
+        m_drawn.push_back(lpDrawItemStruct->itemID);
+    }
+};
+
+TEST_F(WindowTest, OwnerDrawnItemsAreReflectedToTheControlsObject) {
+    CReflectingHeader reflecting;
+    CDrawingHeaderCtrl drawing;
+    CWnd* objects[] = {&reflecting, &drawing};
+    for (int i = 0; i < 2; ++i) {
+        HWND h = CreateWindowExA(0, WC_HEADERA, "", WS_CHILD | WS_VISIBLE, 0, 30 + 40 * i, 200, 24,
+                                 m_wnd.m_hWnd, nullptr, nullptr, nullptr);
+        ASSERT_NE(h, nullptr);
+        for (int item = 0; item < 2; ++item) {
+            HDITEMA hdi{};
+            hdi.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
+            hdi.cxy = 80;
+            hdi.fmt = HDF_STRING | (item == 1 ? HDF_OWNERDRAW : 0);
+            hdi.pszText = const_cast<LPSTR>("Name");
+            ASSERT_EQ(SendMessageA(h, HDM_INSERTITEMA, item, reinterpret_cast<LPARAM>(&hdi)), item);
+        }
+        ASSERT_TRUE(objects[i]->SubclassWindow(h));
+        UpdateWindow(h);
+    }
+    EXPECT_EQ(reflecting.m_drawn, std::vector<UINT>{1});
+    EXPECT_EQ(drawing.m_drawn, std::vector<UINT>{1});
+}
+
 } // namespace

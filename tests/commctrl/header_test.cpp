@@ -96,10 +96,14 @@ TEST_F(HeaderTest, ClicksReportItemAndButton) {
         }
         return 0;
     };
+    // Only the left button clicks an item; the right one sends NM_RCLICK alone.
     Click(header, 130, 10);
+    EXPECT_EQ(TakeLog(), "HCLICK:0:1:0;RELEASED:0;");
     Click(header, 200, 10, QX_MOUSE_RIGHTDOWN, QX_MOUSE_RIGHTUP);
+    EXPECT_EQ(TakeLog(), "RCLICK:0;");
     Click(header, 50, 10, QX_MOUSE_MIDDLEDOWN, QX_MOUSE_MIDDLEUP);
-    EXPECT_EQ(clicks, "1:0;2:1;0:2;");
+    EXPECT_EQ(TakeLog(), "");
+    EXPECT_EQ(clicks, "1:0;");
     // Released over another item: no click.
     clicks.clear();
     Inject(header, QX_MOUSE_LEFTDOWN, 130, 10);

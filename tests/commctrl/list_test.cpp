@@ -264,15 +264,20 @@ TEST_F(ListTest, MouseAndKeysSelect) {
 TEST_F(ListTest, HeaderClicksAndDragsReachTheParent) {
     HWND list = MakeList();
     HWND header = Header(list);
+    // The header's own notifications reach the list's parent from the header (id 0).
+    std::vector<HWND> senders;
+    Answer() = [&](NMHDR* n) -> LRESULT {
+        senders.push_back(n->hwndFrom);
+        return 0;
+    };
     Click(header, 150, 5);
+    EXPECT_EQ(TakeLog(), "HCLICK:0:1:0;COLCLICK:1;RELEASED:0;");
+    EXPECT_EQ(senders, (std::vector<HWND>{header, list, header}));
     Click(header, 60, 5, QX_MOUSE_RIGHTDOWN, QX_MOUSE_RIGHTUP);
+    EXPECT_EQ(TakeLog(), "RCLICK:0;");
     Click(header, 250, 5, QX_MOUSE_MIDDLEDOWN, QX_MOUSE_MIDDLEUP);
-    const std::string log = TakeLog();
-    const std::string id = std::to_string(kListId);
-    EXPECT_NE(log.find("HCLICK:" + id + ":1:0;COLCLICK:1;"), std::string::npos) << log;
-    EXPECT_NE(log.find("HCLICK:" + id + ":0:1;"), std::string::npos) << log;
-    EXPECT_NE(log.find("HCLICK:" + id + ":2:2;"), std::string::npos) << log;
-    EXPECT_EQ(log.find("COLCLICK:0"), std::string::npos) << log;
+    EXPECT_EQ(TakeLog(), "");
+    Answer() = nullptr;
 
     POINT pt{120, 5};
     ClientToScreen(header, &pt);

@@ -122,6 +122,10 @@ private:
             return "HCLICK:" + std::to_string(n->idFrom) + ":" + std::to_string(h->iItem) + ":" +
                    std::to_string(h->iButton);
         }
+        case NM_RCLICK:
+            return "RCLICK:" + std::to_string(n->idFrom);
+        case NM_RELEASEDCAPTURE:
+            return "RELEASED:" + std::to_string(n->idFrom);
         case NM_SETFOCUS:
         case NM_KILLFOCUS:
             return {};

@@ -166,8 +166,7 @@ public:
     // Owner-drawn lists draw here, reflected from their parent's WM_DRAWITEM.
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
 
-protected:
-    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    DECLARE_MESSAGE_MAP()
 };
 
 class QX_EXPORT CHeaderCtrl : public CWnd {
@@ -187,6 +186,5 @@ public:
     // Owner-drawn items draw here, reflected from the parent's WM_DRAWITEM.
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
 
-protected:
-    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    DECLARE_MESSAGE_MAP()
 };

@@ -24,8 +24,7 @@ public:
     // Owner-drawn buttons draw here, reflected from their parent's WM_DRAWITEM.
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
 
-protected:
-    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    DECLARE_MESSAGE_MAP()
 };
 
 class QX_EXPORT CStatic : public CWnd {

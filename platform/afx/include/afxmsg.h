@@ -54,6 +54,7 @@ enum AfxSig : UINT_PTR {
     AfxSig_vWp,       // void (CWnd*, CPoint)
     AfxSig_vwl,       // void (UINT, LPARAM)
     AfxSig_vMMI,      // void (MINMAXINFO*)
+    AfxSig_vDRAW,     // void (LPDRAWITEMSTRUCT): WM_DRAWITEM reflected to the control
 };
 
 // One entry: a window message (nCode and nID 0), or WM_COMMAND / WM_NOTIFY with the
@@ -288,6 +289,10 @@ inline typename AfxHandlerThunk<Signature>::Function AfxLoadHandler(AFX_PMSG pfn
 #define ON_WM_GETDLGCODE() AFX_ON_WM(WM_GETDLGCODE, AfxSig_wv, UINT (CCmdTarget::*)(), OnGetDlgCode)
 #define ON_WM_DRAWITEM()                                                                           \
     AFX_ON_WM(WM_DRAWITEM, AfxSig_vOWNER, void (CCmdTarget::*)(int, LPDRAWITEMSTRUCT), OnDrawItem)
+// The parent's WM_DRAWITEM for this control, reflected to its DrawItem.
+#define ON_WM_DRAWITEM_REFLECT()                                                                   \
+    AFX_ON_WM(WM_DRAWITEM + WM_REFLECT_BASE, AfxSig_vDRAW, void(CCmdTarget::*)(LPDRAWITEMSTRUCT),  \
+              DrawItem)
 #define ON_WM_SYSCOMMAND()                                                                         \
     AFX_ON_WM(WM_SYSCOMMAND, AfxSig_vwl, void (CCmdTarget::*)(UINT, LPARAM), OnSysCommand)
 #define ON_WM_SYSCOLORCHANGE()                                                                     \

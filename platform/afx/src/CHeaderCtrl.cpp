@@ -3,6 +3,10 @@
 
 IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
 
+BEGIN_MESSAGE_MAP(CHeaderCtrl, CWnd)
+ON_WM_DRAWITEM_REFLECT()
+END_MESSAGE_MAP()
+
 namespace {
 
 LPARAM Ptr(const void* p) {
@@ -52,11 +56,3 @@ CImageList* CHeaderCtrl::SetImageList(CImageList* pImageList) {
 }
 
 void CHeaderCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
-
-BOOL CHeaderCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        return TRUE;
-    }
-    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-}

@@ -7,6 +7,10 @@
 
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 
+BEGIN_MESSAGE_MAP(CListCtrl, CWnd)
+ON_WM_DRAWITEM_REFLECT()
+END_MESSAGE_MAP()
+
 namespace {
 
 LPARAM Ptr(const void* p) {
@@ -249,11 +253,3 @@ CImageList* CListCtrl::GetImageList(int nImageListType) const {
 }
 
 void CListCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
-
-BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        return TRUE;
-    }
-    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-}

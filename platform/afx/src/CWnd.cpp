@@ -312,7 +312,13 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         AFX_NOTIFY notify{pResult, pNMHDR};
         return qxafx::DispatchCommand(this, 0, *e, &notify);
     }
-    return FALSE;
+    // Any other reflected message (WM_DRAWITEM) goes to the map entry for it plus the base.
+    const AFX_MSGMAP_ENTRY* e =
+        AfxFindMessageEntry(GetMessageMap(), WM_REFLECT_BASE + message, 0, 0);
+    if (e == nullptr)
+        return FALSE;
+    qxafx::DispatchWindowMessage(this, *e, message, wParam, lParam, pResult);
+    return TRUE;
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

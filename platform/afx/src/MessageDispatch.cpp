@@ -110,6 +110,10 @@ void DispatchWindowMessage(CWnd* pWnd, const AFX_MSGMAP_ENTRY& e, UINT, WPARAM w
             t, static_cast<int>(w), reinterpret_cast<LPDRAWITEMSTRUCT>(l));
         r = TRUE;
         break;
+    case AfxSig_vDRAW:
+        As<void (CCmdTarget::*)(LPDRAWITEMSTRUCT)>(e.pfn)(t, reinterpret_cast<LPDRAWITEMSTRUCT>(l));
+        r = TRUE;
+        break;
     case AfxSig_bWww:
         r = As<BOOL (CCmdTarget::*)(CWnd*, UINT, UINT)>(e.pfn)(t, WndOf(w), LOWORD(l), HIWORD(l));
         break;

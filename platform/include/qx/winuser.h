@@ -1038,5 +1038,3 @@ QXAPI BOOL WINAPI IsDialogMessageA(HWND hDlg, LPMSG lpMsg);
  * ERROR_INVALID_MSGBOX_STYLE for an unknown type. */
 QXAPI int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 
-/* ---- Menus: the component asks for none; a NULL menu is accepted where one is taken. ---- */
-QXAPI HMENU WINAPI GetMenu(HWND hWnd);

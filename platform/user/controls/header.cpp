@@ -274,13 +274,16 @@ void OnMouseMove(HWND hwnd, Header& header, POINT pt) {
     }
 }
 
+// Ends a drag or a press. The capture goes first, so that what the parent does on the click
+// runs without it; NM_RELEASEDCAPTURE comes last.
 void OnLeftUp(HWND hwnd, Header& header, POINT pt) {
     const int tracking = header.tracking;
     const int pressed = header.pressed;
     header.tracking = -1;
     header.pressed = -1;
     SetPressed(hwnd, header, false);
-    if (GetCapture() == hwnd) {
+    const bool captured = GetCapture() == hwnd;
+    if (captured) {
         ReleaseCapture();
     }
     if (tracking >= 0 && static_cast<size_t>(tracking) < header.items.size()) {
@@ -292,24 +295,14 @@ void OnLeftUp(HWND hwnd, Header& header, POINT pt) {
             header.items[static_cast<size_t>(tracking)].width != header.trackWidth) {
             ChangeWidth(hwnd, header, tracking, header.trackWidth);
         }
-        return;
-    }
-    if (pressed >= 0) {
+    } else if (pressed >= 0) {
         const HDHITTESTINFO hit = HitTest(hwnd, header, pt);
         if ((hit.flags & HHT_ONHEADER) && hit.iItem == pressed) {
             Notify(hwnd, HDN_ITEMCLICKA, pressed, 0, nullptr);
         }
     }
-}
-
-// A right or middle click reports the item under the mouse with its button number.
-void OnOtherButtonUp(HWND hwnd, Header& header, POINT pt, int button) {
-    const HDHITTESTINFO hit = HitTest(hwnd, header, pt);
-    if (hit.flags & (HHT_ONHEADER | HHT_ONDIVIDER)) {
-        Notify(hwnd, HDN_ITEMCLICKA, hit.iItem, button, nullptr);
-    }
-    if (button == 1) {
-        SendSimpleNotify(hwnd, NM_RCLICK);
+    if (captured) {
+        SendSimpleNotify(hwnd, NM_RELEASEDCAPTURE);
     }
 }
 
@@ -423,10 +416,8 @@ LRESULT CALLBACK HeaderWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         }
         return 0;
     case WM_RBUTTONUP:
-        OnOtherButtonUp(hwnd, *header, pt, 1);
-        return 0;
-    case WM_MBUTTONUP:
-        OnOtherButtonUp(hwnd, *header, pt, 2);
+        // A right click is no item click: NM_RCLICK alone.
+        SendSimpleNotify(hwnd, NM_RCLICK);
         return 0;
     case WM_ENABLE:
         InvalidateRect(hwnd, nullptr, TRUE);

@@ -80,6 +80,11 @@ int HeaderHeight(const ListView& view) {
     return rc.bottom - rc.top;
 }
 
+// The height of every row: the text's line and the tallest image beside it.
+int RowHeight(const ListView& view, int stateCy, int imageCy) {
+    return std::max({view.textHeight + 3, stateCy, imageCy});
+}
+
 ListMetrics MetricsOf(HWND hwnd, const ListView& view) {
     ListMetrics m;
     m.style = StyleOf(hwnd);
@@ -90,7 +95,7 @@ ListMetrics MetricsOf(HWND hwnd, const ListView& view) {
     if (view.smallImages != nullptr) {
         ImageList_GetIconSize(view.smallImages, &m.imageCx, &m.imageCy);
     }
-    m.rowHeight = std::max({view.textHeight + 3, m.stateCy, m.imageCy});
+    m.rowHeight = RowHeight(view, m.stateCy, m.imageCy);
     m.headerHeight = HeaderHeight(view);
     for (int column = 0, count = ColumnCount(view); column < count; ++column) {
         m.columnWidths.push_back(HeaderItem(view, column, HDI_WIDTH).cxy);
@@ -176,17 +181,31 @@ bool KeepsLayout(UINT message) {
     }
 }
 
+// Repaints row `index` across the client area. Only the row's band is needed, so the
+// columns are not asked for (rows change often, during a sort thousands of times), and a row
+// that is not shown costs nothing.
 void InvalidateRow(HWND hwnd, const ListView& view, int index) {
     // A pending layout has the whole client area repainted already.
-    if (view.layoutDirty) {
+    if (view.layoutDirty || index < view.topRow) {
         return;
     }
-    const ListRowGeometry g = ListRowAt(MetricsOf(hwnd, view), index);
-    RECT rc = g.bounds;
-    rc.left = 0;
+    int cx = 0;
+    int stateCy = 0;
+    int imageCy = 0;
+    if (view.stateImages != nullptr) {
+        ImageList_GetIconSize(view.stateImages, &cx, &stateCy);
+    }
+    if (view.smallImages != nullptr) {
+        ImageList_GetIconSize(view.smallImages, &cx, &imageCy);
+    }
+    const int rowHeight = RowHeight(view, stateCy, imageCy);
     RECT client;
     GetClientRect(hwnd, &client);
-    rc.right = client.right;
+    const int64_t top = HeaderHeight(view) + static_cast<int64_t>(index - view.topRow) * rowHeight;
+    if (top >= client.bottom) {
+        return;
+    }
+    const RECT rc{0, static_cast<int>(top), client.right, static_cast<int>(top) + rowHeight};
     InvalidateRect(hwnd, &rc, TRUE);
 }
 
@@ -673,25 +692,26 @@ void OnButtonDown(HWND hwnd, ListView& view, WPARAM keys, POINT pt, bool right) 
     }
 }
 
-// Header notifications: the list keeps its rows in line with the columns, turns a left click
-// into LVN_COLUMNCLICK, and passes each on to its parent as its own.
+// Header notifications: the list keeps its rows in line with the columns and passes each on
+// to its parent unchanged (from the header, id 0); a left click on an item is then also
+// reported as LVN_COLUMNCLICK.
 LRESULT OnHeaderNotify(HWND hwnd, ListView& view, NMHDR* header) {
     const UINT code = header->code;
     if (code == HDN_ITEMCHANGEDA || code == HDN_ITEMCHANGEDW || code == HDN_TRACKA) {
         Changed(hwnd, view);
     }
-    HWND parent = GetParent(hwnd);
-    LRESULT answer = 0;
-    if (parent != nullptr) {
-        const NMHDR saved = *header;
-        header->hwndFrom = hwnd;
-        header->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
-        answer = SendMessageA(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
-        *header = saved;
+    // Only the item notifications carry more than the NMHDR.
+    int clicked = -1;
+    if ((code == HDN_ITEMCLICKA || code == HDN_ITEMCLICKW) &&
+        reinterpret_cast<NMHEADERA*>(header)->iButton == 0 && !(StyleOf(hwnd) & LVS_NOSORTHEADER)) {
+        clicked = reinterpret_cast<NMHEADERA*>(header)->iItem;
     }
-    if (code == HDN_ITEMCLICKA && reinterpret_cast<NMHEADERA*>(header)->iButton == 0 &&
-        !(StyleOf(hwnd) & LVS_NOSORTHEADER)) {
-        NotifyListItem(hwnd, LVN_COLUMNCLICK, -1, reinterpret_cast<NMHEADERA*>(header)->iItem, 0);
+    LRESULT answer = 0;
+    if (HWND parent = GetParent(hwnd)) {
+        answer = SendMessageA(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
+    }
+    if (clicked >= 0 && IsWindow(hwnd)) {
+        NotifyListItem(hwnd, LVN_COLUMNCLICK, -1, clicked, 0);
     }
     return answer;
 }

@@ -13,9 +13,9 @@ namespace qx::controls {
 // state change is announced with LVN_ITEMCHANGING (the parent may refuse) and
 // LVN_ITEMCHANGED. A left click sends NM_CLICK when the button is released. Scroll bars
 // appear when rows or columns overflow; the header scrolls sideways with the rows. Header
-// notifications are passed on to the parent as the list's own, and a left click on a column
-// also as LVN_COLUMNCLICK. While a deletion is being reported, rows can be neither inserted nor
-// deleted.
+// notifications are passed on to the parent unchanged (from the header, id 0), and a left
+// click on a column is then also reported as LVN_COLUMNCLICK. While a deletion is being reported,
+// rows can be neither inserted nor deleted.
 LRESULT CALLBACK ListViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 } // namespace qx::controls

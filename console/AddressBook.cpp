@@ -1,0 +1,169 @@
+// The address-book dialog: a report list of name and address with OK and Cancel, built from
+// an in-memory template.
+#include "AddressBook.h"
+
+#include "ConsoleTexts.h"
+
+#include <CQXReportList.h>
+
+#include <commctrl.h>
+
+namespace qxconsole {
+
+namespace {
+
+constexpr int kListId = 1000;
+
+struct DialogData {
+    const std::vector<AddressBookEntry>* book;
+    bool hungarian;
+    std::string chosen;
+    CQXReportList list; // sorts by a clicked column, keeps its widths in the profile
+};
+
+// A template without controls (they are made in WM_INITDIALOG): header, no menu, the
+// default class, an empty title (set later, in UTF-8) and the font.
+std::vector<WORD> DialogTemplate() {
+    std::vector<WORD> words;
+    auto dword = [&](DWORD d) {
+        words.push_back(LOWORD(d));
+        words.push_back(HIWORD(d));
+    };
+    dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
+    dword(0);
+    for (WORD w :
+         {WORD(0), WORD(0), WORD(0), WORD(260), WORD(150), WORD(0), WORD(0), WORD(0), WORD(8)})
+        words.push_back(w);
+    for (const char* p = "MS Sans Serif"; *p; ++p)
+        words.push_back(static_cast<WORD>(*p));
+    words.push_back(0);
+    return words;
+}
+
+RECT Units(HWND dlg, int x, int y, int cx, int cy) {
+    RECT r{x, y, x + cx, y + cy};
+    MapDialogRect(dlg, &r);
+    return r;
+}
+
+HWND Control(HWND dlg, DWORD ex, const char* cls, const char* text, DWORD style, RECT r, int id) {
+    HWND h = CreateWindowExA(ex, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top,
+                             r.right - r.left, r.bottom - r.top, dlg,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    SendMessageA(h, WM_SETFONT, SendMessageA(dlg, WM_GETFONT, 0, 0), FALSE);
+    return h;
+}
+
+void FillList(HWND list, const DialogData& data) {
+    SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    RECT r;
+    GetClientRect(list, &r);
+    const char* heads[] = {Say(Text::ColumnName, data.hungarian),
+                           Say(Text::ColumnAddress, data.hungarian)};
+    for (int i = 0; i < 2; ++i) {
+        LVCOLUMNA col{};
+        col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        col.pszText = const_cast<LPSTR>(heads[i]);
+        col.cx = i == 0 ? (r.right - r.left) * 2 / 5 : (r.right - r.left) * 3 / 5 - 4;
+        col.iSubItem = i;
+        SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(&col));
+    }
+    int row = 0;
+    for (const AddressBookEntry& e : *data.book) {
+        LVITEMA item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = row;
+        item.pszText = const_cast<LPSTR>(e.name.c_str());
+        SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+        item.iSubItem = 1;
+        item.pszText = const_cast<LPSTR>(e.address.c_str());
+        SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&item));
+        ++row;
+    }
+}
+
+// The addresses of the selected rows, in the list's order (which a click on a column
+// header may have changed).
+std::string Selected(HWND list) {
+    std::string out;
+    int i = -1;
+    while ((i = static_cast<int>(
+                SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(i), LVNI_SELECTED))) >= 0) {
+        char address[1024] = "";
+        LVITEMA item{};
+        item.iSubItem = 1;
+        item.pszText = address;
+        item.cchTextMax = sizeof address;
+        SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(&item));
+        if (!out.empty())
+            out += "; ";
+        out += address;
+    }
+    return out;
+}
+
+INT_PTR CALLBACK DialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* data = reinterpret_cast<DialogData*>(GetWindowLongPtrA(dlg, DWLP_USER));
+    switch (msg) {
+    case WM_INITDIALOG: {
+        data = reinterpret_cast<DialogData*>(lParam);
+        SetWindowLongPtrA(dlg, DWLP_USER, lParam);
+        SetWindowTextA(dlg, Say(Text::AddressBook, data->hungarian));
+        RECT r = Units(dlg, 7, 7, 246, 112);
+        if (!data->list.CreateEx(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
+                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT |
+                                     LVS_SHOWSELALWAYS,
+                                 r, CWnd::FromHandle(dlg), kListId)) {
+            EndDialog(dlg, IDCANCEL);
+            return FALSE;
+        }
+        HWND list = data->list.GetSafeHwnd();
+        SendMessageA(list, WM_SETFONT, SendMessageA(dlg, WM_GETFONT, 0, 0), FALSE);
+        data->list.SetWidthsKey("Address book", "Columns");
+        Control(dlg, 0, "Button", Say(Text::Ok, data->hungarian), WS_TABSTOP | BS_DEFPUSHBUTTON,
+                Units(dlg, 149, 126, 50, 14), IDOK);
+        Control(dlg, 0, "Button", Say(Text::Cancel, data->hungarian), WS_TABSTOP | BS_PUSHBUTTON,
+                Units(dlg, 203, 126, 50, 14), IDCANCEL);
+        FillList(list, *data);
+        SetFocus(list);
+        return FALSE;
+    }
+    case WM_NOTIFY: {
+        auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+        if (hdr && hdr->idFrom == kListId && hdr->code == NM_DBLCLK)
+            PostMessageA(dlg, WM_COMMAND, IDOK, 0);
+        return FALSE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK && data) {
+            data->chosen = Selected(GetDlgItem(dlg, kListId));
+            EndDialog(dlg, IDOK);
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dlg, IDCANCEL);
+            return TRUE;
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+} // namespace
+
+std::optional<std::string> ChooseAddresses(HWND owner, const std::vector<AddressBookEntry>& book,
+                                           bool hungarian) {
+    std::vector<WORD> tpl = DialogTemplate();
+    DialogData data{&book, hungarian, {}, {}};
+    INT_PTR rc = DialogBoxIndirectParamA(nullptr, reinterpret_cast<LPCDLGTEMPLATEA>(tpl.data()),
+                                         owner, DialogProc, reinterpret_cast<LPARAM>(&data));
+    if (rc != IDOK)
+        return std::nullopt;
+    return data.chosen;
+}
+
+} // namespace qxconsole

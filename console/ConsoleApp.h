@@ -1,0 +1,43 @@
+// The console as an application of the class library: its start, message loop and end.
+#pragma once
+
+#include "Console.h"
+#include "Options.h"
+
+#include <afxwin.h>
+
+#include <memory>
+
+namespace qxconsole {
+
+class ConsoleApp : public CWinApp {
+public:
+    ConsoleApp(ConsoleOptions options, ConsoleConfig config);
+    ~ConsoleApp() override;
+
+    // Starts the console (and with --screenshot takes the picture and ends); FALSE when it
+    // cannot start (the message is on stderr).
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    // F5 refreshes the page wherever the focus is.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    Console* GetConsole() const { return m_console.get(); }
+    // Handles every message waiting, as Run does, without waiting for more; then reports the
+    // screen's changes.
+    void PumpPending();
+    int ExitCode() const { return m_exitCode; }
+
+private:
+    bool TakeScreenshot(const std::string& file);
+
+    ConsoleOptions m_options;
+    std::unique_ptr<Console> m_console;
+    std::unique_ptr<Display> m_display;
+    int m_exitCode = 0;
+};
+
+// Hungarian when --lang says so, else the configuration's language, else LANG and friends.
+bool WantsHungarian(const std::optional<Language>& option, Language configured);
+
+} // namespace qxconsole

@@ -1,0 +1,245 @@
+// The configuration file: an INI text with sections [Console], [Remote machines],
+// [Message types en], [Message types hu] and [Address book].
+#include "ConsoleConfig.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qxconsole {
+
+namespace {
+
+constexpr char kConsole[] = "Console";
+constexpr char kRemotes[] = "Remote machines";
+constexpr char kTypesEn[] = "Message types en";
+constexpr char kTypesHu[] = "Message types hu";
+constexpr char kAddressBook[] = "Address book";
+
+std::string Trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos)
+        return "";
+    size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+// Whether a key or value can be written and read back unchanged.
+bool Storable(const std::string& s) {
+    return s == Trim(s) && s.find_first_of("\n=[];#") == std::string::npos;
+}
+
+const char* LanguageWord(Language l) {
+    switch (l) {
+    case Language::English:
+        return "en";
+    case Language::Hungarian:
+        return "hu";
+    default:
+        return "auto";
+    }
+}
+
+} // namespace
+
+ConsoleConfig ConsoleConfig::Defaults() {
+    ConsoleConfig c;
+    c.remotes = {{"BRANCH01", "WORKGROUP"}};
+    c.typesEnglish = {"All message types", "Errors",       "Warnings", "Information",
+                      "Security audit",    "Virus alerts", "Backup",   "Service start and stop",
+                      "Disk space",        "Licences"};
+    c.typesHungarian = {"Minden üzenettípus",
+                        "Hibák",
+                        "Figyelmeztetések",
+                        "Tájékoztatás",
+                        "Biztonsági napló",
+                        "Vírusriasztások",
+                        "Mentés",
+                        "Szolgáltatások indítása és leállítása",
+                        "Lemezterület",
+                        "Licencek"};
+    c.addressBook = {{"Administrator", "admin@example.com"},
+                     {"Help desk", "helpdesk@example.com"},
+                     {"Operations", "operations@example.com"}};
+    return c;
+}
+
+std::filesystem::path DefaultConfigPath() {
+    if (const char* p = std::getenv("QX_CONSOLE_CONFIG"); p && *p)
+        return p;
+    std::filesystem::path folder;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        folder = std::filesystem::path(xdg) / "qx";
+    else
+        folder = std::filesystem::path(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") /
+                 ".config" / "qx";
+    return folder / "console.ini";
+}
+
+std::optional<ConsoleConfig> ParseConfig(const std::string& text, const std::string& name,
+                                         std::string& error) {
+    ConsoleConfig c = ConsoleConfig::Defaults();
+    c.remotes.clear();
+    c.addressBook.clear();
+    std::set<std::string> seenSections, remoteHosts;
+    std::string section;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    auto fail = [&](const std::string& why) {
+        error = name + ":" + std::to_string(lineNo) + ": " + why;
+        return std::nullopt;
+    };
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        std::string line = Trim(raw);
+        if (line.empty() || line[0] == '#' || line[0] == ';')
+            continue;
+        if (line[0] == '[') {
+            if (line.back() != ']')
+                return fail("a section header must end with ']'");
+            section = Trim(line.substr(1, line.size() - 2));
+            if (section != kConsole && section != kRemotes && section != kTypesEn &&
+                section != kTypesHu && section != kAddressBook)
+                return fail("unknown section [" + section + "]");
+            if (!seenSections.insert(section).second)
+                return fail("section [" + section + "] appears twice");
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            return fail("expected NAME = VALUE");
+        std::string key = Trim(line.substr(0, eq)), value = Trim(line.substr(eq + 1));
+        if (key.empty())
+            return fail("the name before '=' is empty");
+        if (section.empty())
+            return fail("'" + key + "' stands before any section");
+        if (section == kConsole) {
+            if (key != "Language")
+                return fail("unknown setting '" + key + "' in [Console]");
+            if (value == "en")
+                c.language = Language::English;
+            else if (value == "hu")
+                c.language = Language::Hungarian;
+            else if (value == "auto" || value.empty())
+                c.language = Language::Auto;
+            else
+                return fail("Language must be en, hu or auto, not '" + value + "'");
+        } else if (section == kRemotes) {
+            if (value.empty())
+                return fail("the remote machine '" + key + "' needs its domain after '='");
+            if (key.find('\\') != std::string::npos || value.find('\\') != std::string::npos)
+                return fail("a machine or domain name cannot hold a backslash");
+            std::string folded = key;
+            for (char& ch : folded)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (!remoteHosts.insert(folded + "\\" + value).second)
+                return fail("the remote machine '" + key + "' is listed twice");
+            c.remotes.push_back({key, value});
+        } else if (section == kTypesEn || section == kTypesHu) {
+            char* end = nullptr;
+            long n = std::strtol(key.c_str(), &end, 10);
+            if (*end || n < 0 || n > 9)
+                return fail("message types are numbered 0 to 9, not '" + key + "'");
+            (section == kTypesEn ? c.typesEnglish : c.typesHungarian)[static_cast<size_t>(n)] =
+                value;
+        } else {
+            if (value.empty())
+                return fail("the address book entry '" + key + "' needs an address after '='");
+            c.addressBook.push_back({key, value});
+        }
+    }
+    return c;
+}
+
+std::string FormatConfig(const ConsoleConfig& c) {
+    std::ostringstream out;
+    out << "# The console's configuration. Lines are NAME = VALUE; '#' starts a comment.\n\n"
+        << "[" << kConsole << "]\n"
+        << "# en, hu, or auto (from LANG)\n"
+        << "Language = " << LanguageWord(c.language) << "\n\n"
+        << "[" << kRemotes << "]\n"
+        << "# MACHINE = DOMAIN: each is a target reached as Windows:\\MACHINE\\DOMAIN\n";
+    for (const RemoteMachine& r : c.remotes)
+        out << r.host << " = " << r.domain << "\n";
+    for (const auto* section : {kTypesEn, kTypesHu}) {
+        const MessageTypeNames& names = section == kTypesEn ? c.typesEnglish : c.typesHungarian;
+        out << "\n[" << section << "]\n# 0 heads the list; 1 to 9 are the message types\n";
+        for (size_t i = 0; i < names.size(); ++i)
+            out << i << " = " << names[i] << "\n";
+    }
+    out << "\n[" << kAddressBook << "]\n# NAME = ADDRESS\n";
+    for (const AddressBookEntry& e : c.addressBook)
+        out << e.name << " = " << e.address << "\n";
+    return out.str();
+}
+
+bool SaveConfig(const std::filesystem::path& path, const ConsoleConfig& config,
+                std::string& error) {
+    for (const RemoteMachine& r : config.remotes)
+        if (!Storable(r.host) || !Storable(r.domain)) {
+            error = path.string() + ": the machine name '" + r.host + "' cannot be stored";
+            return false;
+        }
+    for (const AddressBookEntry& e : config.addressBook)
+        if (!Storable(e.name) || e.address.find('\n') != std::string::npos) {
+            error = path.string() + ": the address book entry '" + e.name + "' cannot be stored";
+            return false;
+        }
+    std::error_code ec;
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), ec);
+    std::string tmp = path.string() + ".tmp-" + std::to_string(getpid());
+    std::string text = FormatConfig(config);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0;
+    for (size_t done = 0; ok && done < text.size();) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += ok ? static_cast<size_t>(n) : 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    int saved = errno;
+    if (fd >= 0 && ::close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        error = path.string() + ": cannot write: " + std::strerror(saved);
+    }
+    return ok;
+}
+
+std::optional<ConsoleConfig> LoadConfig(const std::filesystem::path& path, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        ConsoleConfig c = ConsoleConfig::Defaults();
+        if (!SaveConfig(path, c, error))
+            return std::nullopt;
+        return c;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path.string() + ": cannot read: " + std::strerror(errno);
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ParseConfig(text.str(), path.string(), error);
+}
+
+} // namespace qxconsole

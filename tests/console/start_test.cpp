@@ -1,0 +1,113 @@
+// The console as it starts: the menu bar from its own menus and event 2's records, the
+// target tree, the first-run seeding of the store, and the menu update before a pop-up opens.
+#include "console_fixture.h"
+
+#include <commctrl.h>
+
+using namespace qxconsole;
+
+namespace {
+
+std::string ItemText(HMENU menu, UINT pos) {
+    char text[256] = "";
+    GetMenuStringA(menu, pos, text, sizeof text, MF_BYPOSITION);
+    return text;
+}
+
+class ConsoleStart : public ConsoleFixture {};
+
+TEST_F(ConsoleStart, TheMenuBarHoldsTheComponentsGroupWithItsCommandAndSeparator) {
+    ASSERT_TRUE(StartConsole());
+    HMENU bar = GetMenu(Frame().GetSafeHwnd());
+    ASSERT_EQ(GetMenuItemCount(bar), 4);
+    EXPECT_EQ(ItemText(bar, 0), "&File");
+    EXPECT_EQ(ItemText(bar, 1), "&Settings");
+    EXPECT_EQ(ItemText(bar, 2), "&View");
+    EXPECT_EQ(ItemText(bar, 3), "&Help");
+    HMENU settings = GetSubMenu(bar, 1);
+    ASSERT_EQ(GetMenuItemCount(settings), 2);
+    EXPECT_EQ(ItemText(settings, 0), "General settings");
+    EXPECT_EQ(GetMenuItemID(settings, 0), 1059u);
+    EXPECT_TRUE(GetMenuState(settings, 1, MF_BYPOSITION) & MF_SEPARATOR);
+    EXPECT_EQ(ItemText(GetSubMenu(bar, 2), 0), "&Refresh\tF5");
+    EXPECT_EQ(Con().Menus().Description(1059), "Central alert - General settings");
+}
+
+TEST_F(ConsoleStart, HungarianMenusAndTreeFollowTheLanguage) {
+    ConsoleOptions options;
+    options.language = Language::Hungarian;
+    ASSERT_TRUE(StartConsole(ConsoleConfig::Defaults(), options));
+    HMENU bar = GetMenu(Frame().GetSafeHwnd());
+    EXPECT_EQ(ItemText(bar, 1), "&Beállítások");
+    EXPECT_EQ(ItemText(GetSubMenu(bar, 1), 0), "Általános beállítások");
+    CTreeCtrl& tree = Frame().Tree();
+    EXPECT_EQ(std::string(tree.GetItemText(tree.GetRootItem())), "Ez a gép (TESTHOST)");
+}
+
+TEST_F(ConsoleStart, TheTreeShowsThisMachineAndTheRemotesEachWithTheComponent) {
+    ConsoleConfig config = ConsoleConfig::Defaults();
+    config.remotes.push_back({"LAB7", "SCIENCE"});
+    ASSERT_TRUE(StartConsole(config));
+    CTreeCtrl& tree = Frame().Tree();
+    std::vector<std::string> machines, components;
+    for (HTREEITEM m = tree.GetRootItem(); m; m = tree.GetNextSiblingItem(m)) {
+        machines.push_back(std::string(tree.GetItemText(m)));
+        components.push_back(std::string(tree.GetItemText(tree.GetChildItem(m))));
+    }
+    EXPECT_EQ(machines, (std::vector<std::string>{"This machine (TESTHOST)", "BRANCH01 (WORKGROUP)",
+                                                  "LAB7 (SCIENCE)"}));
+    for (const std::string& c : components)
+        EXPECT_EQ(c, "Halcyra Central Alert");
+    HTREEITEM selected = tree.GetSelectedItem();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(tree.GetParentItem(selected), tree.GetRootItem()) << "this machine is the target";
+}
+
+TEST_F(ConsoleStart, AFirstRunSeedsEachSectionOnceAndNeverOverwrites) {
+    ASSERT_TRUE(StartConsole());
+    for (const char* path : {kLocal, kRemote}) {
+        for (const char* item : {"#rights", "Enabled", "Message Type", "Detailed"})
+            EXPECT_EQ(ReadNumber(path, item), 0u) << path << " " << item;
+        EXPECT_EQ(ReadText(path, "Address"), "") << path;
+    }
+    StopConsole();
+
+    ASSERT_TRUE(WriteNumber(kLocal, "Enabled", 1));
+    ASSERT_TRUE(WriteNumber(kLocal, "#rights", 4));
+    ASSERT_TRUE(WriteText(kLocal, "Address", "a@example.com"));
+    {
+        CQxCompMan store;
+        ASSERT_EQ(store.DeleteItem(kLocal, "Detailed", 1, nullptr, 0), 0);
+    }
+    ASSERT_TRUE(StartConsole());
+    EXPECT_EQ(ReadNumber(kLocal, "Enabled"), 1u);
+    EXPECT_EQ(ReadNumber(kLocal, "#rights"), 4u);
+    EXPECT_EQ(ReadText(kLocal, "Address"), "a@example.com");
+    EXPECT_EQ(ReadNumber(kLocal, "Detailed"), 0u) << "only the missing item is written";
+}
+
+TEST_F(ConsoleStart, OpeningTheSettingsMenuRunsTheComponentsUpdateFunction) {
+    ASSERT_TRUE(StartConsole());
+    HMENU settings = GetSubMenu(GetMenu(Frame().GetSafeHwnd()), 1);
+    EnableMenuItem(settings, 1059, MF_BYCOMMAND | MF_GRAYED);
+    AltLetter('S');
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+    Pump();
+    EXPECT_EQ(GetMenuState(settings, 1059, MF_BYCOMMAND) & MF_GRAYED, 0u)
+        << "the update function enabled the command before the pop-up opened";
+}
+
+TEST_F(ConsoleStart, WithoutTheComponentTheConsoleSaysWhyAndDoesNotStart) {
+    setenv("QX_COMPONENT", (m_env.Folder() / "missing.so").c_str(), 1);
+    ConsoleOptions options;
+    options.language = Language::English;
+    m_app = std::make_unique<ConsoleApp>(options, ConsoleConfig::Defaults());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(m_app->InitInstance());
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cannot load the component"), std::string::npos) << err;
+    EXPECT_EQ(m_app->ExitInstance(), 1);
+}
+
+} // namespace
