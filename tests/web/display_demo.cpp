@@ -10,7 +10,6 @@
 #include <commctrl.h>
 #include <qx/display.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -147,20 +146,12 @@ void AddList(HWND frame) {
 
 LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_DISPLAYCHANGE:
-        MoveWindow(hwnd, 0, 0, LOWORD(lp), HIWORD(lp), TRUE);
-        return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
     default:
         return DefWindowProcA(hwnd, msg, wp, lp);
     }
-}
-
-void OnSignal(int) {
-    if (g_frame)
-        PostMessageA(g_frame, WM_CLOSE, 0, 0);
 }
 
 } // namespace
@@ -204,14 +195,13 @@ int main(int argc, char** argv) {
         return qxRenderScreenPng(nullptr, screenshot) ? 0 : 1;
     }
 
+    options.closeOnInterrupt = g_frame;
     std::string error;
     auto display = qx::web::WebDisplay::Start(options, error);
     if (!display) {
         fprintf(stderr, "qx_display_demo: %s\n", error.c_str());
         return 1;
     }
-    signal(SIGINT, OnSignal);
-    signal(SIGTERM, OnSignal);
     printf("qx_display_demo: ready at %s\n", display->Url().c_str());
     fflush(stdout);
 

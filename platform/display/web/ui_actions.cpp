@@ -9,6 +9,7 @@ namespace qx::web {
 
 void ResizeScreen(int width, int height) {
     const QXSURFACE* s = qxGetScreenSurface();
+    const RECT old{0, 0, s->width, s->height};
     if ((s->width == width && s->height == height) || !qxSetScreenSize(width, height))
         return;
     std::vector<HWND> tops;
@@ -18,9 +19,13 @@ void ResizeScreen(int width, int height) {
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&tops));
-    for (HWND h : tops)
+    for (HWND h : tops) {
+        RECT r;
+        if (IsWindowVisible(h) && GetWindowRect(h, &r) && EqualRect(&r, &old))
+            MoveWindow(h, 0, 0, width, height, TRUE);
         if (IsWindow(h))
             SendMessageA(h, WM_DISPLAYCHANGE, 32, MAKELPARAM(width, height));
+    }
 }
 
 bool CanTakeInput(HWND hwnd) {

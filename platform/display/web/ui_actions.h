@@ -5,8 +5,8 @@
 
 namespace qx::web {
 
-// Resizes the screen to the browser's and tells every top-level window (WM_DISPLAYCHANGE),
-// so that a frame that fills the screen can follow it.
+// Resizes the screen to the browser's; a top-level window that filled the old screen fills
+// the new one, and every top-level window hears of it (WM_DISPLAYCHANGE).
 void ResizeScreen(int width, int height);
 // Whether the window and all its parents are visible and enabled: what a click could reach.
 bool CanTakeInput(HWND hwnd);

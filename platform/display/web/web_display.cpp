@@ -12,6 +12,9 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/signal_set.hpp>
+
+#include <csignal>
 
 #include <thread>
 
@@ -43,7 +46,7 @@ class WebDisplay::Impl {
 public:
     Impl(const WebDisplayOptions& options)
         : m_work(asio::make_work_guard(m_io)), m_acceptor(m_io), m_hub(m_io, options.maxBrowsers),
-          m_host(options.listen) {}
+          m_host(options.listen), m_signals(m_io), m_closeOnInterrupt(options.closeOnInterrupt) {}
 
     bool Open(const WebDisplayOptions& options, std::string& error) {
         boost::system::error_code ec;
@@ -92,6 +95,11 @@ public:
         m_hub.OnScreenChanged(nullptr, 0);
         qxSetDisplaySink(ScreenSink, &m_hub);
         Accept();
+        if (m_closeOnInterrupt) {
+            m_signals.add(SIGINT);
+            m_signals.add(SIGTERM);
+            WaitForSignal();
+        }
         m_thread = std::thread([this] { m_io.run(); });
         return true;
     }
@@ -101,6 +109,7 @@ public:
         asio::post(m_io, [this] {
             boost::system::error_code ignored;
             m_acceptor.close(ignored);
+            m_signals.cancel(ignored);
             m_hub.CloseAll();
         });
         m_work.reset();
@@ -120,6 +129,16 @@ public:
     std::string m_token;
 
 private:
+    // The signal is seen on the server thread; the window hears of it through its queue.
+    void WaitForSignal() {
+        m_signals.async_wait([this](boost::system::error_code ec, int) {
+            if (ec)
+                return;
+            PostMessageA(m_closeOnInterrupt, WM_CLOSE, 0, 0);
+            WaitForSignal();
+        });
+    }
+
     void Accept() {
         m_acceptor.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
             if (ec == asio::error::operation_aborted || !m_acceptor.is_open())
@@ -136,6 +155,8 @@ private:
     DisplayHub m_hub;
     std::string m_host;
     HWND m_workWindow = nullptr;
+    asio::signal_set m_signals;
+    HWND m_closeOnInterrupt;
     std::thread m_thread;
 };
 

@@ -3,6 +3,8 @@
 // windows in the page.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +15,8 @@ struct WebDisplayOptions {
     std::string listen = "127.0.0.1"; // address to listen on
     uint16_t port = 0;                // 0: any free port
     int maxBrowsers = 8;              // more are refused with 503
+    // When set, Ctrl+C and SIGTERM post WM_CLOSE to this window (which may ask first).
+    HWND closeOnInterrupt = nullptr;
 };
 
 class WebDisplay {
