@@ -3,6 +3,8 @@
 
 #include <resource.h>
 
+#include <CQXMailNotifierView.h>
+
 #include "ConsoleMenu.h"
 #include "HostRequest.h"
 #include "ModuleGlobals.h"
@@ -48,8 +50,27 @@ int CQXComp::Notification(WORD wCode, DWORD dwParam, UINT_PTR* pOut) {
     case QXEV_CAN_READ:
         WriteOut(pOut, CanReadSettings() ? 0 : kOutNoAccess);
         return 1;
+    case QXEV_GET_VIEW_CLASS:
+        WriteOut(pOut, reinterpret_cast<UINT_PTR>(RUNTIME_CLASS(CQXMailNotifierView)));
+        return 1;
+    case QXEV_RELOAD:
+        if (CQXViewForm* pForm = g_pLiveForm.load())
+            pForm->LoadData();
+        return 1;
+    case QXEV_QUERY_MODIFIED: {
+        CQXViewForm* pForm = g_pLiveForm.load();
+        return pForm ? pForm->QueryModified() : 0;
+    }
+    case QXEV_QUERY_CLOSE: {
+        CQXViewForm* pForm = g_pLiveForm.load();
+        return pForm ? pForm->QueryClose() : 1;
+    }
     case QXEV_GET_DISPLAY_NAME:
         FillDisplayName(pOut);
+        return 1;
+    case QXEV_TARGET_CHANGED:
+        if (CQXViewForm* pForm = g_pLiveForm.load())
+            pForm->OnTargetChange();
         return 1;
     default:
         return 0;

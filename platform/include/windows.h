@@ -9,3 +9,4 @@
 #include "qx/winuser.h"
 #include "qx/winmenu.h"
 #include "qx/winctrl.h"
+#include "qx/winnetwk.h"

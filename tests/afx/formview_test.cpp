@@ -150,6 +150,12 @@ TEST_F(FormViewTest, TreeClicksAndSelectionReachTheMap) {
 
     CRect rc;
     ASSERT_TRUE(tree.GetItemRect(hBeta, &rc, TRUE));
+    // Gaining the focus selects the first item; with the focus there the click alone selects.
+    tree.SetFocus();
+    EXPECT_EQ(tree.GetSelectedItem(), hAlpha);
+    EXPECT_EQ(m_probe.pLog->treeSelChanged, 1);
+    tree.SelectItem(nullptr);
+    m_probe.pLog->treeSelChanged = 0;
     ClickAt(tree, rc.left + 2, rc.CenterPoint().y);
     EXPECT_EQ(m_probe.pLog->treeClicked, 1);
     EXPECT_EQ(m_probe.pLog->treeSelChanged, 1);

@@ -224,6 +224,8 @@ TEST_F(TreeTest, ButtonsExpandAndCollapsingMovesTheCaretUp) {
     const RECT label = ItemRect(tree, parent, TRUE);
     const TVHITTESTINFO onButton = Hit(tree, label.left - 10, (row.top + row.bottom) / 2);
     ASSERT_EQ(onButton.flags, static_cast<UINT>(TVHT_ONITEMBUTTON));
+    SetFocus(tree);
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, 0);
     Click(tree, label.left - 10, (row.top + row.bottom) / 2);
     EXPECT_EQ(Next(tree, TVGN_NEXTVISIBLE, parent), child);
     EXPECT_EQ(Next(tree, TVGN_CARET), nullptr) << "a button click does not select";
@@ -278,7 +280,10 @@ TEST_F(TreeTest, ClickOnStateIconIsToldApartFromClickOnText) {
     for (HTREEITEM item : items) {
         SetStateImage(tree, item, 1);
     }
-    Pump();
+    // Focused with nothing selected, so that the click alone moves the caret.
+    SetFocus(tree);
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, 0);
+    TakeLog();
     UINT flagsAtClick = 0;
     HTREEITEM caretAtClick = reinterpret_cast<HTREEITEM>(1);
     Answer() = [&](NMHDR* n) -> LRESULT {
@@ -332,6 +337,37 @@ TEST_F(TreeTest, SelectionNotificationsCarryOldAndNewItem) {
     EXPECT_EQ(TakeLog(), "SELCHANGING;SELCHANGED:" + Id(items[4]) + ">0:0;");
     EXPECT_EQ(Next(tree, TVGN_CARET), nullptr);
     EXPECT_FALSE(SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, 12345));
+}
+
+TEST_F(TreeTest, GainingTheFocusSelectsTheFirstVisibleItemOnlyWhenNoneIsSelected) {
+    HWND tree = MakeTree(WS_BORDER | WS_TABSTOP | TVS_FULLROWSELECT, 60);
+    HWND other = Create("Button", WS_TABSTOP, 10, 300, 80, 20, 1);
+    SetFocus(other);
+    // An empty tree has nothing to select.
+    SetFocus(tree);
+    EXPECT_EQ(TakeLog(), "");
+    SetFocus(other);
+    const auto items = InsertNine(tree);
+    TakeLog();
+    SetFocus(tree);
+    EXPECT_EQ(Next(tree, TVGN_CARET), items[0]);
+    EXPECT_EQ(TakeLog(), "SELCHANGING;SELCHANGED:0>" + Id(items[0]) + ":0;");
+    // A selection kept while the focus was away stays.
+    SetFocus(other);
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(items[3]));
+    TakeLog();
+    SetFocus(tree);
+    EXPECT_EQ(Next(tree, TVGN_CARET), items[3]);
+    EXPECT_EQ(TakeLog(), "");
+    // Scrolled down, the first row in view is the one selected.
+    SetFocus(other);
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, 0);
+    SendMessageA(tree, WM_VSCROLL, SB_LINEDOWN, 0);
+    const HTREEITEM firstVisible = Next(tree, TVGN_FIRSTVISIBLE);
+    ASSERT_NE(firstVisible, items[0]);
+    TakeLog();
+    SetFocus(tree);
+    EXPECT_EQ(Next(tree, TVGN_CARET), firstVisible);
 }
 
 TEST_F(TreeTest, KeysAreReportedThenMoveTheCaret) {

@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 
 #include <afxmod.h>
+#include <afxview.h>
 
 #include <ConsoleMenu.h>
 #include <QXCompM.h>
@@ -127,6 +128,32 @@ TEST_F(ComponentTest, Event3SendsItsThreeRequestsAndEvent4WritesOne) {
     EXPECT_EQ(out, 1u);
     EXPECT_EQ(console.Event(kEvEvent4, 0, nullptr), 1);
     EXPECT_TRUE(console.Calls().empty());
+}
+
+TEST_F(ComponentTest, PageEventsWithoutAPageAnswerAsTheTableSays) {
+    const std::pair<WORD, int> cases[] = {{QXEV_RELOAD, 1},
+                                          {QXEV_QUERY_MODIFIED, 0},
+                                          {QXEV_QUERY_CLOSE, 1},
+                                          {QXEV_TARGET_CHANGED, 1}};
+    for (const auto& [wCode, nAnswer] : cases) {
+        UINT_PTR out = 0x5555;
+        EXPECT_EQ(console.Event(wCode, 0, &out), nAnswer) << wCode;
+        EXPECT_EQ(out, 0x5555u) << wCode;
+    }
+    EXPECT_TRUE(console.Calls().empty());
+}
+
+TEST_F(ComponentTest, Event6HandsOutThePagesRuntimeClass) {
+    UINT_PTR out = 0;
+    EXPECT_EQ(console.Event(QXEV_GET_VIEW_CLASS, 0, &out), 1);
+    const auto* pClass = reinterpret_cast<const CRuntimeClass*>(out);
+    ASSERT_NE(pClass, nullptr);
+    EXPECT_STREQ(pClass->m_lpszClassName, "CQXMailNotifierView");
+    EXPECT_EQ(pClass->m_wSchema, 0xFFFFu);
+    EXPECT_NE(pClass->m_pfnCreateObject, nullptr);
+    EXPECT_EQ(pClass->GetBaseClass(), RUNTIME_CLASS(CFormView));
+    EXPECT_EQ(console.Event(QXEV_GET_VIEW_CLASS, 0, nullptr), 1);
+    EXPECT_TRUE(console.Calls().empty()) << "constructing nothing, asking nothing";
 }
 
 // ---- Event 12 after event 1 ------------------------------------------------------------------

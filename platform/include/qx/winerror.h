@@ -57,3 +57,10 @@
 #define E_INVALIDARG ((HRESULT)0x80070057L)
 #define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
 #define FAILED(hr) (((HRESULT)(hr)) < 0)
+
+/* Network provider errors (WNetGetUniversalNameA). */
+#define ERROR_INVALID_LEVEL 124L
+#define ERROR_BAD_DEVICE 1200L
+#define ERROR_CONNECTION_UNAVAIL 1201L
+#define ERROR_NO_NETWORK 1222L
+#define ERROR_NOT_CONNECTED 2250L

@@ -763,10 +763,21 @@ LRESULT CALLBACK TreeViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        view->focused = message == WM_SETFOCUS;
+        view->focused = true;
+        // A tree that gains the focus with nothing selected selects its first visible item,
+        // with the selection notifications, before it reports the focus.
+        if (view->caret == nullptr) {
+            if (HTREEITEM first = GetNextItem(hwnd, *view, TVGN_FIRSTVISIBLE, nullptr)) {
+                SelectItem(hwnd, *view, first, TVC_UNKNOWN);
+            }
+        }
         InvalidateRect(hwnd, nullptr, TRUE);
-        SendSimpleNotify(hwnd, view->focused ? NM_SETFOCUS : NM_KILLFOCUS);
+        SendSimpleNotify(hwnd, NM_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        view->focused = false;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        SendSimpleNotify(hwnd, NM_KILLFOCUS);
         return 0;
     case WM_KEYDOWN:
         OnKeyDown(hwnd, *view, wParam);

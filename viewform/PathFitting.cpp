@@ -1,0 +1,109 @@
+// CQXViewForm: long paths shortened with "..." to fit a control.
+#include "QXViewForm.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <afxwin.h>
+
+namespace {
+
+// Byte offsets of the characters of a UTF-8 text, and its length as the last entry, so that
+// cuts never split a character.
+std::vector<int> CharacterStarts(const CString& strText) {
+    std::vector<int> starts;
+    const int nBytes = strText.GetLength();
+    for (int i = 0; i < nBytes; ++i)
+        if ((static_cast<unsigned char>(strText[i]) & 0xC0) != 0x80)
+            starts.push_back(i);
+    starts.push_back(nBytes);
+    return starts;
+}
+
+// The width of the text in the device context, as it is (no font selected).
+LONG TextWidth(HDC hDC, const CString& strText, LONG* plHeight = nullptr) {
+    SIZE size{};
+    GetTextExtentPoint32A(hDC, strText, strText.GetLength(), &size);
+    if (plHeight)
+        *plHeight = size.cy;
+    return size.cx;
+}
+
+} // namespace
+
+CString CQXViewForm::AbbreviatePath(CString strText, int nMaxLength) {
+    // 1-3.
+    if (nMaxLength < 4 || strText.IsEmpty())
+        return CString();
+    const std::vector<int> starts = CharacterStarts(strText);
+    const int nLength = static_cast<int>(starts.size()) - 1;
+    if (nLength < nMaxLength)
+        return strText;
+    const auto left = [&](int nChars) { return strText.Left(starts[nChars]); };
+    const auto right = [&](int nChars) { return strText.Mid(starts[nLength - nChars]); };
+
+    // 4. The first character is never taken for a separator.
+    int nSeparator = -1;
+    for (int i = nLength - 1; i >= 1 && nSeparator < 0; --i) {
+        const char ch = strText[starts[i]];
+        if (ch == '\\' || ch == '/' || ch == ':')
+            nSeparator = i;
+    }
+    const int nTail = nSeparator < 0 ? 0 : nLength - 1 - nSeparator;
+
+    // 5-6.
+    if (nSeparator >= 0 && nTail != 0 && nTail + 3 < nMaxLength) {
+        const int nKeep = std::max((nMaxLength - 1) / 2, nTail);
+        const int nHead = nMaxLength - nKeep - 4;
+        return (nHead > 0 ? left(nHead) : CString()) + "..." + right(nKeep + 1);
+    }
+    return right(nMaxLength - 1);
+}
+
+void CQXViewForm::FitPathToControl(CWnd* pControl, CString strText) {
+    if (!pControl)
+        return;
+    // 1-3.
+    CDC* pDC = pControl->GetDC();
+    const HDC hDC = pDC ? pDC->m_hDC : nullptr;
+    LONG lTextHeight = 0;
+    const long long llTextWidth = TextWidth(hDC, strText, &lTextHeight);
+    RECT rcClient{};
+    pControl->GetClientRect(&rcClient);
+    const long long llW = rcClient.right, llH = rcClient.bottom;
+    const long long llCapacity = lTextHeight * llW;
+    const auto fits = [&](long long llWidth) { return llWidth * llH <= llCapacity; };
+
+    // 4-5. A control without height has nothing to fit against: it shows the whole text.
+    CString strShown = strText;
+    const int nLength = static_cast<int>(CharacterStarts(strText).size()) - 1;
+    if (llTextWidth != 0 && llH > 0) {
+        int n = static_cast<int>(static_cast<double>(nLength) * static_cast<double>(llCapacity) /
+                                 static_cast<double>(llTextWidth) / static_cast<double>(llH));
+        if (n < nLength) {
+            // 6-8. Grows while the next candidate fits, else shrinks until one fits; the
+            // direction changes at most once, and every limit below 4 gives the empty text,
+            // which fits.
+            strShown = AbbreviatePath(strText, n);
+            long long llWidth = TextWidth(hDC, strShown);
+            int nStep = llWidth * llH < llCapacity ? 1 : -1;
+            bool bReversed = nStep < 0;
+            for (;;) {
+                if (nStep < 0 && fits(llWidth))
+                    break;
+                n += nStep;
+                strShown = AbbreviatePath(strText, n);
+                llWidth = TextWidth(hDC, strShown);
+                if (!fits(llWidth) && !bReversed) {
+                    nStep = -nStep;
+                    bReversed = true;
+                }
+            }
+        }
+    }
+    // 9.
+    pControl->SetWindowText(strShown);
+    if (pDC)
+        pControl->ReleaseDC(pDC);
+}

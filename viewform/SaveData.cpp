@@ -1,0 +1,298 @@
+// CQXViewForm::SaveData: writing the page's values back with compare-and-set writes.
+#include "QXViewForm.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <resource.h>
+
+#include "FormText.h"
+#include "ModuleGlobals.h"
+
+namespace {
+
+// Parts of an account name longer than this do not fit the split's buffers; such an account
+// is not written rather than cut into another account's name.
+constexpr int kAccountPartMax = 259;
+constexpr DWORD kZero = 0;
+
+// The first of the three variables that is set, or null.
+DWORD* CurrentValue(const DWORDBINDING& item) {
+    if (item.pdwValue)
+        return item.pdwValue;
+    if (item.pnCheck)
+        return reinterpret_cast<DWORD*>(item.pnCheck);
+    return reinterpret_cast<DWORD*>(item.pnAlt);
+}
+
+UINT BoundItemCount(const SECTIONBINDING& section, bool bRights) {
+    UINT nCount = 0;
+    for (UINT i = 0; section.pItems && i < section.nItems; ++i)
+        nCount += section.pItems[i].bSave ? 1 : 0;
+    for (UINT i = 0; section.pTexts && i < section.nTexts; ++i)
+        nCount += section.pTexts[i].bSave ? 1 : 0;
+    return nCount + (bRights ? 1 : 0) + (section.pListCtrl && section.pListNames ? 1 : 0);
+}
+
+bool HasRights(const CComboBox* pCombo, const SECTIONBINDING& section) {
+    return pCombo && section.pdwRights && !section.strRightsName.IsEmpty();
+}
+
+bool AskRetry() {
+    return ShowFormMessage(IDS_WRITE_ERROR, MB_YESNO) != IDNO;
+}
+
+} // namespace
+
+void CQXViewForm::SaveData() {
+    // 1-3.
+    UpdateData(TRUE);
+    if (m_pfnTimerProc) {
+        CWnd* pWnd = GetWnd();
+        ::KillTimer(pWnd ? pWnd->GetSafeHwnd() : nullptr, m_nTimerId);
+    }
+    m_bLoaded = FALSE;
+
+    // 4.
+    if (m_pAccounts && m_bAccountsActive && m_ppAccountCtrls && m_nAccountCtrls >= 2)
+        SaveAccount();
+
+    // 5-6.
+    if (m_pStore) {
+        for (SECTIONBINDING* pSection = m_pSections; pSection; pSection = pSection->pNext)
+            SaveSection(*pSection);
+        if (!m_strTreeSection.IsEmpty() && m_pTreeCtrl)
+            SaveTreeSection();
+    }
+
+    // 7.
+    if (m_dwOptions & QX_OPT_HOOKMODE)
+        OnLoadSaveDone(TRUE);
+    else
+        LoadData();
+}
+
+void CQXViewForm::SaveAccount() {
+    CWnd* pName = m_ppAccountCtrls[0];
+    CWnd* pPassword = m_ppAccountCtrls[1];
+    CString strPassword;
+    if (pPassword)
+        pPassword->GetWindowText(strPassword);
+    if (std::strcmp(strPassword, kPasswordMask) == 0)
+        return;
+
+    CString strName, strUser, strDomain;
+    if (pName)
+        pName->GetWindowText(strName);
+    const int nSlash = strName.Find('\\');
+    if (nSlash >= 0) {
+        strDomain = strName.Left(nSlash);
+        strUser = strName.Mid(nSlash + 1);
+    } else {
+        strUser = strName;
+        if (m_bDomainAccounts)
+            strDomain = DefaultDomain();
+    }
+    auto pRecord = std::make_unique<ACCOUNTRECORD>();
+    if (strName.GetLength() > kAccountPartMax || strUser.GetLength() > kAccountPartMax ||
+        strDomain.GetLength() > kAccountPartMax ||
+        strPassword.GetLength() >= static_cast<int>(sizeof pRecord->szPassword))
+        return;
+    std::memcpy(pRecord->szPassword, strPassword, strPassword.GetLength() + 1);
+    std::memcpy(pRecord->szUser, strUser, strUser.GetLength() + 1);
+    std::memcpy(pRecord->szDomain, strDomain, strDomain.GetLength() + 1);
+    m_pAccounts->WriteAccount(m_dwAccountId, pRecord.get());
+    std::memset(pRecord.get(), 0, sizeof *pRecord);
+}
+
+void CQXViewForm::SaveSection(SECTIONBINDING& section) {
+    // 1-2.
+    if (BoundItemCount(section, HasRights(m_pRightsCombo, section)) == 0)
+        return;
+    const CString strPath = SectionPath(section.strName);
+    bool bLocked = false;
+
+    // 3-9. Each pass is one attempt; the user decides whether a failed one is repeated.
+    for (;;) {
+        if (!bLocked) {
+            if (m_pStore->LockComponent(strPath, COMP_LOCK_READ, 0xFFFFFFFF) != 0) {
+                if (AskRetry())
+                    continue;
+                return;
+            }
+            bLocked = true;
+        }
+        const int32_t nWriteError = WriteSectionItems(section, strPath);
+        if (nWriteError == 0) {
+            if (m_pStore->UnlockComponent(strPath) == 0)
+                return;
+            // The store releases the lock even when its commit fails: a retry locks again.
+            bLocked = false;
+            if (AskRetry())
+                continue;
+            return;
+        }
+        if (AskRetry())
+            continue;
+        m_pStore->UnlockComponent(strPath);
+        return;
+    }
+}
+
+int32_t CQXViewForm::WriteSectionItems(SECTIONBINDING& section, LPCSTR pszPath) {
+    int32_t nWriteError = 0;
+    // 4. After the first failing write the callbacks of later items still run.
+    for (UINT i = 0; section.pItems && i < section.nItems; ++i) {
+        const DWORDBINDING& item = section.pItems[i];
+        if (!item.bSave || (item.pfnFilter && !item.pfnFilter(TRUE)))
+            continue;
+        if (item.pfnExchange)
+            item.pfnExchange(TRUE);
+        const DWORD* pdwValue = CurrentValue(item);
+        if (!pdwValue || nWriteError != 0)
+            continue;
+        nWriteError = g_compMan.ChkUpdateItem(pszPath, item.pszName, COMP_TYPE_NUMBER, pdwValue,
+                                              sizeof(DWORD), item.pdwStored, sizeof(DWORD));
+    }
+
+    // 5.
+    for (UINT i = 0; section.pTexts && i < section.nTexts; ++i) {
+        const STRINGBINDING& item = section.pTexts[i];
+        if (!item.bSave || (item.pfnFilter && !item.pfnFilter(TRUE)))
+            continue;
+        if (item.pfnExchange)
+            item.pfnExchange(TRUE);
+        CString strNew;
+        if (item.pWnd)
+            item.pWnd->GetWindowText(strNew);
+        else if (item.pstrValue)
+            strNew = *item.pstrValue;
+        if (item.dwFlags & (QX_SB_FILE | QX_SB_DIR))
+            strNew = CheckedPathText(item, strNew);
+        if (nWriteError != 0)
+            continue;
+        const CString& strOld = *item.pstrStored;
+        nWriteError = g_compMan.ChkUpdateItem(
+            pszPath, item.pszName, COMP_TYPE_TEXT, static_cast<LPCSTR>(strNew),
+            static_cast<uint32_t>(strNew.GetLength() + 1), static_cast<LPCSTR>(strOld),
+            static_cast<uint32_t>(strOld.GetLength() + 1));
+    }
+
+    // 6. Only the two known bits change.
+    if (HasRights(m_pRightsCombo, section) && nWriteError == 0) {
+        DWORD dwRights = *section.pdwRights & ~(QX_RIGHTS_NOTREADABLE | QX_RIGHTS_READONLY);
+        const int nSel = m_pRightsCombo->GetCurSel();
+        if (nSel == 1)
+            dwRights |= QX_RIGHTS_READONLY;
+        else if (nSel == 2)
+            dwRights |= QX_RIGHTS_NOTREADABLE;
+        nWriteError =
+            m_pStore->ChkUpdateItem(pszPath, section.strRightsName, COMP_TYPE_NUMBER, &dwRights,
+                                    sizeof dwRights, section.pdwRights, sizeof(DWORD));
+    }
+
+    // 7.
+    if (section.pListCtrl && section.pListNames && nWriteError == 0)
+        nWriteError = WriteListChanges(section, pszPath);
+    return nWriteError;
+}
+
+CString CQXViewForm::CheckedPathText(const STRINGBINDING& item, const CString& strNew) {
+    char szCheck[1024] = {};
+    const int nLength = std::snprintf(
+        szCheck, sizeof szCheck, "%s\\%s\\%s\\%s\\%s", m_szRoot, "Bin", "Resources",
+        (item.dwFlags & QX_SB_FILE) ? "IsFile" : "IsDir", static_cast<LPCSTR>(strNew));
+    // A check path cut by the buffer would test another path: the text is refused.
+    if (nLength < 0 || nLength >= static_cast<int>(sizeof szCheck) ||
+        m_pStore->CheckPath(szCheck) != 0)
+        return *item.pstrStored;
+    alignas(UNIVERSAL_NAME_INFOA) char abUniversal[1024] = {};
+    DWORD cbUniversal = sizeof abUniversal;
+    if (WNetGetUniversalNameA(strNew, UNIVERSAL_NAME_INFO_LEVEL, abUniversal, &cbUniversal) ==
+        NO_ERROR)
+        return CString(reinterpret_cast<UNIVERSAL_NAME_INFOA*>(abUniversal)->lpUniversalName);
+    return strNew;
+}
+
+int32_t CQXViewForm::WriteListChanges(SECTIONBINDING& section, LPCSTR pszPath) {
+    CListCtrl& list = *section.pListCtrl;
+    // Removals: names loaded that the list no longer shows (compared without regard to case).
+    // The first failure is the step's result; later removals are still tried.
+    int32_t nStatus = 0;
+    for (NAMENODE* pNode = section.pListNames->pHead; pNode; pNode = pNode->pNext) {
+        LVFINDINFOA find{};
+        find.flags = LVFI_STRING;
+        find.psz = pNode->strText;
+        if (list.FindItem(&find, -1) >= 0)
+            continue;
+        const int32_t nDeleted =
+            m_pStore->DeleteItem(pszPath, pNode->strText, COMP_TYPE_NUMBER, &kZero, sizeof kZero);
+        if (nStatus == 0)
+            nStatus = nDeleted;
+    }
+    // Additions: texts the list shows that no loaded name spells exactly.
+    for (int i = 0; nStatus == 0 && i < list.GetItemCount(); ++i) {
+        const CString strText = list.GetItemText(i, 0);
+        const NAMENODE* pNode = section.pListNames->pHead;
+        while (pNode && pNode->strText != strText)
+            pNode = pNode->pNext;
+        if (!pNode)
+            nStatus =
+                m_pStore->CreateItem(pszPath, strText, COMP_TYPE_NUMBER, &kZero, sizeof kZero);
+    }
+    return nStatus;
+}
+
+void CQXViewForm::SaveTreeSection() {
+    const CString strPath = SectionPath(m_strTreeSection);
+    for (;;) {
+        // 1-2.
+        m_pStore->LockComponent(strPath, COMP_LOCK_WRITE, 0xFFFFFFFF);
+        QXFINDHANDLE hFind{};
+        char szName[1024] = {};
+        uint32_t cbName = sizeof szName;
+        int32_t nStatus = m_pStore->FindFirstItem(strPath, &hFind, szName, &cbName);
+
+        // 3.
+        while (nStatus == 0) {
+            DWORD dwOld = 0;
+            uint32_t cbValue = sizeof dwOld;
+            nStatus =
+                m_pStore->ReadItem(strPath, szName, COMP_TYPE_NUMBER, &dwOld, &cbValue, nullptr, 0);
+            if (nStatus != 0)
+                break;
+            char szDisplay[1024] = {};
+            if (m_pStore->GetDisplayName(strPath + "\\" + szName, szDisplay, sizeof szDisplay) !=
+                0) {
+                // No tree item belongs to this item: it keeps its stored value.
+                ShowFormMessage(IDS_READ_ERROR, MB_OK);
+            } else {
+                szDisplay[sizeof szDisplay - 1] = '\0';
+                HTREEITEM hItem = m_pTreeCtrl->GetChildItem(TVI_ROOT);
+                while (hItem && m_pTreeCtrl->GetItemText(hItem) != szDisplay)
+                    hItem = m_pTreeCtrl->GetNextSiblingItem(hItem);
+                if (!hItem)
+                    break;
+                const UINT nImage =
+                    m_pTreeCtrl->GetItemState(hItem, TVIS_STATEIMAGEMASK) & TVIS_STATEIMAGEMASK;
+                const DWORD dwValue = nImage == INDEXTOSTATEIMAGEMASK(1) ? 0 : 1;
+                nStatus = m_pStore->ChkUpdateItem(strPath, szName, COMP_TYPE_NUMBER, &dwValue,
+                                                  cbValue, &dwOld, cbValue);
+                if (nStatus != 0)
+                    break;
+            }
+            cbName = sizeof szName;
+            nStatus = m_pStore->FindNextItem(&hFind, szName, &cbName);
+        }
+
+        // 4-7. The end of the enumeration is success; another failure is repeated on Yes.
+        m_pStore->FindCloseItem(&hFind);
+        bool bRetry = false;
+        if (nStatus != 0 && nStatus != COMP_E_NOMOREITEMS)
+            bRetry = AskRetry();
+        m_pStore->UnlockComponent(strPath);
+        if (!bRetry)
+            return;
+    }
+}
