@@ -2,6 +2,7 @@
 #include "mirror.h"
 
 #include <commctrl.h>
+#include <qx/display.h>
 
 #include <nlohmann/json.hpp>
 
@@ -229,6 +230,77 @@ void WalkListRows(HWND list, const std::string& listId, std::vector<MirrorNode>&
     }
 }
 
+// A menu item's name: its text without the mnemonic mark and the accelerator after a tab.
+std::string MenuItemName(const char* text) {
+    std::string s(text);
+    return WithoutMnemonic(s.substr(0, s.find('\t')));
+}
+
+void WalkMenuBar(HWND frame, HMENU menu, const std::string& frameId, std::vector<MirrorNode>& out) {
+    int count = GetMenuItemCount(menu);
+    if (count <= 0)
+        return;
+    MirrorNode bar;
+    bar.hwnd = frame;
+    bar.id = frameId + "m";
+    bar.parent = frameId;
+    bar.role = "menubar";
+    bar.enabled = IsWindowEnabled(frame) != FALSE;
+    std::vector<MirrorNode> items;
+    for (int i = 0; i < count; ++i) {
+        MirrorNode n;
+        if (!GetMenuItemRect(frame, menu, static_cast<UINT>(i), &n.rect))
+            continue;
+        char text[256] = "";
+        GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        n.hwnd = frame;
+        n.id = bar.id + std::to_string(i);
+        n.parent = bar.id;
+        n.role = "menuitem";
+        n.name = MenuItemName(text);
+        n.enabled = !(state & (MF_GRAYED | MF_DISABLED));
+        n.hasPopup = GetSubMenu(menu, i) != nullptr;
+        n.action = Centre(n.rect);
+        items.push_back(std::move(n));
+    }
+    if (items.empty())
+        return;
+    bar.rect = items.front().rect;
+    for (const MirrorNode& n : items)
+        UnionRect(&bar.rect, &bar.rect, &n.rect);
+    bar.action = Centre(bar.rect);
+    out.push_back(std::move(bar));
+    for (MirrorNode& n : items)
+        out.push_back(std::move(n));
+}
+
+void WalkPopupMenu(HWND popup, const std::string& menuId, std::vector<MirrorNode>& out) {
+    QXMENUITEMSTATE items[64];
+    int count = qxGetPopupMenuItems(popup, items, 64);
+    for (int i = 0; i < count; ++i) {
+        const QXMENUITEMSTATE& it = items[i];
+        MirrorNode n;
+        n.hwnd = popup;
+        n.id = menuId + "i" + std::to_string(i);
+        n.parent = menuId;
+        n.rect = it.rect;
+        n.action = Centre(it.rect);
+        if (it.type == MF_SEPARATOR) {
+            n.role = "separator";
+        } else {
+            n.role = "menuitem";
+            n.name = MenuItemName(it.text);
+            n.enabled = !(it.state & (MF_GRAYED | MF_DISABLED));
+            n.hasPopup = it.hasPopup != FALSE;
+            n.selected = it.highlighted != FALSE;
+            if (it.state & MF_CHECKED)
+                n.checked = 1;
+        }
+        out.push_back(std::move(n));
+    }
+}
+
 void Walk(HWND h, const std::string& parent, std::vector<MirrorNode>& out) {
     if (!IsWindowVisible(h))
         return;
@@ -267,6 +339,9 @@ void Walk(HWND h, const std::string& parent, std::vector<MirrorNode>& out) {
         n.name = LabelBefore(h);
     } else if (ClassIs(h, "ScrollBar") || ClassIs(h, WC_HEADERA)) {
         return;
+    } else if (ClassIs(h, "#32768")) {
+        n.role = "menu";
+        walkChildren = false;
     } else if (!(style & WS_CHILD)) {
         n.name = TextOf(h);
         n.role = ClassIs(h, "#32770") ? (IsMessageBox(h) ? "alertdialog" : "dialog") : "region";
@@ -276,6 +351,11 @@ void Walk(HWND h, const std::string& parent, std::vector<MirrorNode>& out) {
     std::string id = n.id;
     std::string role = n.role;
     out.push_back(std::move(n));
+    if (role == "menu")
+        WalkPopupMenu(h, id, out);
+    else if (!(style & WS_CHILD))
+        if (HMENU bar = GetMenu(h))
+            WalkMenuBar(h, bar, id, out);
     if (role == "tree")
         WalkTreeItems(h, id, out);
     else if (role == "grid")
@@ -319,6 +399,8 @@ std::string NodeJson(const MirrorNode& n) {
         j["def"] = true;
     if (n.selected)
         j["sel"] = true;
+    if (n.hasPopup)
+        j["pop"] = true;
     if (n.checked >= 0)
         j["chk"] = n.checked;
     if (n.expanded >= 0)

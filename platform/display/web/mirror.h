@@ -24,9 +24,10 @@ struct MirrorNode {
     bool focused = false;
     bool isDefault = false;
     bool selected = false;
-    int checked = -1;  // -1 not checkable, 0, 1, 2 (mixed)
-    int expanded = -1; // -1 not expandable, 0, 1
-    int level = 0;     // a tree item's depth, from 1
+    bool hasPopup = false; // a menu item that opens a menu
+    int checked = -1;      // -1 not checkable, 0, 1, 2 (mixed)
+    int expanded = -1;     // -1 not expandable, 0, 1
+    int level = 0;         // a tree item's depth, from 1
 };
 
 // Every visible window, top-level windows from the bottom of the z-order up, each followed

@@ -120,7 +120,7 @@ function newScreen(w, h) {
 // ---- the accessible mirror ----
 
 const focusable = new Set(['button', 'checkbox', 'radio', 'textbox', 'combobox', 'tree',
-    'treeitem', 'grid', 'row']);
+    'treeitem', 'grid', 'row', 'menuitem']);
 
 function createElement(data) {
     let el;
@@ -140,7 +140,7 @@ function createElement(data) {
     el.id = 'm-' + data.id;
     el.dataset.node = data.id;
     if (focusable.has(data.role))
-        el.tabIndex = data.role === 'treeitem' || data.role === 'row' ? -1 : 0;
+        el.tabIndex = ['treeitem', 'row', 'menuitem'].includes(data.role) ? -1 : 0;
     return el;
 }
 
@@ -172,6 +172,7 @@ function update(node, data) {
     setAttribute(el, 'aria-selected', selectable ? String(!!data.sel) : null);
     setAttribute(el, 'aria-expanded', data.exp === undefined ? null : String(data.exp));
     setAttribute(el, 'aria-level', data.lvl || null);
+    setAttribute(el, 'aria-haspopup', data.pop ? 'menu' : null);
     // The default push button is the one Enter presses.
     setAttribute(el, 'aria-keyshortcuts', data.def ? 'Enter' : null);
     el.dataset.default = data.def ? 'true' : 'false';
