@@ -15,15 +15,16 @@ export function startProgram(program, args = [], env = {}) {
         let out = '';
         let err = '';
         const timer = setTimeout(() => reject(new Error(`no ready line from ${program}: ${out}${err}`)), 30000);
-        child.stdout.on('data', (d) => {
-            out += d;
-            const m = out.match(/ready at (http:\/\/\S+)/);
+        // The ready line may come on either stream (qxconsole announces on its error stream).
+        const ready = () => {
+            const m = (out + err).match(/ready at (http:\/\/\S+)/);
             if (m) {
                 clearTimeout(timer);
                 resolve({ child, url: m[1], stderr: () => err });
             }
-        });
-        child.stderr.on('data', (d) => { err += d; });
+        };
+        child.stdout.on('data', (d) => { out += d; ready(); });
+        child.stderr.on('data', (d) => { err += d; ready(); });
         child.on('exit', (code) => {
             clearTimeout(timer);
             reject(new Error(`${program} exited with ${code}: ${err}`));

@@ -44,9 +44,14 @@ std::string WithoutMnemonic(const std::string& s) {
     return out;
 }
 
+// Whether the window is of class `name`, or of the class library's superclass of it
+// ("Afx:" and the base class's name), which behaves as its base.
 bool ClassIs(HWND h, const char* name) {
-    char cls[64];
-    return GetClassNameA(h, cls, sizeof cls) > 0 && strcasecmp(cls, name) == 0;
+    char cls[128];
+    if (GetClassNameA(h, cls, sizeof cls) <= 0)
+        return false;
+    const char* base = strncasecmp(cls, "Afx:", 4) == 0 ? cls + 4 : cls;
+    return strcasecmp(base, name) == 0;
 }
 
 POINT Centre(const RECT& r) {
