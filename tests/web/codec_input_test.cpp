@@ -77,7 +77,7 @@ TEST(TileCodec, PixelsBecomeOpaqueRgba) {
     EXPECT_EQ(memcmp(out, want, 8), 0);
 }
 
-TEST(DirtyRects, TouchingRectanglesMergeAndALongListCollapses) {
+TEST(DirtyRects, TouchingRectanglesMergeAndALongListStaysSmall) {
     qx::web::DirtyRects d;
     d.Add(TileRect{0, 0, 10, 10});
     d.Add(TileRect{10, 0, 10, 10});
@@ -93,7 +93,15 @@ TEST(DirtyRects, TouchingRectanglesMergeAndALongListCollapses) {
     int right = 0;
     for (const TileRect& r : rects)
         right = std::max(right, r.x + r.w);
-    EXPECT_EQ(right, 39 * 20 + 5); // nothing is lost by collapsing
+    EXPECT_EQ(right, 39 * 20 + 5); // nothing is lost by merging
+    // A dotted line far from a small change does not make the whole span dirty.
+    for (int x = 0; x < 100; x += 2)
+        d.Add(TileRect{x, 500, 1, 1});
+    d.Add(TileRect{900, 0, 4, 4});
+    long long area = 0;
+    for (const TileRect& r : d.Take())
+        area += static_cast<long long>(r.w) * r.h;
+    EXPECT_LT(area, 200);
 }
 
 TEST(BrowserInput, MessagesThePageSends) {

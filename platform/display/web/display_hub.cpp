@@ -8,6 +8,8 @@
 
 #include <boost/asio/post.hpp>
 
+#include <cstring>
+
 namespace qx::web {
 
 DisplayHub::DisplayHub(boost::asio::io_context& io, int maxBrowsers)
@@ -16,33 +18,46 @@ DisplayHub::DisplayHub(boost::asio::io_context& io, int maxBrowsers)
 void DisplayHub::OnScreenChanged(const RECT* rects, int count) {
     const QXSURFACE* surface = qxGetScreenSurface();
     std::vector<TileRect> changed;
-    std::vector<uint32_t> row;
     std::vector<MirrorNode> nodes = WalkWindows();
     std::string mirror;
     {
         std::lock_guard lock(m_mutex);
-        if (m_screen.width != surface->width || m_screen.height != surface->height) {
-            m_screen.Reset(surface->width, surface->height);
+        std::vector<TileRect> areas;
+        if (m_width != surface->width || m_height != surface->height) {
+            m_width = surface->width;
+            m_height = surface->height;
+            m_screen.assign(static_cast<size_t>(m_width) * m_height, 0);
             ++m_generation;
+            RECT all{0, 0, m_width, m_height};
+            qxCopyScreen(&all, m_screen.data(), m_width);
+            changed.push_back(TileRect{0, 0, m_width, m_height});
             count = 0; // the whole screen goes out
-            changed.push_back(TileRect{0, 0, surface->width, surface->height});
         }
-        for (int i = 0; i < count; ++i)
-            changed.push_back(TileRect{rects[i].left, rects[i].top, rects[i].right - rects[i].left,
-                                       rects[i].bottom - rects[i].top});
-        for (const TileRect& t : changed) {
-            row.resize(static_cast<size_t>(t.w));
-            for (int y = t.y; y < t.y + t.h; ++y) {
-                RECT line{t.x, y, t.x + t.w, y + 1};
-                if (!qxCopyScreen(&line, row.data(), t.w))
-                    continue;
-                PixelsToRgba(row.data(), t.w,
-                             m_screen.bytes.data() +
-                                 (static_cast<size_t>(y) * m_screen.width + t.x) * 4);
+        // A repainted area often holds the same pixels again (a whole frame is reported
+        // when any of it was drawn): only the parts that differ go on. This is the painting
+        // thread, so the screen is read in place.
+        for (int i = 0; i < count; ++i) {
+            const RECT& r = rects[i];
+            const int w = r.right - r.left, h = r.bottom - r.top;
+            if (w <= 0 || h <= 0 || r.left < 0 || r.top < 0 || r.right > m_width ||
+                r.bottom > m_height)
+                continue;
+            uint32_t* shadow = m_screen.data() + static_cast<size_t>(r.top) * m_width + r.left;
+            const uint32_t* screen =
+                surface->pixels + static_cast<ptrdiff_t>(r.top) * surface->stride + r.left;
+            for (const TileRect& part :
+                 ChangedParts(shadow, m_width, screen, surface->stride, w, h)) {
+                changed.push_back(TileRect{r.left + part.x, r.top + part.y, part.w, part.h});
+                for (int y = part.y; y < part.y + part.h; ++y)
+                    memcpy(shadow + static_cast<size_t>(y) * m_width + part.x,
+                           screen + static_cast<ptrdiff_t>(y) * surface->stride + part.x,
+                           static_cast<size_t>(part.w) * 4);
             }
         }
         mirror = m_mirror.Update(nodes);
     }
+    if (changed.empty() && mirror.empty())
+        return;
     boost::asio::post(m_io, [this, changed = std::move(changed), mirror = std::move(mirror)] {
         Broadcast(changed, mirror);
     });
@@ -77,8 +92,8 @@ void DisplayHub::RunUiWork() {
 
 void DisplayHub::ScreenSize(int& width, int& height, uint64_t& generation) {
     std::lock_guard lock(m_mutex);
-    width = m_screen.width;
-    height = m_screen.height;
+    width = m_width;
+    height = m_height;
     generation = m_generation;
 }
 
@@ -86,7 +101,10 @@ bool DisplayHub::ReadScreen(uint64_t generation, const TileRect& r, std::vector<
     std::lock_guard lock(m_mutex);
     if (generation != m_generation)
         return false;
-    m_screen.Read(r, out);
+    out.resize(static_cast<size_t>(r.w) * r.h * 4);
+    for (int y = 0; y < r.h; ++y)
+        PixelsToRgba(m_screen.data() + static_cast<size_t>(r.y + y) * m_width + r.x, r.w,
+                     out.data() + static_cast<size_t>(y) * r.w * 4);
     return true;
 }
 

@@ -44,6 +44,7 @@ public:
     // The screen's size and the generation that changes with it.
     void ScreenSize(int& width, int& height, uint64_t& generation);
     // Copies rectangle `r` of the screen copy as RGBA rows; false when the generation moved on.
+    // (The copy keeps the screen's own pixels; only what goes out is converted.)
     bool ReadScreen(uint64_t generation, const TileRect& r, std::vector<uint8_t>& out);
     std::string MirrorSnapshot();
     bool FindNode(const std::string& id, POINT& action, HWND& hwnd);
@@ -63,7 +64,10 @@ private:
     HWND m_uiWindow = nullptr;
 
     std::mutex m_mutex; // guards the screen copy, the mirror and the work queue
-    RgbaImage m_screen;
+    // The screen as last copied (0x00RRGGBB, `m_width` pixels a row).
+    std::vector<uint32_t> m_screen;
+    int m_width = 0;
+    int m_height = 0;
     uint64_t m_generation = 0;
     MirrorState m_mirror;
     std::deque<std::function<void()>> m_work;

@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace qx::web {
@@ -28,13 +29,11 @@ void RgbaImage::Write(const TileRect& r, const uint8_t* rows) {
 }
 
 void PixelsToRgba(const uint32_t* pixels, int count, uint8_t* out) {
+    // 0x00RRGGBB to the bytes R, G, B, 255: one little-endian word 0xFFBBGGRR.
     for (int i = 0; i < count; ++i) {
         uint32_t p = pixels[i];
-        out[0] = static_cast<uint8_t>(p >> 16);
-        out[1] = static_cast<uint8_t>(p >> 8);
-        out[2] = static_cast<uint8_t>(p);
-        out[3] = 255;
-        out += 4;
+        uint32_t rgba = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+        memcpy(out + static_cast<size_t>(i) * 4, &rgba, 4);
     }
 }
 
@@ -94,6 +93,41 @@ void AppendTile(std::string& message, const std::vector<uint8_t>& now, RgbaImage
     message.push_back(static_cast<char>(encoding));
     Put32(message, static_cast<uint32_t>(payload.size()));
     message += payload;
+}
+
+std::vector<TileRect> ChangedParts(const uint32_t* known, int knownStride, const uint32_t* now,
+                                   int nowStride, int w, int h) {
+    constexpr int kJoinGap = 8; // unchanged rows that may lie inside one band
+    const size_t rowBytes = static_cast<size_t>(w) * 4;
+    std::vector<TileRect> parts;
+    int bandTop = -1, bandBottom = -1, left = w, right = 0;
+    auto close = [&] {
+        if (bandTop >= 0)
+            parts.push_back(TileRect{left, bandTop, right - left, bandBottom - bandTop});
+        bandTop = -1;
+        left = w;
+        right = 0;
+    };
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* a = now + static_cast<ptrdiff_t>(y) * nowStride;
+        const uint32_t* b = known + static_cast<ptrdiff_t>(y) * knownStride;
+        if (memcmp(a, b, rowBytes) == 0)
+            continue;
+        if (bandTop >= 0 && y - bandBottom > kJoinGap)
+            close();
+        if (bandTop < 0)
+            bandTop = y;
+        bandBottom = y + 1;
+        int l = 0, r = w;
+        while (a[l] == b[l])
+            ++l;
+        while (a[r - 1] == b[r - 1])
+            --r;
+        left = std::min(left, l);
+        right = std::max(right, r);
+    }
+    close();
+    return parts;
 }
 
 std::string BeginTiles() {

@@ -37,6 +37,13 @@ enum class TileEncoding : uint8_t { Raw = 0, Xor = 1 };
 void AppendTile(std::string& message, const std::vector<uint8_t>& now, RgbaImage& known,
                 bool knownValid, const TileRect& r);
 
+// The parts of a `w` x `h` area where the pixels `now` differ from `known` (each with its
+// stride in pixels), relative to the area: bands of changed rows (short unchanged gaps
+// joined), each cut to its changed columns. A repaint that drew the same pixels again
+// costs nothing on the wire.
+std::vector<TileRect> ChangedParts(const uint32_t* known, int knownStride, const uint32_t* now,
+                                   int nowStride, int w, int h);
+
 // The first byte of a binary message, and the message of tiles: tag, u16 tile count, tiles.
 constexpr uint8_t kTilesTag = 1;
 std::string BeginTiles();
