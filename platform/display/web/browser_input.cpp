@@ -5,8 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <array>
-#include <set>
 #include <utility>
 
 namespace qx::web {

@@ -1,6 +1,8 @@
 // Walking the window tree into mirror nodes, and the changes between two walks.
 #include "mirror.h"
 
+#include "ui_actions.h"
+
 #include <commctrl.h>
 #include <qx/display.h>
 
@@ -374,13 +376,7 @@ void Walk(HWND h, const std::string& parent, std::vector<MirrorNode>& out) {
 } // namespace
 
 std::vector<MirrorNode> WalkWindows() {
-    std::vector<HWND> tops;
-    EnumWindows(
-        [](HWND h, LPARAM list) -> BOOL {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(h);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&tops));
+    std::vector<HWND> tops = TopLevelWindows();
     std::vector<MirrorNode> out;
     for (auto it = tops.rbegin(); it != tops.rend(); ++it)
         Walk(*it, std::string(), out);

@@ -7,11 +7,7 @@
 
 namespace qx::web {
 
-void ResizeScreen(int width, int height) {
-    const QXSURFACE* s = qxGetScreenSurface();
-    const RECT old{0, 0, s->width, s->height};
-    if ((s->width == width && s->height == height) || !qxSetScreenSize(width, height))
-        return;
+std::vector<HWND> TopLevelWindows() {
     std::vector<HWND> tops;
     EnumWindows(
         [](HWND h, LPARAM list) -> BOOL {
@@ -19,6 +15,15 @@ void ResizeScreen(int width, int height) {
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&tops));
+    return tops;
+}
+
+void ResizeScreen(int width, int height) {
+    const QXSURFACE* s = qxGetScreenSurface();
+    const RECT old{0, 0, s->width, s->height};
+    if ((s->width == width && s->height == height) || !qxSetScreenSize(width, height))
+        return;
+    std::vector<HWND> tops = TopLevelWindows();
     for (HWND h : tops) {
         RECT r;
         if (IsWindowVisible(h) && GetWindowRect(h, &r) && EqualRect(&r, &old))
