@@ -14,11 +14,25 @@ namespace {
 
 constexpr int kListId = 1000;
 
+// The report list takes every key (it wants Enter and Escape for itself); in the book they
+// answer the dialog, as in a list box.
+class AddressList final : public CQXReportList {
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+            ::PostMessageA(::GetParent(m_hWnd), WM_COMMAND, wParam == VK_RETURN ? IDOK : IDCANCEL,
+                           0);
+            return 0;
+        }
+        return CQXReportList::WindowProc(message, wParam, lParam);
+    }
+};
+
 struct DialogData {
     const std::vector<AddressBookEntry>* book;
     bool hungarian;
     std::string chosen;
-    CQXReportList list; // sorts by a clicked column, keeps its widths in the profile
+    AddressList list; // sorts by a clicked column, keeps its widths in the profile
 };
 
 // A template without controls (they are made in WM_INITDIALOG): header, no menu, the
@@ -29,7 +43,7 @@ std::vector<WORD> DialogTemplate() {
         words.push_back(LOWORD(d));
         words.push_back(HIWORD(d));
     };
-    dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
+    dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER);
     dword(0);
     for (WORD w :
          {WORD(0), WORD(0), WORD(0), WORD(260), WORD(150), WORD(0), WORD(0), WORD(0), WORD(8)})

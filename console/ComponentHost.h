@@ -23,7 +23,6 @@ public:
     bool Load(const std::string& libraryPath, IfHandler handler, std::string& error);
     // DeleteQXComp, then FreeLibrary. Safe to call twice.
     void Unload();
-    bool Loaded() const { return m_pComp != nullptr; }
 
     // One console event; `out` as the event's table says. 0 when no component is loaded.
     int Event(WORD code, DWORD param = 0, UINT_PTR* out = nullptr);

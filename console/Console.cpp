@@ -42,15 +42,10 @@ std::string LocalHostName() {
 
 Console::Console(ConsoleConfig config, ConsoleSettings settings)
     : m_config(std::move(config)), m_settings(std::move(settings)),
-      m_targets(m_settings.localHost.empty() ? LocalHostName() : m_settings.localHost,
-                m_config.remotes) {}
+      m_targets(LocalHostName(), m_config.remotes) {}
 
 Console::~Console() {
     Stop();
-}
-
-Console* Console::Live() {
-    return g_live;
 }
 
 int Console::Handler(DWORD compId, WORD code, UINT_PTR p1, UINT_PTR p2) {
@@ -88,9 +83,7 @@ bool Console::Start(std::string& error) {
         m_component.SetEventObserver([](WORD code, DWORD param, int result, const UINT_PTR* out) {
             TraceLine(FormatEvent(code, param, result, out));
         });
-    std::string path =
-        m_settings.componentPath.empty() ? DefaultComponentPath() : m_settings.componentPath;
-    if (!m_component.Load(path, &Console::Handler, error)) {
+    if (!m_component.Load(DefaultComponentPath(), &Console::Handler, error)) {
         g_live = nullptr;
         return false;
     }
@@ -134,10 +127,6 @@ void Console::Stop() {
 
 void Console::FrameDestroyed() {
     m_frame = nullptr;
-    m_page = nullptr;
-}
-
-void Console::PageDestroyed() {
     m_page = nullptr;
 }
 

@@ -21,8 +21,6 @@ class MainFrame;
 struct ConsoleSettings {
     bool hungarian = false;
     bool trace = false;
-    std::string componentPath; // empty: DefaultComponentPath()
-    std::string localHost;     // empty: $QX_HOST, else the system's host name
 };
 
 class Console {
@@ -56,23 +54,16 @@ public:
     bool Modified() const { return m_modified; }
     const Targets& TargetList() const { return m_targets; }
     ConsoleMenus& Menus() { return *m_menus; }
-    const ConsoleConfig& Config() const { return m_config; }
     bool Hungarian() const { return m_settings.hungarian; }
     const std::string& DisplayName() const { return m_displayName; }
-    ComponentHost& Component() { return m_component; }
     // What the target tree and the status bar call a target.
     std::string TargetLabel(size_t index) const;
 
     // The frame tells that it is gone (its window was destroyed).
     void FrameDestroyed();
-    // The page's window was destroyed (it deleted itself).
-    void PageDestroyed();
 
     // Answers one host request (HostRequests.cpp).
     int Answer(DWORD compId, WORD code, UINT_PTR p1, UINT_PTR p2);
-
-    // The one live console, for the plain interface handler.
-    static Console* Live();
 
 private:
     static int Handler(DWORD compId, WORD code, UINT_PTR p1, UINT_PTR p2);

@@ -5,6 +5,7 @@
 #include "MainFrame.h"
 
 #include <ConsoleMenu.h>
+#include <QXViewFormRecords.h> // TREEITEMINFO, the record of request 3
 
 #include <algorithm>
 #include <cstring>
@@ -12,17 +13,6 @@
 namespace qxconsole {
 
 namespace {
-
-// The console's record of a tree item (host request 3). The component reads the task number
-// and the name and constructs both strings itself; the console only assigns them.
-struct TREEITEMINFO {
-    BYTE bReserved;
-    BYTE nTaskNumber;
-    WORD wReserved;
-    CString strName;
-    CString strSecond;
-    BYTE abReserved[12];
-};
 
 // Copies `text` into buffer `i` of the list, cut to the buffer and zero-terminated.
 bool Put(TEXTLIST& list, int i, const std::string& text) {

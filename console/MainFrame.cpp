@@ -157,6 +157,13 @@ LRESULT MainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
         PostQuitMessage(0);
         break;
+    case WM_ERASEBKGND: {
+        // Without a page the pane shows the face colour the page would have.
+        CRect rc;
+        GetClientRect(&rc);
+        ::FillRect(reinterpret_cast<HDC>(wParam), &rc, GetSysColorBrush(COLOR_BTNFACE));
+        return 1;
+    }
     case WM_INITMENUPOPUP:
         m_console.Menus().UpdatePopup(reinterpret_cast<HMENU>(wParam));
         return 0;

@@ -30,7 +30,6 @@ public:
     void ShowTarget(size_t index);
 
     CTreeCtrl& Tree() { return m_tree; }
-    HWND StatusWindow() const { return m_status.GetSafeHwnd(); }
     HWND MarkWindow() const { return m_mark.GetSafeHwnd(); }
 
     void RecalcLayout(BOOL bNotify = TRUE) override;

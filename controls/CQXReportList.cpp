@@ -25,6 +25,11 @@ bool InReportView(const CWnd& wnd) {
 
 } // namespace
 
+CQXReportList::~CQXReportList() {
+    if (m_hWnd != nullptr && FromHandlePermanent(m_hWnd) == this)
+        DestroyWindow();
+}
+
 int CQXReportList::HeaderItemCount() const {
     auto hHeader = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
     return hHeader != nullptr ? static_cast<int>(::SendMessageA(hHeader, HDM_GETITEMCOUNT, 0, 0))

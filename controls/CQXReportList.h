@@ -12,6 +12,10 @@
 class CQXReportList : public CListCtrl {
 public:
     CQXReportList() = default;
+    // Destroys a window still attached while the whole object is there, so that its widths
+    // are written as for any other destruction (the header member is gone before the base
+    // class's destructor would do it).
+    ~CQXReportList() override;
 
     // Sorts rows nLow..nHigh (inclusive; nHigh -1: the last row) by the text of nColumn,
     // compared by character code. Each moved row takes its texts, image, item data and state

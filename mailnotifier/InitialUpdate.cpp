@@ -121,7 +121,7 @@ void CQXMailNotifierView::ExchangeAddresses(BOOL bSave) {
         m_strAddresses.Empty();
         for (HTREEITEM hItem = m_treeAddresses.GetChildItem(TVI_ROOT); hItem != nullptr;
              hItem = m_treeAddresses.GetNextSiblingItem(hItem)) {
-            if (!m_strAddresses.IsEmpty())
+            if (hItem != m_treeAddresses.GetChildItem(TVI_ROOT))
                 m_strAddresses += kAddressSeparator;
             m_strAddresses += m_treeAddresses.GetItemText(hItem);
         }

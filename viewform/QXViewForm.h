@@ -126,8 +126,9 @@ public:
     CString ExpandTemplates(CString strPath);
     // Shows the text in the control, shortened with "..." until it fits its client area.
     void FitPathToControl(CWnd* pControl, CString strText);
-    // The text shortened to fewer than nMaxLength characters, keeping the last path part where
-    // it can ("D:\Da...\summary.txt"); the empty text for a limit below 4.
+    // A text of nMaxLength characters or more shortened to at most nMaxLength, with "..." in
+    // place of the middle and the last path part kept where it can ("D:\Da...\summary.txt");
+    // a shorter text unchanged; the empty text for a limit below 4.
     static CString AbbreviatePath(CString strText, int nMaxLength);
 
     // ---- Members, in their declared order ----

@@ -37,21 +37,32 @@ std::vector<std::vector<std::string>> RandomRows(int count) {
     return rows;
 }
 
-class Host {
+// A top-level window holding a list with three columns.
+class ListHost {
 public:
-    Host() {
+    ListHost() {
         m_frame.CreateEx(0, nullptr, "sort benchmark", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300,
                          nullptr, nullptr);
+        m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 400, 300), &m_frame, 1);
+        for (int c = 0; c < kColumns; ++c)
+            m_list.InsertColumn(c, "column", LVCFMT_LEFT, 120);
     }
-    ~Host() {
+    ~ListHost() {
         m_frame.DestroyWindow();
         AfxDeleteTempMaps();
     }
-    CWnd* Frame() { return &m_frame; }
+    CQXReportList& List() { return m_list; }
 
 private:
     CWnd m_frame;
+    CQXReportList m_list;
 };
+
+// Each benchmark runs at 10,000 and 100,000 rows, once per repetition: one sort of 100,000
+// rows takes long enough to measure alone.
+void RowCounts(benchmark::internal::Benchmark* b) {
+    b->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+}
 
 void Fill(CQXReportList& list, const std::vector<std::vector<std::string>>& rows) {
     list.DeleteAllItems();
@@ -65,11 +76,8 @@ void Fill(CQXReportList& list, const std::vector<std::vector<std::string>>& rows
 
 void BM_ReportListSort(benchmark::State& state) {
     const auto rows = RandomRows(static_cast<int>(state.range(0)));
-    Host host;
-    CQXReportList list;
-    list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 400, 300), host.Frame(), 1);
-    for (int c = 0; c < kColumns; ++c)
-        list.InsertColumn(c, "column", LVCFMT_LEFT, 120);
+    ListHost host;
+    CQXReportList& list = host.List();
     for (auto _ : state) {
         state.PauseTiming();
         Fill(list, rows);
@@ -79,25 +87,16 @@ void BM_ReportListSort(benchmark::State& state) {
         // The repaint that follows the sort belongs to it.
         list.UpdateWindow();
     }
-    list.DestroyWindow();
 }
-BENCHMARK(BM_ReportListSort)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5);
+BENCHMARK(BM_ReportListSort)->Apply(RowCounts);
 
 // Moving every row once through the list's item messages (its image, data, state and texts
 // read and written back), the least any sort that moves rows through the list costs; for
 // comparison with the sort's swaps.
 void BM_RowRewrite(benchmark::State& state) {
     const auto rows = RandomRows(static_cast<int>(state.range(0)));
-    Host host;
-    CQXReportList list;
-    list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 400, 300), host.Frame(), 1);
-    for (int c = 0; c < kColumns; ++c)
-        list.InsertColumn(c, "column", LVCFMT_LEFT, 120);
+    ListHost host;
+    CQXReportList& list = host.List();
     Fill(list, rows);
     for (auto _ : state) {
         for (int row = 0; row < list.GetItemCount(); ++row) {
@@ -112,14 +111,8 @@ void BM_RowRewrite(benchmark::State& state) {
         }
         list.UpdateWindow();
     }
-    list.DestroyWindow();
 }
-BENCHMARK(BM_RowRewrite)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5);
+BENCHMARK(BM_RowRewrite)->Apply(RowCounts);
 
 void BM_StdSort(benchmark::State& state) {
     const auto rows = RandomRows(static_cast<int>(state.range(0)));
@@ -135,22 +128,17 @@ void BM_StdSort(benchmark::State& state) {
         benchmark::DoNotOptimize(work.data());
     }
 }
-BENCHMARK(BM_StdSort)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5);
+BENCHMARK(BM_StdSort)->Apply(RowCounts);
 
-// Keeps the median time of each benchmark over its repetitions, which steadies the figures on
-// a busy machine.
+// Keeps the median processor time of each benchmark over its repetitions: all of it is spent
+// on this thread, and neither the median nor processor time suffers much from a busy machine.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                m_times[run.run_name.str()] = run.GetAdjustedRealTime();
+                m_times[run.run_name.str()] = run.GetAdjustedCPUTime();
         }
     }
     double TimeOf(const std::string& name, int rows) const {

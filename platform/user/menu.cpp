@@ -73,6 +73,22 @@ ItemRef Locate(Menu* m, UINT item, bool byPosition) {
     return ItemRef{};
 }
 
+// Runs fn on an item under the table lock; `failure` when the menu or the item is missing.
+template <typename R, typename Fn>
+R WithItem(HMENU h, UINT item, bool byPosition, R failure, Fn fn) {
+    MenuTable& t = Table();
+    std::lock_guard lock(t.mutex);
+    Menu* m = FindMenu(h);
+    if (!m)
+        return failure;
+    ItemRef r = Locate(m, item, byPosition);
+    if (!r.menu) {
+        SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+        return failure;
+    }
+    return fn(r.menu->items[r.index]);
+}
+
 // An item from the flags of AppendMenuA/InsertMenuA.
 MenuItem ItemFromFlags(UINT flags, UINT_PTR idOrPopup, LPCSTR text) {
     MenuItem it;
@@ -222,36 +238,27 @@ QXAPI BOOL WINAPI GetMenuItemInfoA(HMENU h, UINT item, BOOL byPosition, LPMENUIT
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    MenuTable& t = Table();
-    std::lock_guard lock(t.mutex);
-    Menu* m = FindMenu(h);
-    if (!m)
-        return FALSE;
-    ItemRef r = Locate(m, item, byPosition != FALSE);
-    if (!r.menu) {
-        SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
-        return FALSE;
-    }
-    const MenuItem& it = r.menu->items[r.index];
-    if (mii->fMask & (MIIM_TYPE | MIIM_FTYPE))
-        mii->fType = it.type & MF_SEPARATOR;
-    if (mii->fMask & MIIM_STATE)
-        mii->fState = it.state;
-    if (mii->fMask & MIIM_ID)
-        mii->wID = it.id;
-    if (mii->fMask & MIIM_SUBMENU)
-        mii->hSubMenu = it.popup;
-    if (mii->fMask & MIIM_DATA)
-        mii->dwItemData = it.data;
-    if (mii->fMask & (MIIM_STRING | MIIM_TYPE)) {
-        if (mii->dwTypeData && mii->cch > 0) {
-            size_t n = std::min<size_t>(it.text.size(), mii->cch - 1);
-            it.text.copy(mii->dwTypeData, n);
-            mii->dwTypeData[n] = 0;
+    return WithItem(h, item, byPosition != FALSE, FALSE, [&](const MenuItem& it) {
+        if (mii->fMask & (MIIM_TYPE | MIIM_FTYPE))
+            mii->fType = it.type & MF_SEPARATOR;
+        if (mii->fMask & MIIM_STATE)
+            mii->fState = it.state;
+        if (mii->fMask & MIIM_ID)
+            mii->wID = it.id;
+        if (mii->fMask & MIIM_SUBMENU)
+            mii->hSubMenu = it.popup;
+        if (mii->fMask & MIIM_DATA)
+            mii->dwItemData = it.data;
+        if (mii->fMask & (MIIM_STRING | MIIM_TYPE)) {
+            if (mii->dwTypeData && mii->cch > 0) {
+                size_t n = std::min<size_t>(it.text.size(), mii->cch - 1);
+                it.text.copy(mii->dwTypeData, n);
+                mii->dwTypeData[n] = 0;
+            }
+            mii->cch = static_cast<UINT>(it.text.size());
         }
-        mii->cch = static_cast<UINT>(it.text.size());
-    }
-    return TRUE;
+        return TRUE;
+    });
 }
 
 static BOOL Take(HMENU h, UINT position, UINT flags, bool destroy) {
@@ -281,44 +288,31 @@ QXAPI BOOL WINAPI DeleteMenu(HMENU h, UINT position, UINT flags) {
 }
 
 QXAPI BOOL WINAPI EnableMenuItem(HMENU h, UINT item, UINT enable) {
-    MenuTable& t = Table();
-    std::lock_guard lock(t.mutex);
-    Menu* m = FindMenu(h);
-    ItemRef r = m ? Locate(m, item, (enable & MF_BYPOSITION) != 0) : ItemRef{};
-    if (!r.menu)
-        return -1;
-    UINT& state = r.menu->items[r.index].state;
-    UINT old = state & (MF_GRAYED | MF_DISABLED);
-    state = (state & ~(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
-    return static_cast<BOOL>(old);
+    return WithItem(h, item, (enable & MF_BYPOSITION) != 0, -1, [&](MenuItem& it) {
+        UINT old = it.state & (MF_GRAYED | MF_DISABLED);
+        it.state = (it.state & ~(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
+        return static_cast<BOOL>(old);
+    });
 }
 
 QXAPI DWORD WINAPI CheckMenuItem(HMENU h, UINT item, UINT check) {
-    MenuTable& t = Table();
-    std::lock_guard lock(t.mutex);
-    Menu* m = FindMenu(h);
-    ItemRef r = m ? Locate(m, item, (check & MF_BYPOSITION) != 0) : ItemRef{};
-    if (!r.menu)
-        return static_cast<DWORD>(-1);
-    UINT& state = r.menu->items[r.index].state;
-    DWORD old = state & MF_CHECKED;
-    state = (state & ~MF_CHECKED) | (check & MF_CHECKED);
-    return old;
+    return WithItem(h, item, (check & MF_BYPOSITION) != 0, static_cast<DWORD>(-1),
+                    [&](MenuItem& it) {
+                        DWORD old = it.state & MF_CHECKED;
+                        it.state = (it.state & ~MF_CHECKED) | (check & MF_CHECKED);
+                        return old;
+                    });
 }
 
 QXAPI UINT WINAPI GetMenuState(HMENU h, UINT item, UINT flags) {
-    MenuTable& t = Table();
-    std::lock_guard lock(t.mutex);
-    Menu* m = FindMenu(h);
-    ItemRef r = m ? Locate(m, item, (flags & MF_BYPOSITION) != 0) : ItemRef{};
-    if (!r.menu)
-        return static_cast<UINT>(-1);
-    const MenuItem& it = r.menu->items[r.index];
-    UINT state = it.type | it.state;
-    if (it.popup)
-        if (Menu* sub = FindMenu(it.popup))
-            state |= static_cast<UINT>(std::min<size_t>(sub->items.size(), 255)) << 8;
-    return state;
+    return WithItem(
+        h, item, (flags & MF_BYPOSITION) != 0, static_cast<UINT>(-1), [](const MenuItem& it) {
+            UINT state = it.type | it.state;
+            if (it.popup)
+                if (Menu* sub = FindMenu(it.popup))
+                    state |= static_cast<UINT>(std::min<size_t>(sub->items.size(), 255)) << 8;
+            return state;
+        });
 }
 
 QXAPI int WINAPI GetMenuItemCount(HMENU h) {
@@ -347,19 +341,14 @@ QXAPI HMENU WINAPI GetSubMenu(HMENU h, int pos) {
 }
 
 QXAPI int WINAPI GetMenuStringA(HMENU h, UINT item, LPSTR buffer, int size, UINT flags) {
-    MenuTable& t = Table();
-    std::lock_guard lock(t.mutex);
-    Menu* m = FindMenu(h);
-    ItemRef r = m ? Locate(m, item, (flags & MF_BYPOSITION) != 0) : ItemRef{};
-    if (!r.menu)
-        return 0;
-    const std::string& text = r.menu->items[r.index].text;
-    if (!buffer || size <= 0)
-        return static_cast<int>(text.size());
-    size_t n = std::min<size_t>(text.size(), static_cast<size_t>(size) - 1);
-    text.copy(buffer, n);
-    buffer[n] = 0;
-    return static_cast<int>(n);
+    return WithItem(h, item, (flags & MF_BYPOSITION) != 0, 0, [&](const MenuItem& it) {
+        if (!buffer || size <= 0)
+            return static_cast<int>(it.text.size());
+        size_t n = std::min<size_t>(it.text.size(), static_cast<size_t>(size) - 1);
+        it.text.copy(buffer, n);
+        buffer[n] = 0;
+        return static_cast<int>(n);
+    });
 }
 
 QXAPI HMENU WINAPI GetMenu(HWND hwnd) {

@@ -82,3 +82,29 @@ TEST(ConsoleProcess, AMalformedConfigurationNamesFileAndLineAndStaysUnchanged) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ConsoleProcess, ScreenshotOpensThePageWritesAPngAndExitsOnTheStoreAndFileNamed) {
+    ConsoleEnvironment env;
+    auto png = env.Folder() / "shot.png";
+    auto store = env.Folder() / "data" / "other.db";
+    auto config = env.Folder() / "other.ini";
+    ProcessRun r = RunConsole(env, {"--lang", "en", "--store", store.string(), "--config",
+                                    config.string(), "--screenshot", png.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string bytes = Slurp(png);
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    EXPECT_TRUE(std::filesystem::exists(config)) << "the first run's configuration";
+    EXPECT_FALSE(std::filesystem::exists(env.Folder() / "console.ini"));
+    CQxCompMan named(store.c_str());
+    uint32_t rights = 7, size = sizeof rights;
+    EXPECT_EQ(named.ReadItem("Local:\\MailNotifier", "#rights", 1, &rights, &size), 0)
+        << "the section is seeded in the store named";
+    EXPECT_EQ(rights, 0u);
+    EXPECT_FALSE(std::filesystem::exists(env.Store()));
+    EXPECT_EQ(r.err, "") << "nothing to report on a good run";
+}
+
+} // namespace

@@ -111,3 +111,42 @@ TEST_F(ConsoleStart, WithoutTheComponentTheConsoleSaysWhyAndDoesNotStart) {
 }
 
 } // namespace
+
+namespace {
+
+// What the timer saw while the menu loop ran.
+struct OpenMenuPicture {
+    uint32_t rowPixel = 0;
+    bool taken = false;
+    POINT row{};
+};
+OpenMenuPicture g_picture;
+
+TEST_F(ConsoleStart, TheOpenSettingsMenuShowsItsFirstItemHighlightedBelowTheBar) {
+    ASSERT_TRUE(StartConsole());
+    HWND frame = Frame().GetSafeHwnd();
+    RECT item;
+    ASSERT_TRUE(GetMenuItemRect(frame, GetMenu(frame), 1, &item));
+    // The first row of the pop-up, just below the top of its row (above the text).
+    g_picture = OpenMenuPicture{};
+    g_picture.row = POINT{item.left + 8, item.bottom + 4};
+    // The menu loop dispatches timers: the picture is taken while the menu is open.
+    UINT_PTR timer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        const QXSURFACE* s = qxGetScreenSurface();
+        g_picture.rowPixel = s->pixels[g_picture.row.y * s->stride + g_picture.row.x];
+        g_picture.taken = true;
+        qxRenderScreenPng(nullptr, QXTEST_BUILD_DIR "/console_menu.png");
+        Key(VK_ESCAPE);
+        Key(VK_ESCAPE);
+    });
+    ASSERT_NE(timer, 0u);
+    AltLetter('S');
+    Pump();
+    ASSERT_TRUE(g_picture.taken);
+    COLORREF c = GetSysColor(COLOR_HIGHLIGHT);
+    EXPECT_EQ(g_picture.rowPixel,
+              (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c));
+}
+
+} // namespace

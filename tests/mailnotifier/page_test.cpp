@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace qxtest {
 namespace {
 
@@ -116,6 +118,36 @@ TEST(PageTest, WithoutTheConsolesTypesApplyWritesTheLoadedMaskBack) {
     host.ClickControl(IDC_APPLY);
     EXPECT_EQ(host.Number("Message Type"), 0x203u);
     EXPECT_EQ(host.Number("Enabled"), 1u);
+}
+
+TEST(PageTest, AConsoleThatOverfillsTheTypeListIsReadWithinTheBuffersOffered) {
+    PageHost host;
+    // Every buffer filled to its end without a terminator, and a count above the ten offered.
+    host.Console().Script(HOSTREQ_GET_MSGTYPE_NAMES, [](const HostCall& call) {
+        auto* pList = reinterpret_cast<TEXTLIST*>(call.p2);
+        EXPECT_EQ(pList->nCount, 10);
+        EXPECT_EQ(pList->dwSize, 1024u);
+        for (int i = 0; i < pList->nCount; ++i)
+            memset(pList->ppszTexts[i], 'a' + i, pList->dwSize);
+        pList->nCount = 50;
+        return 1;
+    });
+    host.Seed({1, 0x1FF, 0, ""});
+    ASSERT_TRUE(host.Open());
+    const std::vector<HTREEITEM> items = host.TreeItems(IDC_TREE_MSGTYPES);
+    ASSERT_EQ(items.size(), 9u);
+    for (int i = 0; i < 9; ++i) {
+        TVITEMA item{};
+        std::string strText(2048, '\0');
+        item.mask = TVIF_TEXT;
+        item.hItem = items[static_cast<size_t>(i)];
+        item.pszText = strText.data();
+        item.cchTextMax = static_cast<int>(strText.size());
+        ::SendMessageA(host.Control(IDC_TREE_MSGTYPES), TVM_GETITEMA, 0,
+                       reinterpret_cast<LPARAM>(&item));
+        EXPECT_EQ(std::string(strText.c_str()), std::string(1023, static_cast<char>('b' + i)));
+    }
+    EXPECT_EQ(StateImages(host), std::vector<int>(9, 2));
 }
 
 TEST(PageTest, MailNotifyingOffDisablesEveryGroupButApplyAndItsOwnBox) {

@@ -113,9 +113,10 @@ TEST_F(FlatHeaderTest, SortColumnShowsItsDirection) {
     }
     // The other item is drawn as the standard header draws it: no mark.
     EXPECT_EQ(ScreenPixel(m_header, 160 - 6 - 8 + 3, markTop + 3), m_face);
+    // A picture for a person, in the build folder.
+    const char* dir = std::getenv("QX_BUILD_DIR");
     const std::string path =
-        std::string(std::getenv("QX_BUILD_DIR") ? std::getenv("QX_BUILD_DIR") : ".") +
-        "/reportlist_header.png";
+        std::string(dir ? dir : testing::TempDir().c_str()) + "/reportlist_header.png";
     EXPECT_TRUE(qxRenderWindowPng(m_list.m_hWnd, path.c_str()));
 }
 

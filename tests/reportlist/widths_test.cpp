@@ -38,6 +38,35 @@ TEST_F(WidthsTest, DestroyingWritesTheWidthsAndANewListTakesThemBack) {
     EXPECT_EQ(StoredWidths(), "33,95,80,200,70,");
 }
 
+TEST_F(WidthsTest, AListObjectGoneBeforeItsWindowWritesTheWidths) {
+    {
+        CQXReportList list;
+        MakeList(list, {{"Address", 90}, {"Name", 45}});
+        EXPECT_EQ(list.SendMessage(WM_GETDLGCODE),
+                  DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTCHARS);
+    }
+    EXPECT_EQ(StoredWidths(), "90,45,");
+    EXPECT_EQ(::GetDlgItem(m_parent.m_hWnd, kListId), nullptr);
+}
+
+TEST_F(WidthsTest, AColumnWidenedByTheUserIsKept) {
+    CQXReportList list;
+    MakeList(list, {{"Address", 120}, {"Name", 80}});
+    // Drag the divider after the first column 30 pixels to the right.
+    HWND header = HeaderOf(list);
+    POINT pt{120, 5};
+    ::ClientToScreen(header, &pt);
+    qxInjectMouse(QX_MOUSE_MOVE, pt.x, pt.y, 0);
+    qxInjectMouse(QX_MOUSE_LEFTDOWN, pt.x, pt.y, 0);
+    qxInjectMouse(QX_MOUSE_MOVE, pt.x + 30, pt.y, 0);
+    qxInjectMouse(QX_MOUSE_LEFTUP, pt.x + 30, pt.y, 0);
+    Pump();
+    EXPECT_EQ(list.GetColumnWidth(0), 150);
+    EXPECT_EQ(list.GetSortColumn(), -1) << "a drag is no click";
+    list.DestroyWindow();
+    EXPECT_EQ(StoredWidths(), "150,80,");
+}
+
 TEST_F(WidthsTest, AListWithoutColumnsWritesTheEmptyText) {
     CQXReportList list;
     MakeList(list, {});

@@ -171,14 +171,16 @@ TEST_F(MenuTest, ArrowsSkipSeparatorsWrapAndMoveAcrossTheBar) {
     }
 }
 
-TEST_F(MenuTest, AltAloneSelectsTheBarAndAMnemonicInsideChooses) {
-    qxInjectKey(VK_MENU, TRUE);
-    qxInjectKey(VK_MENU, FALSE);
-    Key(VK_RETURN); // opens File
-    Key('X');       // E&xit
-    Pump();
-    Pump();
-    EXPECT_EQ(Commands(), std::vector<UINT>{kQuit});
+TEST_F(MenuTest, AltOrF10AloneSelectsTheBarAndAMnemonicInsideChooses) {
+    for (UINT vk : {UINT(VK_MENU), UINT(VK_F10)}) {
+        Log().clear();
+        Key(vk);
+        Key(VK_RETURN); // opens File
+        Key('X');       // E&xit
+        Pump();
+        Pump();
+        EXPECT_EQ(Commands(), std::vector<UINT>{kQuit}) << vk;
+    }
 }
 
 TEST_F(MenuTest, EscapeClosesThePopupThenTheBar) {

@@ -2,6 +2,11 @@
 // modified state and the initialising flag, outside changes.
 #include "ViewFormTest.h"
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include <resource.h>
 
 namespace vftest {
@@ -76,11 +81,32 @@ TEST_F(ViewFormTest, SetModifiedAndActivationTellTheConsole) {
     EXPECT_TRUE(page.m_bModified);
 }
 
-TEST_F(ViewFormTest, SetInitingWritesTheFlag) {
+TEST_F(ViewFormTest, SetInitingWritesTheFlagUnderTheSystemWideMutex) {
     CTestPage& page = MakePage();
     page.SetIniting(FALSE);
     EXPECT_FALSE(page.m_bIniting);
-    page.SetIniting(TRUE);
+
+    // While another thread holds the mutex, the flag is not written.
+    std::promise<void> held, release;
+    std::thread holder([&] {
+        HANDLE hMutex = CreateMutexA(nullptr, FALSE, "QXViewFormInitingMutex");
+        WaitForSingleObject(hMutex, INFINITE);
+        held.set_value();
+        release.get_future().wait();
+        ReleaseMutex(hMutex);
+        CloseHandle(hMutex);
+    });
+    held.get_future().wait();
+    std::atomic<bool> bDone{false};
+    std::thread writer([&] {
+        page.SetIniting(TRUE);
+        bDone = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(bDone.load());
+    release.set_value();
+    writer.join();
+    holder.join();
     EXPECT_TRUE(page.m_bIniting);
 }
 
