@@ -220,6 +220,8 @@ function applyMirror(message) {
     if (message.order) {
         for (const id of message.order) {
             const node = nodes.get(id);
+            if (!node)
+                continue;
             const parent = nodes.get(node.data.p);
             (parent ? parent.el : mirrorRoot).appendChild(node.el);
         }
