@@ -319,11 +319,15 @@ int main() {
         for (const Arrival& a : b.Burst(std::chrono::milliseconds(200)))
             m.Apply(a);
 
-        // A toggle of "Send message details": click to the last tile of its repaint.
-        constexpr int kToggles = 60;
+        // A toggle of "Send message details": click to the last tile of its repaint. The first
+        // toggles warm up (the page's first modified state repaints the frame's title and
+        // status bar) and are not counted.
+        constexpr int kWarmUp = 6;
+        constexpr int kToggles = 100;
         std::vector<double> latencies;
         std::vector<double> toggleBytes;
-        for (int i = 0; i < kToggles; ++i) {
+        int withoutTile = 0;
+        for (int i = 0; i < kWarmUp + kToggles; ++i) {
             auto node = m.Find("checkbox", "Send message details");
             auto t0 = Clock::now();
             Click(b, *node);
@@ -334,6 +338,13 @@ int main() {
                 bytes += a.bytes;
                 if (!a.text)
                     lastTile = a.at;
+            }
+            if (i < kWarmUp)
+                continue;
+            // A toggle whose tile did not come at all counts as the whole wait.
+            if (lastTile == t0) {
+                ++withoutTile;
+                lastTile = Clock::now();
             }
             latencies.push_back(Ms(lastTile - t0));
             toggleBytes.push_back(static_cast<double>(bytes));
@@ -363,6 +374,7 @@ int main() {
                p50 / e50);
         printf("click to last tile p99:   %7.3f ms (echo floor %7.3f ms, ratio %.1f; goal 5 ms)\n",
                p99, e99, p99 / e99);
+        printf("toggles measured:         %d (%d without a tile)\n", kToggles, withoutTile);
         printf("bytes for one toggle:     %7.0f median, %7.0f most (goal under 2048)\n",
                Percentile(toggleBytes, 0.5), Percentile(toggleBytes, 1.0));
         printf("bytes for one character:  %7.0f median, %7.0f most (goal under 1024)\n",
