@@ -114,6 +114,21 @@ test('clicks, state images, typing Hungarian letters, Enter, paste and a message
     await page.context().close();
 });
 
+test('the wheel scrolls the tree that has the focus', async () => {
+    const page = await openPage(browser, program.url);
+    const tree = page.getByRole('tree', { name: 'Message types' });
+    const box = await tree.boundingBox();
+    assert.equal(await tree.getByRole('treeitem', { name: 'Shutdown' }).count(), 0, 'not shown yet');
+    // The wheel goes to the focus window, as on the platform: a click gives the tree the focus.
+    await page.mouse.click(box.x + box.width - 30, box.y + 4);
+    assert.equal(await eventually(() => tree.evaluate((el) => document.activeElement === el), true), true);
+    await page.mouse.wheel(0, 300);
+    assert.equal(await eventually(() => tree.getByRole('treeitem', { name: 'Shutdown' }).count(), 1), 1);
+    await page.mouse.wheel(0, -300);
+    assert.equal(await eventually(() => tree.getByRole('treeitem', { name: 'Error' }).count(), 1), 1);
+    await page.context().close();
+});
+
 test('a reloaded page and a second browser see the same state', async () => {
     const first = await openPage(browser, program.url);
     const detailed = first.getByRole('checkbox', { name: 'Detailed message' });
