@@ -5,6 +5,14 @@ function(qx_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
+# Code that includes Boost.Asio: under ThreadSanitizer GCC warns that Asio's memory fences
+# are not understood (-Wtsan); that is Asio's own code, so the warning is not an error there.
+function(qx_asio_user target)
+    if(QX_SANITIZE MATCHES "thread")
+        target_compile_options(${target} PRIVATE -Wno-tsan)
+    endif()
+endfunction()
+
 # A GoogleTest program of one folder, registered with CTest test by test.
 # qx_test(NAME src... [LIBS lib...])
 function(qx_test name)

@@ -1,7 +1,11 @@
-// The headless display: the screen is written to a PNG file after every change.
+// The displays of the console: the web display (the default: the page in a browser, at the
+// address the console prints), or with --headless the screen written to a PNG file.
 #include "Display.h"
 
-#include <windows.h>
+#include "web_display.h"
+
+#include <afxapp.h>
+#include <afxwin.h>
 
 #include <qx/display.h>
 
@@ -39,18 +43,84 @@ private:
     std::string m_file = ScreenFile();
 };
 
+class BrowserDisplay final : public Display {
+public:
+    explicit BrowserDisplay(const DisplayOptions& options) : m_options(options) {}
+    bool Start(std::string& error) override {
+        qx::web::WebDisplayOptions web;
+        web.listen = m_options.listen;
+        web.port = m_options.port;
+        // Ctrl+C closes the console as File > Exit does, asking the page first.
+        if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd)
+            web.closeOnInterrupt = app->m_pMainWnd->GetSafeHwnd();
+        m_display = qx::web::WebDisplay::Start(web, error);
+        return m_display != nullptr;
+    }
+    std::string Announcement() const override { return "qxconsole: ready at " + m_display->Url(); }
+
+private:
+    DisplayOptions m_options;
+    std::unique_ptr<qx::web::WebDisplay> m_display;
+};
+
+// The value of --name VALUE or --name=VALUE at argv[i]; false when argv[i] is not --name.
+bool OptionValue(int argc, char** argv, int& i, const std::string& name, std::string& value,
+                 std::string& error) {
+    std::string arg = argv[i];
+    if (arg.rfind(name + "=", 0) == 0) {
+        value = arg.substr(name.size() + 1);
+        return true;
+    }
+    if (arg != name)
+        return false;
+    if (i + 1 >= argc) {
+        error = name + " needs a value (see --help)";
+        return false;
+    }
+    value = argv[++i];
+    return true;
+}
+
 } // namespace
 
-bool ParseDisplayOption(int, char**, int&, DisplayOptions&, std::string&) {
+bool ParseDisplayOption(int argc, char** argv, int& i, DisplayOptions& options,
+                        std::string& error) {
+    std::string value;
+    if (std::string(argv[i]) == "--headless") {
+        options.headless = true;
+        return true;
+    }
+    if (OptionValue(argc, argv, i, "--listen", value, error)) {
+        if (value.empty()) {
+            error = "--listen needs an IP address (see --help)";
+            return false;
+        }
+        options.listen = value;
+        return true;
+    }
+    if (OptionValue(argc, argv, i, "--port", value, error)) {
+        char* end = nullptr;
+        long port = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end || port < 0 || port > 65535) {
+            error = "--port needs a port number from 0 to 65535, not '" + value + "'";
+            return false;
+        }
+        options.port = static_cast<uint16_t>(port);
+        return true;
+    }
     return false;
 }
 
 std::string DisplayUsage() {
-    return "";
+    return "  --listen ADDR      serve the page on this IP address (default 127.0.0.1)\n"
+           "  --port N           serve the page on this port (default 0: any free port)\n"
+           "  --headless         no browser display: write the screen to a PNG file\n";
 }
 
-std::unique_ptr<Display> MakeDisplay(const DisplayOptions&) {
-    return std::make_unique<HeadlessDisplay>();
+std::unique_ptr<Display> MakeDisplay(const DisplayOptions& options) {
+    if (options.headless)
+        return std::make_unique<HeadlessDisplay>();
+    return std::make_unique<BrowserDisplay>(options);
 }
 
 } // namespace qxconsole

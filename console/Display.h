@@ -1,14 +1,19 @@
 // Where the console's screen goes: the one place that chooses the display and takes its
-// options. The headless display is the default.
+// options. The web display is the default.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace qxconsole {
 
-// The options of the displays (none yet for the headless one).
-struct DisplayOptions {};
+// The options of the displays.
+struct DisplayOptions {
+    bool headless = false;            // --headless
+    std::string listen = "127.0.0.1"; // --listen ADDR
+    uint16_t port = 0;                // --port N (0: any free port)
+};
 
 // Takes the display option at argv[i] (and its value, advancing i). Answers false when
 // argv[i] is no display option; `error` is set when it is one but malformed.

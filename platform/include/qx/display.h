@@ -61,3 +61,17 @@ QXAPI BOOL WINAPI qxRenderScreenPng(const RECT* area, const char* path);
  * with ERROR_INVALID_PARAMETER for a hidden window or one wholly off the screen, with
  * ERROR_INVALID_WINDOW_HANDLE for a stale handle. */
 QXAPI BOOL WINAPI qxRenderWindowPng(HWND hwnd, const char* path);
+
+/* One item of an open pop-up menu, as the accessible mirror reads it. */
+typedef struct QXMENUITEMSTATE {
+    char text[256]; /* the item's text, '&' marks and accelerator text as in the menu */
+    UINT type;      /* MF_STRING or MF_SEPARATOR */
+    UINT state;     /* MF_GRAYED, MF_DISABLED, MF_CHECKED */
+    BOOL hasPopup;  /* it opens a pop-up */
+    BOOL highlighted;
+    RECT rect; /* screen coordinates */
+} QXMENUITEMSTATE;
+/* Copies up to `max` items of the pop-up menu that window `popup` shows while a menu is
+ * tracked, on the window's thread. Answers the number of items, or -1 when `popup` shows no
+ * open pop-up. */
+QXAPI int WINAPI qxGetPopupMenuItems(HWND popup, QXMENUITEMSTATE* items, int max);

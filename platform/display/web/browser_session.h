@@ -1,0 +1,59 @@
+// One browser's WebSocket: the screen out as tiles and the mirror as JSON, coalesced while
+// the socket is busy; the browser's input in, checked, to the window system.
+#pragma once
+
+#include "browser_input.h"
+#include "dirty_rects.h"
+#include "tile_codec.h"
+
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/websocket/stream.hpp>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qx::web {
+
+class DisplayHub;
+
+class BrowserSession : public std::enable_shared_from_this<BrowserSession> {
+public:
+    BrowserSession(boost::beast::tcp_stream stream, DisplayHub& hub);
+
+    // Completes the upgrade of `request` (checked by the caller) and starts both directions.
+    void Start(boost::beast::http::request<boost::beast::http::string_body> request);
+    // Closes the connection (server thread).
+    void Close();
+    // The screen changed in `rects`, and the mirror by `mirror` ("" if not): server thread.
+    void ScreenChanged(const std::vector<TileRect>& rects, const std::string& mirror);
+
+private:
+    void Read();
+    void OnRead(boost::beast::error_code ec, size_t bytes);
+    void Handle(const BrowserInput& in);
+    // Sends the next message: the screen size after a resize, mirror changes, then tiles.
+    void Pump();
+    bool NextMessage(std::string& out, bool& binary);
+    void Fail();
+
+    boost::beast::websocket::stream<boost::beast::tcp_stream> m_ws;
+    DisplayHub& m_hub;
+    boost::beast::flat_buffer m_in;
+    std::string m_out;
+    bool m_writing = false;
+    bool m_open = false;
+
+    uint64_t m_generation = ~uint64_t{0}; // of the screen the browser has
+    RgbaImage m_known;                    // what the browser shows
+    bool m_knownValid = false;
+    DirtyRects m_dirty;
+    std::deque<std::string> m_texts; // JSON messages waiting
+    bool m_needSnapshot = true;      // the whole mirror goes out next
+};
+
+} // namespace qx::web

@@ -1,0 +1,78 @@
+// What the browsers share: the server's copy of the screen, the mirror as last walked, the
+// attached sessions, and the queue of work for the window system's thread.
+#pragma once
+
+#include "mirror.h"
+#include "tile_codec.h"
+
+#include <boost/asio/io_context.hpp>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qx::web {
+
+class BrowserSession;
+
+// The message RunOnUi posts to the display's window on the window system's thread.
+constexpr UINT kRunUiWork = WM_APP + 0x3D1;
+
+class DisplayHub {
+public:
+    DisplayHub(boost::asio::io_context& io, int maxBrowsers);
+
+    // ---- on the window system's thread ----
+    // Copies the changed screen rectangles (or the whole screen after a resize), walks the
+    // windows, and tells every session on the server thread.
+    void OnScreenChanged(const RECT* rects, int count);
+    // The window that runs RunOnUi's work; set once before the server starts.
+    void SetUiWindow(HWND hwnd) { m_uiWindow = hwnd; }
+    // Runs the queued work (from the window's procedure).
+    void RunUiWork();
+
+    // ---- from any thread ----
+    // Queues `work` for the window system's thread.
+    void RunOnUi(std::function<void()> work);
+    // The screen's size and the generation that changes with it.
+    void ScreenSize(int& width, int& height, uint64_t& generation);
+    // Copies rectangle `r` of the screen copy as RGBA rows; false when the generation moved on.
+    // (The copy keeps the screen's own pixels; only what goes out is converted.)
+    bool ReadScreen(uint64_t generation, const TileRect& r, std::vector<uint8_t>& out);
+    std::string MirrorSnapshot();
+    bool FindNode(const std::string& id, POINT& action, HWND& hwnd);
+
+    // ---- on the server thread ----
+    // Whether another browser may attach.
+    bool HasRoom() const;
+    void Attach(const std::shared_ptr<BrowserSession>& session);
+    void Detach(BrowserSession* session);
+    void CloseAll();
+
+private:
+    void Broadcast(std::vector<TileRect> rects, std::string mirror);
+
+    boost::asio::io_context& m_io;
+    const int m_maxBrowsers;
+    HWND m_uiWindow = nullptr;
+
+    std::mutex m_mutex; // guards the screen copy, the mirror and the work queue
+    // The screen as last copied (0x00RRGGBB, `m_width` pixels a row).
+    std::vector<uint32_t> m_screen;
+    int m_width = 0;
+    int m_height = 0;
+    uint64_t m_generation = 0;
+    MirrorState m_mirror;
+    std::deque<std::function<void()>> m_work;
+
+    std::set<std::shared_ptr<BrowserSession>> m_sessions; // server thread only
+};
+
+} // namespace qx::web

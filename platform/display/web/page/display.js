@@ -1,0 +1,448 @@
+// The console's screen in the browser: tiles drawn on a canvas, mouse and keyboard sent
+// back, and the accessible mirror of the console's windows kept over the canvas.
+'use strict';
+
+const token = new URLSearchParams(location.search).get('token') || '';
+const screenEl = document.getElementById('screen');
+const canvas = document.getElementById('canvas');
+const ctx = canvas.getContext('2d', { alpha: false });
+const mirrorRoot = document.getElementById('mirror');
+const keySink = document.getElementById('keys');
+const statusEl = document.getElementById('status');
+
+let socket = null;
+let retryDelay = 250;
+let screenW = 0;
+let screenH = 0;
+let image = null;           // the whole screen as the page has it
+let scale = 1;              // CSS pixels per screen pixel
+let knownKeys = new Set();  // the KeyboardEvent.code values the console takes
+let drawing = Promise.resolve();
+const nodes = new Map();    // mirror id -> { el, data }
+const keysDown = new Set(); // codes sent down and not yet up
+
+function send(message) {
+    if (socket && socket.readyState === WebSocket.OPEN)
+        socket.send(JSON.stringify(message));
+}
+
+// ---- screen size and devicePixelRatio ----
+
+// Each screen pixel covers a whole number of device pixels (the integer part of the
+// devicePixelRatio, at least one), so text stays sharp at any zoom.
+function pixelsPerScreenPixel() {
+    return Math.max(1, Math.floor(window.devicePixelRatio || 1));
+}
+
+function wantedSize() {
+    const dpr = window.devicePixelRatio || 1;
+    const k = pixelsPerScreenPixel();
+    const clamp = (v) => Math.max(64, Math.min(8192, Math.floor(v)));
+    return { w: clamp(window.innerWidth * dpr / k), h: clamp(window.innerHeight * dpr / k) };
+}
+
+function layout() {
+    scale = pixelsPerScreenPixel() / (window.devicePixelRatio || 1);
+    canvas.style.width = (screenW * scale) + 'px';
+    canvas.style.height = (screenH * scale) + 'px';
+    for (const node of nodes.values())
+        place(node);
+}
+
+let resizeTimer = 0;
+function sizeChanged() {
+    clearTimeout(resizeTimer);
+    resizeTimer = setTimeout(() => {
+        layout();
+        send({ t: 'size', ...wantedSize() });
+    }, 100);
+}
+
+function watchPixelRatio() {
+    const query = matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
+    query.addEventListener('change', () => {
+        sizeChanged();
+        watchPixelRatio();
+    }, { once: true });
+}
+
+window.addEventListener('resize', sizeChanged);
+watchPixelRatio();
+
+// ---- tiles ----
+
+async function inflate(bytes) {
+    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate'));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+}
+
+async function drawTiles(buffer) {
+    const view = new DataView(buffer);
+    const count = view.getUint16(1, true);
+    let at = 3;
+    for (let i = 0; i < count; ++i) {
+        const x = view.getUint16(at, true);
+        const y = view.getUint16(at + 2, true);
+        const w = view.getUint16(at + 4, true);
+        const h = view.getUint16(at + 6, true);
+        const xor = view.getUint8(at + 8) === 1;
+        const length = view.getUint32(at + 9, true);
+        at += 13;
+        const pixels = await inflate(new Uint8Array(buffer, at, length));
+        at += length;
+        if (!image || x + w > screenW || y + h > screenH || pixels.length !== w * h * 4)
+            continue;
+        const data = image.data;
+        for (let row = 0; row < h; ++row) {
+            const to = ((y + row) * screenW + x) * 4;
+            const from = row * w * 4;
+            if (xor) {
+                for (let b = 0; b < w * 4; ++b)
+                    data[to + b] ^= pixels[from + b];
+            } else {
+                data.set(pixels.subarray(from, from + w * 4), to);
+            }
+        }
+        ctx.putImageData(image, 0, 0, x, y, w, h);
+    }
+    canvas.dataset.frames = String(Number(canvas.dataset.frames || 0) + 1);
+}
+
+function newScreen(w, h) {
+    screenW = w;
+    screenH = h;
+    canvas.width = w;
+    canvas.height = h;
+    image = ctx.createImageData(w, h);
+    layout();
+}
+
+// ---- the accessible mirror ----
+
+const focusable = new Set(['button', 'checkbox', 'radio', 'textbox', 'combobox', 'tree',
+    'treeitem', 'grid', 'row', 'menuitem']);
+
+function createElement(data) {
+    let el;
+    if (data.role === 'textbox') {
+        el = document.createElement('input');
+        el.type = 'text';
+        el.autocomplete = 'off';
+        el.spellcheck = false;
+    } else if (data.role === 'button') {
+        el = document.createElement('button');
+        el.type = 'button';
+    } else {
+        el = document.createElement(data.role ? 'div' : 'span');
+        if (data.role)
+            el.setAttribute('role', data.role);
+    }
+    el.id = 'm-' + data.id;
+    el.dataset.node = data.id;
+    if (focusable.has(data.role))
+        el.tabIndex = ['treeitem', 'row', 'menuitem'].includes(data.role) ? -1 : 0;
+    return el;
+}
+
+function setAttribute(el, name, value) {
+    if (value === undefined || value === null) {
+        el.removeAttribute(name);
+    } else if (el.getAttribute(name) !== String(value)) {
+        el.setAttribute(name, String(value));
+    }
+}
+
+function update(node, data) {
+    const el = node.el;
+    node.data = data;
+    if (data.role === '')
+        el.textContent = data.name;
+    else if (data.role === 'combobox')
+        el.textContent = data.val || '';
+    if (data.role !== '')
+        setAttribute(el, 'aria-label', data.name || null);
+    if (data.role === 'textbox' && document.activeElement !== el)
+        el.value = data.val || '';
+    else if (data.role === 'textbox' && !composing && el.value !== (data.val || ''))
+        el.value = data.val || '';
+    setAttribute(el, 'aria-disabled', data.dis ? 'true' : null);
+    const checked = data.chk === undefined ? null : data.chk === 2 ? 'mixed' : String(data.chk === 1);
+    setAttribute(el, 'aria-checked', checked);
+    const selectable = data.role === 'treeitem' || data.role === 'row';
+    setAttribute(el, 'aria-selected', selectable ? String(!!data.sel) : null);
+    setAttribute(el, 'aria-expanded', data.exp === undefined ? null : String(data.exp));
+    setAttribute(el, 'aria-level', data.lvl || null);
+    setAttribute(el, 'aria-haspopup', data.pop ? 'menu' : null);
+    // The default push button is the one Enter presses.
+    setAttribute(el, 'aria-keyshortcuts', data.def ? 'Enter' : null);
+    el.dataset.default = data.def ? 'true' : 'false';
+    if (data.role === 'alertdialog') {
+        const textChild = [...nodes.values()].find((n) => n.data.p === data.id && n.data.role === '');
+        setAttribute(el, 'aria-describedby', textChild ? textChild.el.id : null);
+    }
+    place(node);
+}
+
+function place(node) {
+    const [x, y, w, h] = node.data.r;
+    const parent = nodes.get(node.data.p);
+    const px = parent ? parent.data.r[0] : 0;
+    const py = parent ? parent.data.r[1] : 0;
+    const style = node.el.style;
+    style.left = ((x - px) * scale) + 'px';
+    style.top = ((y - py) * scale) + 'px';
+    style.width = (w * scale) + 'px';
+    style.height = (h * scale) + 'px';
+}
+
+let followingFocus = false;
+
+function applyMirror(message) {
+    if (message.reset) {
+        nodes.clear();
+        mirrorRoot.replaceChildren();
+    }
+    for (const id of message.del) {
+        const node = nodes.get(id);
+        if (node) {
+            node.el.remove();
+            nodes.delete(id);
+        }
+    }
+    for (const data of message.set) {
+        let node = nodes.get(data.id);
+        if (!node) {
+            node = { el: createElement(data), data };
+            nodes.set(data.id, node);
+        }
+        update(node, data);
+    }
+    if (message.order) {
+        for (const id of message.order) {
+            const node = nodes.get(id);
+            if (!node)
+                continue;
+            const parent = nodes.get(node.data.p);
+            (parent ? parent.el : mirrorRoot).appendChild(node.el);
+        }
+        for (const node of nodes.values())
+            place(node);
+    }
+    for (const data of message.set)
+        if (data.role === 'alertdialog')
+            update(nodes.get(data.id), data);
+    // The page's focus follows the console's, so a screen reader reads what has it.
+    const focused = [...nodes.values()].find((n) => n.data.foc);
+    if (focused && document.activeElement !== focused.el && document.hasFocus()) {
+        followingFocus = true;
+        focused.el.focus({ preventScroll: true });
+        followingFocus = false;
+    }
+    mirrorRoot.dataset.updates = String(Number(mirrorRoot.dataset.updates || 0) + 1);
+}
+
+// A focus the page's user gave a mirror element goes to that control in the console.
+mirrorRoot.addEventListener('focusin', (e) => {
+    const id = e.target.dataset && e.target.dataset.node;
+    if (id && !followingFocus)
+        send({ t: 'focus', id });
+});
+
+// A click without a pointer (a screen reader's, or a keyboard's on the element) acts where
+// a mouse would: the console clicks the control's action point.
+mirrorRoot.addEventListener('click', (e) => {
+    const el = e.target.closest('[data-node]');
+    if (el && e.detail === 0)
+        send({ t: 'act', id: el.dataset.node });
+});
+
+// ---- mouse ----
+
+function screenPoint(e) {
+    const r = canvas.getBoundingClientRect();
+    return { x: Math.floor((e.clientX - r.left) / scale), y: Math.floor((e.clientY - r.top) / scale) };
+}
+
+let pendingMove = null;
+function flushMove() {
+    if (pendingMove) {
+        send({ t: 'mouse', e: 'move', ...pendingMove });
+        pendingMove = null;
+    }
+}
+
+screenEl.addEventListener('mousedown', (e) => {
+    if (e.button > 2)
+        return;
+    e.preventDefault();
+    // Typed text has an editable element to arrive in until the page's focus follows the
+    // console's to the control clicked.
+    if (!editable(document.activeElement))
+        keySink.focus({ preventScroll: true });
+    pendingMove = screenPoint(e);
+    flushMove();
+    send({ t: 'mouse', e: 'down', b: e.button, ...screenPoint(e) });
+});
+
+window.addEventListener('mouseup', (e) => {
+    if (e.button > 2)
+        return;
+    flushMove();
+    send({ t: 'mouse', e: 'up', b: e.button, ...screenPoint(e) });
+});
+
+window.addEventListener('mousemove', (e) => {
+    const first = !pendingMove;
+    pendingMove = screenPoint(e);
+    if (first)
+        requestAnimationFrame(flushMove);
+});
+
+screenEl.addEventListener('wheel', (e) => {
+    e.preventDefault();
+    const perUnit = e.deltaMode === 1 ? 40 : e.deltaMode === 2 ? 800 : 1;
+    const d = Math.max(-12000, Math.min(12000, Math.round(-e.deltaY * perUnit * 120 / 100)));
+    if (d) {
+        flushMove();
+        send({ t: 'mouse', e: 'wheel', d, ...screenPoint(e) });
+    }
+}, { passive: false });
+
+screenEl.addEventListener('contextmenu', (e) => e.preventDefault());
+
+// ---- keyboard ----
+
+let composing = false;
+
+function editable(el) {
+    return el && (el.tagName === 'INPUT' || el.tagName === 'TEXTAREA');
+}
+
+// A key that types a character goes as text (the browser's keyboard layout and dead keys
+// decide it); every other key, and any key with Ctrl or Alt, goes as its virtual key.
+document.addEventListener('keydown', (e) => {
+    if (e.isComposing || e.keyCode === 229 || e.key === 'Dead' || e.key === 'AltGraph')
+        return;
+    const altGraph = e.getModifierState && e.getModifierState('AltGraph');
+    const chord = (e.ctrlKey || e.altKey || e.metaKey) && !altGraph;
+    const character = [...e.key].length === 1 && e.code !== 'Space';
+    if (character && !chord) {
+        if (!editable(e.target)) {
+            e.preventDefault();
+            send({ t: 'text', s: e.key });
+        }
+        return; // an editable element's beforeinput brings the text
+    }
+    // Ctrl+V and Shift+Insert paste the browser's clipboard (the paste event below).
+    if ((e.code === 'KeyV' && e.ctrlKey && !e.altKey) || (e.code === 'Insert' && e.shiftKey))
+        return;
+    if (!knownKeys.has(e.code))
+        return;
+    e.preventDefault();
+    keysDown.add(e.code);
+    send({ t: 'key', code: e.code, down: true });
+});
+
+document.addEventListener('keyup', (e) => {
+    if (!keysDown.has(e.code))
+        return;
+    e.preventDefault();
+    keysDown.delete(e.code);
+    send({ t: 'key', code: e.code, down: false });
+});
+
+// Keys held when the page loses the focus are let go, so none stays down in the console.
+window.addEventListener('blur', () => {
+    for (const code of keysDown)
+        send({ t: 'key', code, down: false });
+    keysDown.clear();
+});
+
+document.addEventListener('beforeinput', (e) => {
+    if (!editable(e.target))
+        return;
+    if (e.inputType === 'insertText' || e.inputType === 'insertReplacementText') {
+        e.preventDefault();
+        replaceSelectedAll(e.target);
+        if (e.data)
+            send({ t: 'text', s: e.data });
+    } else if (e.inputType !== 'insertCompositionText') {
+        e.preventDefault(); // the console's control keeps the text
+    }
+});
+
+document.addEventListener('compositionstart', () => { composing = true; });
+document.addEventListener('compositionend', (e) => {
+    composing = false;
+    if (e.data)
+        send({ t: 'text', s: e.data });
+    keySink.value = '';
+    const node = nodes.get(e.target.dataset && e.target.dataset.node);
+    if (node && node.data.role === 'textbox')
+        e.target.value = node.data.val || '';
+});
+
+document.addEventListener('paste', (e) => {
+    e.preventDefault();
+    const text = e.clipboardData ? e.clipboardData.getData('text/plain') : '';
+    if (text)
+        send({ t: 'paste', s: text.slice(0, 4096) });
+});
+
+// Text typed over the whole of a mirror edit's text, selected in the page (as a test's fill
+// does), replaces the console's text: it is selected first the way a user would, with Home
+// and Shift+End.
+function replaceSelectedAll(el) {
+    if (el === keySink || el.value.length === 0 || el.selectionStart !== 0 ||
+        el.selectionEnd !== el.value.length)
+        return;
+    for (const [code, down] of [['Home', true], ['Home', false], ['ShiftLeft', true],
+        ['End', true], ['End', false], ['ShiftLeft', false]])
+        send({ t: 'key', code, down });
+}
+
+// ---- connection ----
+
+function showStatus(text) {
+    statusEl.textContent = text;
+}
+
+function connect() {
+    const ws = new WebSocket(`ws://${location.host}/ws?token=${encodeURIComponent(token)}`);
+    ws.binaryType = 'arraybuffer';
+    socket = ws;
+    ws.addEventListener('open', () => {
+        retryDelay = 250;
+        showStatus('');
+        document.body.dataset.connected = 'true';
+        send({ t: 'size', ...wantedSize() });
+    });
+    ws.addEventListener('message', (e) => {
+        if (typeof e.data !== 'string') {
+            const buffer = e.data;
+            drawing = drawing.then(() => drawTiles(buffer)).catch(() => {});
+            return;
+        }
+        const message = JSON.parse(e.data);
+        // Tiles and mirror changes are applied in the order they came.
+        drawing = drawing.then(() => {
+            if (message.t === 'screen')
+                newScreen(message.w, message.h);
+            else if (message.t === 'tree')
+                applyMirror(message);
+            else if (message.t === 'hello')
+                knownKeys = new Set(message.keys);
+        });
+    });
+    ws.addEventListener('close', () => {
+        document.body.dataset.connected = 'false';
+        if (socket !== ws)
+            return;
+        socket = null;
+        showStatus('Connection lost; reconnecting…');
+        setTimeout(connect, retryDelay);
+        retryDelay = Math.min(retryDelay * 2, 5000);
+    });
+}
+
+connect();

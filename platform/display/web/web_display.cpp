@@ -1,0 +1,186 @@
+// The web display's start and stop: the listening socket and server thread, the display
+// sink, and the window through which the server hands work to the window system's thread.
+#include "web_display.h"
+
+#include "access_token.h"
+#include "display_hub.h"
+#include "http_service.h"
+
+#include <qx/display.h>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/signal_set.hpp>
+
+#include <csignal>
+
+#include <thread>
+
+namespace qx::web {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+constexpr const char* kWorkWindowClass = "QxWebDisplayWork";
+
+LRESULT CALLBACK WorkWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == kRunUiWork) {
+        if (auto* hub = reinterpret_cast<DisplayHub*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)))
+            hub->RunUiWork();
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+void CALLBACK ScreenSink(void* context, const RECT* rects, int count) {
+    static_cast<DisplayHub*>(context)->OnScreenChanged(rects, count);
+}
+
+} // namespace
+
+class WebDisplay::Impl {
+public:
+    Impl(const WebDisplayOptions& options)
+        : m_work(asio::make_work_guard(m_io)), m_acceptor(m_io), m_hub(m_io, options.maxBrowsers),
+          m_host(options.listen), m_signals(m_io), m_closeOnInterrupt(options.closeOnInterrupt) {}
+
+    bool Open(const WebDisplayOptions& options, std::string& error) {
+        boost::system::error_code ec;
+        auto address = asio::ip::make_address(options.listen, ec);
+        if (ec) {
+            error = "cannot listen on '" + options.listen + "': not an IP address";
+            return false;
+        }
+        tcp::endpoint endpoint(address, options.port);
+        m_acceptor.open(endpoint.protocol(), ec);
+        if (!ec)
+            m_acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+        if (!ec)
+            m_acceptor.bind(endpoint, ec);
+        if (!ec)
+            m_acceptor.listen(asio::socket_base::max_listen_connections, ec);
+        if (ec) {
+            error = "cannot listen on " + options.listen + " port " + std::to_string(options.port) +
+                    ": " + ec.message();
+            return false;
+        }
+        m_port = m_acceptor.local_endpoint().port();
+        m_token = NewAccessToken();
+        if (m_token.empty()) {
+            error = "cannot make an access token: the random generator failed";
+            return false;
+        }
+        if (address.is_unspecified())
+            m_host = address.is_v6() ? "::1" : "127.0.0.1";
+        if (address.is_v6())
+            m_host = "[" + m_host + "]";
+
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = WorkWindowProc;
+        wc.lpszClassName = kWorkWindowClass;
+        RegisterClassA(&wc);
+        m_workWindow = CreateWindowExA(0, kWorkWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                       nullptr, nullptr, nullptr);
+        if (!m_workWindow) {
+            error = "cannot create the display's message window";
+            return false;
+        }
+        SetWindowLongPtrA(m_workWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&m_hub));
+        m_hub.SetUiWindow(m_workWindow);
+        // The screen as it stands goes to the first browser; changes follow through the sink.
+        m_hub.OnScreenChanged(nullptr, 0);
+        qxSetDisplaySink(ScreenSink, &m_hub);
+        Accept();
+        if (m_closeOnInterrupt) {
+            m_signals.add(SIGINT);
+            m_signals.add(SIGTERM);
+            WaitForSignal();
+        }
+        m_thread = std::thread([this] { m_io.run(); });
+        return true;
+    }
+
+    ~Impl() {
+        qxSetDisplaySink(nullptr, nullptr);
+        asio::post(m_io, [this] {
+            boost::system::error_code ignored;
+            m_acceptor.close(ignored);
+            m_signals.cancel(ignored);
+            m_hub.CloseAll();
+        });
+        m_work.reset();
+        if (m_thread.joinable()) {
+            m_io.stop();
+            m_thread.join();
+        }
+        if (m_workWindow)
+            DestroyWindow(m_workWindow);
+    }
+
+    std::string Url() const {
+        return "http://" + m_host + ":" + std::to_string(m_port) + "/?token=" + m_token;
+    }
+
+    uint16_t m_port = 0;
+    std::string m_token;
+
+private:
+    // The signal is seen on the server thread; the window hears of it through its queue.
+    void WaitForSignal() {
+        m_signals.async_wait([this](boost::system::error_code ec, int) {
+            if (ec)
+                return;
+            PostMessageA(m_closeOnInterrupt, WM_CLOSE, 0, 0);
+            WaitForSignal();
+        });
+    }
+
+    void Accept() {
+        m_acceptor.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
+            if (ec == asio::error::operation_aborted || !m_acceptor.is_open())
+                return;
+            if (!ec)
+                ServeConnection(std::move(socket), m_hub, m_token);
+            Accept();
+        });
+    }
+
+    asio::io_context m_io{1};
+    asio::executor_work_guard<asio::io_context::executor_type> m_work;
+    tcp::acceptor m_acceptor;
+    DisplayHub m_hub;
+    std::string m_host;
+    HWND m_workWindow = nullptr;
+    asio::signal_set m_signals;
+    HWND m_closeOnInterrupt;
+    std::thread m_thread;
+};
+
+std::unique_ptr<WebDisplay> WebDisplay::Start(const WebDisplayOptions& options,
+                                              std::string& error) {
+    auto impl = std::make_unique<Impl>(options);
+    if (!impl->Open(options, error))
+        return nullptr;
+    return std::unique_ptr<WebDisplay>(new WebDisplay(std::move(impl)));
+}
+
+WebDisplay::WebDisplay(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+WebDisplay::~WebDisplay() = default;
+
+std::string WebDisplay::Url() const {
+    return m_impl->Url();
+}
+
+uint16_t WebDisplay::Port() const {
+    return m_impl->m_port;
+}
+
+const std::string& WebDisplay::Token() const {
+    return m_impl->m_token;
+}
+
+} // namespace qx::web

@@ -1,0 +1,170 @@
+// qxconsole in Debian's chromium, on a temporary store, worked through the accessible
+// mirror as a user (or a screen reader) would: the Central alert page from the menu, Apply
+// into the store, reload, a remote target, closing with unsaved changes, Hungarian, two
+// browsers, and the page's pixels against the console's own screenshot.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
+import { startProgram, stopProgram, launchBrowser, openPage, eventually, settle, differingPixels, tempDir } from './support.mjs';
+
+const build = process.env.QX_BUILD_DIR;
+const consolePath = join(build, 'console/qxconsole');
+let browser;
+
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+// A console of its own on a fresh store and configuration.
+function consoleEnvironment() {
+    const dir = tempDir();
+    return {
+        dir,
+        store: join(dir, 'store.db'),
+        env: {
+            QX_REGISTRY: join(build, 'registry.reg'),
+            QX_CONSOLE_CONFIG: join(dir, 'console.ini'),
+            QX_PROFILE_DIR: dir,
+            QX_MUTEX_DIR: join(dir, 'mutex'),
+            QX_SCREEN: '1024x768',
+        },
+    };
+}
+
+async function startConsole(environment, args = []) {
+    return startProgram(consolePath, ['--store', environment.store, ...args], environment.env);
+}
+
+function storeValue(environment, item) {
+    return execFileSync(join(build, 'store/qxstore'), ['--store', environment.store, 'get', 'Local:\\MailNotifier', item],
+        { env: { ...process.env, ...environment.env } }).toString().trim();
+}
+
+async function chooseMenu(page, menu, item) {
+    await page.getByRole('menubar').getByRole('menuitem', { name: menu }).click();
+    const entry = page.getByRole('menu').getByRole('menuitem', { name: item });
+    assert.equal(await eventually(() => entry.count(), 1), 1, `${menu} > ${item}`);
+    await entry.click();
+}
+
+async function openSettings(page, menu = 'Settings', item = 'General settings') {
+    await chooseMenu(page, menu, item);
+    const mail = page.getByRole('checkbox', { name: menu === 'Settings' ? 'Mail notifying' : 'Üzenet továbbítás' });
+    assert.equal(await eventually(() => mail.count(), 1), 1, 'the page opens');
+    return mail;
+}
+
+test('the page opened in the browser equals the console\'s own screenshot', async () => {
+    const environment = consoleEnvironment();
+    const own = join(environment.dir, 'own.png');
+    execFileSync(consolePath, ['--store', environment.store, '--screenshot', own], { env: { ...process.env, ...environment.env } });
+    const program = await startConsole(environment);
+    try {
+        const page = await openPage(browser, program.url);
+        await openSettings(page);
+        // The pointer is parked where it rests after the console's own start.
+        await page.mouse.move(1023, 767);
+        await settle(page);
+        const shot = join(environment.dir, 'page.png');
+        await page.screenshot({ path: shot });
+        assert.equal(await differingPixels(browser, own, shot), 0);
+        assert.deepEqual(page.errors, []);
+        await page.context().close();
+    } finally {
+        assert.equal(await stopProgram(program.child), 0);
+    }
+});
+
+test('settings made in the browser reach the store and every browser', async () => {
+    const environment = consoleEnvironment();
+    const program = await startConsole(environment);
+    try {
+        const page = await openPage(browser, program.url);
+        const mail = await openSettings(page);
+        await mail.click();
+        assert.equal(await eventually(() => mail.getAttribute('aria-checked'), 'true'), 'true');
+        const errors = page.getByRole('treeitem', { name: 'Errors' });
+        await eventually(() => errors.getAttribute('aria-disabled'), null);
+        await errors.dispatchEvent('click');
+        assert.equal(await eventually(() => errors.getAttribute('aria-checked'), 'true'), 'true');
+
+        const edit = page.getByRole('textbox', { name: 'E-mail address:' });
+        await edit.click();
+        assert.equal(await eventually(() => edit.evaluate((el) => document.activeElement === el), true), true);
+        await page.keyboard.type('admin@példa.hu');
+        assert.equal(await eventually(() => edit.inputValue(), 'admin@példa.hu'), 'admin@példa.hu');
+        await page.keyboard.press('Enter');
+        const address = page.getByRole('tree', { name: 'Notify addresses' }).getByRole('treeitem', { name: 'admin@példa.hu' });
+        assert.equal(await eventually(() => address.count(), 1), 1);
+
+        // A second browser sees what the first one did.
+        const second = await openPage(browser, program.url);
+        assert.equal(await second.getByRole('checkbox', { name: 'Mail notifying' }).getAttribute('aria-checked'), 'true');
+        assert.equal(await second.getByRole('treeitem', { name: 'admin@példa.hu' }).count(), 1);
+
+        await page.getByRole('button', { name: 'Apply' }).click();
+        assert.equal(await eventually(() => storeValue(environment, 'Enabled'), '1'), '1');
+        assert.equal(storeValue(environment, 'Message Type'), '1');
+        assert.equal(storeValue(environment, 'Address'), 'admin@példa.hu');
+
+        await page.reload();
+        await page.waitForFunction(() => document.getElementById('mirror').dataset.updates >= 1);
+        assert.equal(await page.getByRole('checkbox', { name: 'Mail notifying' }).getAttribute('aria-checked'), 'true');
+        assert.equal(await page.getByRole('treeitem', { name: 'Errors' }).getAttribute('aria-checked'), 'true');
+        assert.deepEqual(page.errors, []);
+        await page.context().close();
+        await second.context().close();
+    } finally {
+        assert.equal(await stopProgram(program.child), 0);
+    }
+});
+
+test('a remote target shows the rights list; closing with unsaved changes asks, Cancel stays, No closes', async () => {
+    const environment = consoleEnvironment();
+    const program = await startConsole(environment);
+    let exited = false;
+    try {
+        const page = await openPage(browser, program.url);
+        await openSettings(page);
+        assert.equal(await page.getByRole('combobox').count(), 0, 'a local console hides the rights');
+        await page.getByRole('treeitem', { name: 'Halcyra Central Alert' }).nth(1).click();
+        const rights = page.getByRole('combobox');
+        assert.equal(await eventually(() => rights.count(), 1), 1, 'the rights list');
+
+        const mail = page.getByRole('checkbox', { name: 'Mail notifying' });
+        const was = await mail.getAttribute('aria-checked');
+        await mail.click();
+        await eventually(() => mail.getAttribute('aria-checked'), was === 'true' ? 'false' : 'true');
+        await chooseMenu(page, 'File', 'Exit');
+        const question = page.getByRole('alertdialog');
+        assert.equal(await eventually(() => question.count(), 1), 1);
+        await question.getByRole('button', { name: 'Cancel' }).click();
+        assert.equal(await eventually(() => question.count(), 0), 0);
+        assert.equal(program.child.exitCode, null, 'Cancel keeps the console');
+
+        await chooseMenu(page, 'File', 'Exit');
+        assert.equal(await eventually(() => question.count(), 1), 1);
+        const closed = new Promise((resolve) => program.child.on('exit', resolve));
+        await question.getByRole('button', { name: 'No' }).click();
+        assert.equal(await closed, 0);
+        exited = true;
+        assert.equal(storeValue(environment, 'Enabled'), '0', 'No writes nothing');
+        await page.context().close();
+    } finally {
+        if (!exited)
+            await stopProgram(program.child);
+    }
+});
+
+test('the page in Hungarian', async () => {
+    const environment = consoleEnvironment();
+    const program = await startConsole(environment, ['--lang', 'hu']);
+    try {
+        const page = await openPage(browser, program.url);
+        await openSettings(page, 'Beállítások', 'Általános beállítások');
+        assert.equal(await page.getByRole('menubar').getByRole('menuitem', { name: 'Fájl' }).count(), 1);
+        await page.context().close();
+    } finally {
+        assert.equal(await stopProgram(program.child), 0);
+    }
+});
