@@ -1,5 +1,5 @@
 // The open pop-up menus as the web display's accessible mirror reads them.
-#include "../user/menu.h"
+#include "menu.h"
 
 #include <qx/display.h>
 
