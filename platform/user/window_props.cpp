@@ -1,7 +1,8 @@
 // Window properties: named handles kept with a window.
 #include "window_manager.h"
 
-#include <cctype>
+#include "casefold.h"
+
 #include <string>
 
 using namespace qx::user;
@@ -9,10 +10,7 @@ using namespace qx::user;
 static std::string PropKey(LPCSTR name) {
     if (IS_INTRESOURCE(name))
         return "#" + std::to_string(reinterpret_cast<uintptr_t>(name));
-    std::string key(name);
-    for (char& c : key)
-        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return key;
+    return qx::text::FoldName(name);
 }
 
 QXAPI BOOL WINAPI SetPropA(HWND hwnd, LPCSTR name, HANDLE data) {

@@ -164,6 +164,13 @@ TEST_F(NamesTest, ANameTheRegistryFindsEveryLayerFinds) {
                   0);
         DestroyWindow(combo);
 
+        HWND owner = Child("STATIC");
+        HANDLE data = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x5a));
+        ASSERT_TRUE(SetPropA(owner, pair.stored, data));
+        EXPECT_EQ(GetPropA(owner, pair.asked), data);
+        EXPECT_EQ(RemovePropA(owner, pair.asked), data);
+        DestroyWindow(owner);
+
         EXPECT_EQ(CString(pair.stored).CompareNoCase(pair.asked), 0);
         EXPECT_EQ(lstrcmpiA(pair.stored, pair.asked), 0);
     }
