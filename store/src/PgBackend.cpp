@@ -167,7 +167,7 @@ int32_t PgBackend::Run(const char* pszSql, std::initializer_list<PgParam> params
     return Exec(pszSql, params).Ok() ? 0 : Fail();
 }
 
-int32_t PgBackend::BeginRead() {
+int32_t PgBackend::Begin(const char* pszSql) {
     if (Ready() != 0)
         return COMP_E_IO;
     if (m_bLocksLost) {
@@ -175,25 +175,19 @@ int32_t PgBackend::BeginRead() {
                      "section is dropped";
         return COMP_E_IO;
     }
-    // The snapshot is taken by the transaction's first statement, the section's first read.
-    const int32_t nResult = Run("BEGIN ISOLATION LEVEL REPEATABLE READ");
+    const int32_t nResult = Run(pszSql);
     if (nResult == 0)
         m_bInTransaction = true;
     return nResult;
 }
 
+int32_t PgBackend::BeginRead() {
+    // The snapshot is taken by the transaction's first statement, the section's first read.
+    return Begin("BEGIN ISOLATION LEVEL REPEATABLE READ");
+}
+
 int32_t PgBackend::BeginWrite() {
-    if (Ready() != 0)
-        return COMP_E_IO;
-    if (m_bLocksLost) {
-        m_strError = "server: the connection was lost while this party held locks; its locked "
-                     "section is dropped";
-        return COMP_E_IO;
-    }
-    const int32_t nResult = Run("BEGIN");
-    if (nResult == 0)
-        m_bInTransaction = true;
-    return nResult;
+    return Begin("BEGIN");
 }
 
 int32_t PgBackend::SerialiseWrites(const std::string& strCompKey) {

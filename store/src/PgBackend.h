@@ -88,6 +88,8 @@ private:
     int32_t Ready();
     PgResult Exec(const char* pszSql, std::initializer_list<PgParam> params = {});
     int32_t Run(const char* pszSql, std::initializer_list<PgParam> params = {});
+    // Opens a transaction with pszSql unless the connection is down or lost its locks.
+    int32_t Begin(const char* pszSql);
     // The result of a failed statement: COMP_E_LOCKED for a conflict of transactions,
     // COMP_E_IO for anything else, with the server's message kept.
     int32_t Fail();
