@@ -156,6 +156,30 @@ test('a remote target shows the rights list; closing with unsaved changes asks, 
     }
 });
 
+test('Ctrl+C with unsaved changes asks in the browser; a second Ctrl+C leaves without saving', async () => {
+    const environment = consoleEnvironment();
+    const program = await startConsole(environment);
+    let exited = false;
+    try {
+        const page = await openPage(browser, program.url);
+        const mail = await openSettings(page);
+        await mail.click();
+        assert.equal(await eventually(() => mail.getAttribute('aria-checked'), 'true'), 'true');
+        program.child.kill('SIGINT');
+        const question = page.getByRole('alertdialog');
+        assert.equal(await eventually(() => question.count(), 1), 1, 'the page asks first');
+        const closed = new Promise((resolve) => program.child.on('exit', resolve));
+        program.child.kill('SIGINT');
+        assert.equal(await closed, 130);
+        exited = true;
+        assert.equal(storeValue(environment, 'Enabled'), '0', 'nothing was saved');
+        await page.context().close();
+    } finally {
+        if (!exited)
+            await stopProgram(program.child);
+    }
+});
+
 test('the page in Hungarian', async () => {
     const environment = consoleEnvironment();
     const program = await startConsole(environment, ['--lang', 'hu']);

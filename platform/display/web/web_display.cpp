@@ -15,6 +15,8 @@
 #include <boost/asio/signal_set.hpp>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include <thread>
 
@@ -129,11 +131,20 @@ public:
     std::string m_token;
 
 private:
-    // The signal is seen on the server thread; the window hears of it through its queue.
+    // The signal is seen on the server thread; the window hears of it through its queue. The
+    // close may wait on a question about unsaved changes that nobody is there to answer: a
+    // second interrupt leaves without them.
     void WaitForSignal() {
         m_signals.async_wait([this](boost::system::error_code ec, int) {
             if (ec)
                 return;
+            if (++m_nInterrupts > 1) {
+                std::fputs("qxconsole: interrupted again; leaving without saving\n", stderr);
+                std::_Exit(130);
+            }
+            std::fputs("qxconsole: closing (the page may ask about unsaved changes in the "
+                       "browser; interrupt again to leave without saving)\n",
+                       stderr);
             PostMessageA(m_closeOnInterrupt, WM_CLOSE, 0, 0);
             WaitForSignal();
         });
@@ -157,6 +168,7 @@ private:
     HWND m_workWindow = nullptr;
     asio::signal_set m_signals;
     HWND m_closeOnInterrupt;
+    int m_nInterrupts = 0; // read and written on the server thread only
     std::thread m_thread;
 };
 
