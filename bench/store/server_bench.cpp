@@ -3,6 +3,7 @@
 // the latency of a change from its commit in one process to its callback in another against a
 // bare NOTIFY/LISTEN round trip between two processes.
 #include "Latency.h"
+#include "SectionSave.h"
 #include "PgServer.h"
 #include "QXCompM.h"
 
@@ -20,43 +21,12 @@
 
 namespace {
 
-const char* const kPath = "Local:\\MailNotifier";
-const char* const kItems[5] = {"Enabled", "Message Type", "Detailed", "#rights", "Options"};
-
-// Five compare-and-set writes of a section under one lock, committed at the unlock.
-class StoreSave {
-public:
-    explicit StoreSave(const std::string& strStore) : m_store(strStore.c_str()) {
-        for (int i = 0; i < 5; ++i)
-            m_store.ChkUpdateItem(kPath, kItems[i], COMP_TYPE_NUMBER, &m_dwOld[i], 4, nullptr, 0);
-    }
-    bool Run() {
-        bool bOk = m_store.LockComponent(kPath, COMP_LOCK_WRITE, 0xFFFFFFFF) == 0;
-        for (int i = 0; i < 5; ++i) {
-            const uint32_t dwNew = m_dwOld[i] + 1;
-            bOk = m_store.ChkUpdateItem(kPath, kItems[i], COMP_TYPE_NUMBER, &dwNew, 4, &m_dwOld[i],
-                                        4) == 0 &&
-                  bOk;
-            m_dwOld[i] = dwNew;
-        }
-        return m_store.UnlockComponent(kPath) == 0 && bOk;
-    }
-    bool Read() {
-        uint32_t dw = 0, cb = 4;
-        return m_store.ReadItem(kPath, "Message Type", COMP_TYPE_NUMBER, &dw, &cb, nullptr, 0) == 0;
-    }
-
-private:
-    CQxCompMan m_store;
-    uint32_t m_dwOld[5] = {};
-};
-
 // The same by hand: one transaction of five compare-and-set UPDATEs, and one SELECT.
 class HandSave {
 public:
     explicit HandSave(const std::string& strConninfo) : m_pConn(PQconnectdb(strConninfo.c_str())) {
         Exec("CREATE TABLE items(comp bytea, key bytea, number bigint, PRIMARY KEY(comp, key))");
-        for (const char* pszItem : kItems) {
+        for (const char* pszItem : kSectionItems) {
             const char* values[] = {"mailnotifier", pszItem, "0"};
             PQclear(PQexecParams(m_pConn, "INSERT INTO items VALUES($1, $2, $3)", 3, nullptr,
                                  values, nullptr, nullptr, 0));
@@ -70,7 +40,8 @@ public:
         for (int i = 0; i < 5; ++i) {
             const std::string strOld = std::to_string(m_nOld[i]),
                               strNew = std::to_string(m_nOld[i] + 1);
-            const char* values[] = {"mailnotifier", kItems[i], strNew.c_str(), strOld.c_str()};
+            const char* values[] = {"mailnotifier", kSectionItems[i], strNew.c_str(),
+                                    strOld.c_str()};
             PGresult* p = PQexecParams(m_pConn,
                                        "UPDATE items SET number = $3 WHERE comp = $1 AND key = $2 "
                                        "AND number = $4",
@@ -115,14 +86,14 @@ public:
     bool Run() {
         bool bOk = Exec("SELECT pg_try_advisory_lock(1, 12345)", {}) &&
                    Exec("BEGIN ISOLATION LEVEL REPEATABLE READ", {});
-        for (const char* pszItem : kItems)
+        for (const char* pszItem : kSectionItems)
             bOk = Exec("SELECT name, type::bigint, number, text FROM qx_items WHERE comp = $1 AND "
                        "key = $2",
                        {"hand", pszItem}) &&
                   bOk;
         ++m_n;
         const std::string strValue = std::to_string(m_n);
-        for (const char* pszItem : kItems)
+        for (const char* pszItem : kSectionItems)
             bOk = Exec("INSERT INTO qx_items(comp, key, name, type, number, text) VALUES($1, $2, "
                        "$2, 1, $3, '') ON CONFLICT(comp, key) DO UPDATE SET name = excluded.name, "
                        "type = excluded.type, number = excluded.number, text = excluded.text",
@@ -219,7 +190,7 @@ int main() {
     }
     const std::string strStore = pServer->NewDatabase();
     const std::string strReference = pServer->NewDatabase();
-    StoreSave store(strStore);
+    SectionSave store(strStore, COMP_LOCK_WRITE);
     HandSave hand(strReference);
     std::printf("store against the same work by hand over libpq, on a local server over a Unix "
                 "socket (goal at most 1.30):\n");

@@ -3,6 +3,7 @@
 // inotify wake-up between two processes; and the size of the write-ahead log while a lock is
 // held, against none held.
 #include "Latency.h"
+#include "SectionSave.h"
 #include "QXCompM.h"
 
 #include <benchmark/benchmark.h>
@@ -25,8 +26,6 @@
 namespace {
 
 std::string g_strDir;
-const char* const kPath = "Local:\\MailNotifier";
-const char* const kItems[5] = {"Enabled", "Message Type", "Detailed", "#rights", "Options"};
 
 sqlite3* OpenReference(const std::string& strFile) {
     sqlite3* db = nullptr;
@@ -39,30 +38,6 @@ sqlite3* OpenReference(const std::string& strFile) {
                  nullptr, nullptr, nullptr);
     return db;
 }
-
-// Five compare-and-set writes of a section under one lock, committed at the unlock.
-class StoreSave {
-public:
-    StoreSave() : m_store((g_strDir + "/store.db").c_str()) {
-        for (int i = 0; i < 5; ++i)
-            m_store.ChkUpdateItem(kPath, kItems[i], COMP_TYPE_NUMBER, &m_dwOld[i], 4, nullptr, 0);
-    }
-    bool Run() {
-        bool bOk = m_store.LockComponent(kPath, COMP_LOCK_READ, 0xFFFFFFFF) == 0;
-        for (int i = 0; i < 5; ++i) {
-            const uint32_t dwNew = m_dwOld[i] + 1;
-            bOk = m_store.ChkUpdateItem(kPath, kItems[i], COMP_TYPE_NUMBER, &dwNew, 4, &m_dwOld[i],
-                                        4) == 0 &&
-                  bOk;
-            m_dwOld[i] = dwNew;
-        }
-        return m_store.UnlockComponent(kPath) == 0 && bOk;
-    }
-
-private:
-    CQxCompMan m_store;
-    uint32_t m_dwOld[5] = {};
-};
 
 // The same five rows written by hand in one transaction, same journal and durability.
 class SqliteSave {
@@ -87,7 +62,7 @@ public:
         sqlite3_step(m_pBegin);
         sqlite3_reset(m_pBegin);
         for (int i = 0; i < 5; ++i) {
-            sqlite3_bind_text(m_pPut, 1, kItems[i], -1, SQLITE_STATIC);
+            sqlite3_bind_text(m_pPut, 1, kSectionItems[i], -1, SQLITE_STATIC);
             sqlite3_bind_int64(m_pPut, 2, ++m_n);
             sqlite3_step(m_pPut);
             sqlite3_reset(m_pPut);
@@ -106,7 +81,7 @@ private:
 };
 
 void BM_StoreFiveWrites(benchmark::State& state) {
-    StoreSave save;
+    SectionSave save(g_strDir + "/store.db", COMP_LOCK_READ);
     for (auto _ : state) {
         if (!save.Run())
             state.SkipWithError("save failed");
@@ -124,10 +99,10 @@ void BM_SqliteFiveWrites(benchmark::State& state) {
 void BM_StoreReadNumber(benchmark::State& state) {
     CQxCompMan store((g_strDir + "/store.db").c_str());
     const uint32_t dw = 511;
-    store.ChkUpdateItem(kPath, "Message Type", COMP_TYPE_NUMBER, &dw, 4, nullptr, 0);
+    store.ChkUpdateItem(kSectionPath, "Message Type", COMP_TYPE_NUMBER, &dw, 4, nullptr, 0);
     for (auto _ : state) {
         uint32_t dwValue = 0, cb = 4;
-        store.ReadItem(kPath, "Message Type", COMP_TYPE_NUMBER, &dwValue, &cb, nullptr, 0);
+        store.ReadItem(kSectionPath, "Message Type", COMP_TYPE_NUMBER, &dwValue, &cb, nullptr, 0);
         benchmark::DoNotOptimize(dwValue);
     }
 }
@@ -135,11 +110,11 @@ void BM_StoreReadNumber(benchmark::State& state) {
 void BM_StoreReadText(benchmark::State& state) {
     CQxCompMan store((g_strDir + "/store.db").c_str());
     const char sz[] = "first@example.hu; second@example.hu";
-    store.ChkUpdateItem(kPath, "Address", COMP_TYPE_TEXT, sz, sizeof sz, nullptr, 0);
+    store.ChkUpdateItem(kSectionPath, "Address", COMP_TYPE_TEXT, sz, sizeof sz, nullptr, 0);
     for (auto _ : state) {
         char szValue[COMP_MAX_PATH];
         uint32_t cb = sizeof szValue;
-        store.ReadItem(kPath, "Address", COMP_TYPE_TEXT, szValue, &cb, nullptr, 0);
+        store.ReadItem(kSectionPath, "Address", COMP_TYPE_TEXT, szValue, &cb, nullptr, 0);
         benchmark::DoNotOptimize(szValue);
     }
 }
@@ -241,7 +216,7 @@ std::vector<double> MeasureInotify(int nWakes) {
 // Commit times depend on the disk's momentary load, so the two saves are also timed in
 // alternation, each round both, and their medians compared.
 double PairedSaveRatio(int nRounds) {
-    StoreSave store;
+    SectionSave store(g_strDir + "/store.db", COMP_LOCK_READ);
     SqliteSave reference;
     std::vector<double> vecStore, vecReference;
     for (int i = 0; i < nRounds; ++i) {
@@ -266,12 +241,12 @@ double MaxWalMegabytes(Holder holder, const char* pszName) {
     CQxCompMan writer(strFile.c_str());
     CQxCompMan holderParty(strFile.c_str());
     const uint32_t dwOne = 1;
-    holderParty.ChkUpdateItem(kPath, "Enabled", COMP_TYPE_NUMBER, &dwOne, 4, nullptr, 0);
+    holderParty.ChkUpdateItem(kSectionPath, "Enabled", COMP_TYPE_NUMBER, &dwOne, 4, nullptr, 0);
     if (holder != Holder::None)
-        holderParty.LockComponent(kPath, COMP_LOCK_WRITE, 0xFFFFFFFF);
+        holderParty.LockComponent(kSectionPath, COMP_LOCK_WRITE, 0xFFFFFFFF);
     if (holder == Holder::LockAfterRead) {
         uint32_t dw = 0, cb = 4;
-        holderParty.ReadItem(kPath, "Enabled", COMP_TYPE_NUMBER, &dw, &cb);
+        holderParty.ReadItem(kSectionPath, "Enabled", COMP_TYPE_NUMBER, &dw, &cb);
     }
     uintmax_t nMax = 0;
     for (int i = 0; i < 1500; ++i) {
@@ -282,7 +257,7 @@ double MaxWalMegabytes(Holder holder, const char* pszName) {
         nMax = std::max(nMax, std::filesystem::file_size(strFile + "-wal", ec));
     }
     if (holder != Holder::None)
-        holderParty.UnlockComponent(kPath);
+        holderParty.UnlockComponent(kSectionPath);
     return static_cast<double>(nMax) / (1024.0 * 1024.0);
 }
 
