@@ -11,6 +11,7 @@
 
 #include "CTextList.h"
 #include "HostRequest.h"
+#include "MailNotifierSection.h"
 #include "StoreChangeCallback.h"
 
 namespace {
@@ -21,7 +22,6 @@ constexpr DWORD kMsgTypeBufferSize = 1024;
 // Typing into the address edit stops at this many characters.
 constexpr int kAddressLimit = 254;
 
-constexpr char kSectionName[] = "MailNotifier";
 constexpr char kRightsItem[] = "#rights";
 constexpr char kAddressSeparator[] = "; ";
 
@@ -88,7 +88,7 @@ void CQXMailNotifierView::CreateStateImages() {
 }
 
 void CQXMailNotifierView::RegisterBindings() {
-    AddNotification(kSectionName, &StoreChangeCallback);
+    AddNotification(kMailNotifierSection, &StoreChangeCallback);
 
     DWORDBINDING items[] = {
         {"Enabled", 1, &m_dwOrigEnabled, nullptr, &m_bEnabled, nullptr, nullptr, nullptr, nullptr},
@@ -102,7 +102,7 @@ void CQXMailNotifierView::RegisterBindings() {
          &CQXMailNotifierView::AddressesCallback},
     };
     SECTIONBINDING section;
-    section.strName = kSectionName;
+    section.strName = kMailNotifierSection;
     section.pItems = items;
     section.nItems = static_cast<UINT>(std::size(items));
     section.pTexts = texts;
