@@ -91,28 +91,30 @@ void CQXMailNotifierView::RegisterBindings() {
     AddNotification(kMailNotifierSection, &StoreChangeCallback);
 
     DWORDBINDING items[] = {
-        {"Enabled", 1, &m_dwOrigEnabled, nullptr, &m_bEnabled, nullptr, nullptr, nullptr, nullptr},
-        {"Message Type", 1, &m_dwOrigMsgTypes, &m_dwMsgTypes, nullptr, nullptr, nullptr, nullptr,
-         nullptr},
-        {"Detailed", 1, &m_dwOrigDetailed, nullptr, &m_bDetailed, nullptr, nullptr, nullptr,
-         nullptr},
+        {.pszName = "Enabled", .bSave = 1, .pdwStored = &m_dwOrigEnabled, .pnCheck = &m_bEnabled},
+        {.pszName = "Message Type",
+         .bSave = 1,
+         .pdwStored = &m_dwOrigMsgTypes,
+         .pdwValue = &m_dwMsgTypes},
+        {.pszName = "Detailed",
+         .bSave = 1,
+         .pdwStored = &m_dwOrigDetailed,
+         .pnCheck = &m_bDetailed},
     };
     STRINGBINDING texts[] = {
-        {"Address", 1, &m_strOrigAddresses, 0, &m_strAddresses, nullptr, nullptr,
-         &CQXMailNotifierView::AddressesCallback},
+        {.pszName = "Address",
+         .bSave = 1,
+         .pstrStored = &m_strOrigAddresses,
+         .pstrValue = &m_strAddresses,
+         .pfnExchange = &CQXMailNotifierView::AddressesCallback},
     };
-    SECTIONBINDING section;
-    section.strName = kMailNotifierSection;
-    section.pItems = items;
-    section.nItems = static_cast<UINT>(std::size(items));
-    section.pTexts = texts;
-    section.nTexts = static_cast<UINT>(std::size(texts));
-    section.pListCtrl = nullptr;
-    section.pListNames = nullptr;
-    section.pfnEnum = nullptr;
-    section.strRightsName = kRightsItem;
-    section.pdwRights = &m_dwRights;
-    section.pNext = nullptr;
+    SECTIONBINDING section{.strName = kMailNotifierSection,
+                           .pItems = items,
+                           .nItems = static_cast<UINT>(std::size(items)),
+                           .pTexts = texts,
+                           .nTexts = static_cast<UINT>(std::size(texts)),
+                           .strRightsName = kRightsItem,
+                           .pdwRights = &m_dwRights};
     AddSection(section);
 }
 
