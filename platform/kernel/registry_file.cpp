@@ -5,6 +5,8 @@
 
 #include "atomic_file.h"
 
+#include <qx/diagnostics.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -26,7 +28,7 @@ namespace {
 
 // A file larger than this is not a registry anyone wrote by hand or through this API.
 constexpr off_t kMaxFileBytes = 512LL * 1024 * 1024;
-constexpr const char* kTag = "qx registry";
+constexpr const char* kLogPart = "registry";
 
 std::string homeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home)
@@ -61,7 +63,7 @@ LSTATUS errnoStatus(int err) {
 
 LSTATUS ioFailure(const char* what, const std::string& path) {
     int err = errno;
-    std::fprintf(stderr, "%s: cannot %s %s: %s\n", kTag, what, path.c_str(), std::strerror(err));
+    qxLog(QXLOG_ERROR, kLogPart, "cannot %s %s: %s", what, path.c_str(), std::strerror(err));
     return errnoStatus(err);
 }
 
@@ -95,10 +97,9 @@ RegFileForm newFileForm() {
         return kEditorForm;
     if (strcasecmp(encoding, "utf-8") == 0)
         return kUtf8Form;
-    std::fprintf(stderr,
-                 "%s: QX_REGISTRY_ENCODING=%s is neither utf-16 nor utf-8; new files are "
-                 "written as UTF-16\n",
-                 kTag, encoding);
+    qxLog(QXLOG_WARNING, kLogPart,
+          "QX_REGISTRY_ENCODING=%s is neither utf-16 nor utf-8; new files are written as UTF-16",
+          encoding);
     return kEditorForm;
 }
 
@@ -206,10 +207,10 @@ LSTATUS RegistryFile::load(const Signature& sig) {
     if (error) {
         m_state = ERROR_BADDB;
         if (!m_hasReported || !(m_reported == sig)) {
-            std::fprintf(stderr,
-                         "%s: %s:%zu: %s; the file is left as it is and the registry cannot be "
-                         "used until it is repaired\n",
-                         kTag, m_path.c_str(), error->line, error->message.c_str());
+            qxLog(QXLOG_ERROR, kLogPart,
+                  "%s:%zu: %s; the file is left as it is and the registry cannot be used until "
+                  "it is repaired",
+                  m_path.c_str(), error->line, error->message.c_str());
             m_reported = sig;
             m_hasReported = true;
         }
@@ -226,8 +227,8 @@ LSTATUS RegistryFile::save() {
     // Nothing is written when some text cannot be represented in the file.
     std::string text;
     if (auto error = formatRegistry(m_tree, m_form, &text)) {
-        std::fprintf(stderr, "%s: cannot write %s: %s; the file is left as it is\n", kTag,
-                     m_path.c_str(), error->c_str());
+        qxLog(QXLOG_ERROR, kLogPart, "cannot write %s: %s; the file is left as it is",
+              m_path.c_str(), error->c_str());
         return ERROR_NO_UNICODE_TRANSLATION;
     }
     // A new registry file is the user's own; one that exists keeps its mode, and a symbolic
