@@ -39,8 +39,10 @@ bool HasRights(const CComboBox* pCombo, const SECTIONBINDING& section) {
     return pCombo && section.pdwRights && !section.strRightsName.IsEmpty();
 }
 
+// Only Yes repeats: a question that could not be shown (0) ends the save as No does, so that
+// the loop always ends.
 bool AskRetry() {
-    return ShowFormMessage(IDS_WRITE_ERROR, MB_YESNO) != IDNO;
+    return ShowFormMessage(IDS_WRITE_ERROR, MB_YESNO) == IDYES;
 }
 
 } // namespace

@@ -146,17 +146,7 @@ TEST_F(SaveTest, AFailedWriteStopsTheSectionAndYesWritesEverythingAgainWithoutLo
 }
 
 TEST_F(SaveTest, YesAfterAPartlyWrittenAttemptWritesTheSectionWhole) {
-    // The page writes through the module's store client, as a real page does, so the section's
-    // lock and its writes belong to one party.
-    SetNumber("One", 1);
-    SetNumber("Two", 2);
-    SetNumber("Three", 3);
-    SetText("Name", "old name");
-    SetText("Shown", "old shown");
-    m_pPage = std::make_unique<CTestPage>(&g_compMan, 0);
-    CTestPage& page = *m_pPage;
-    page.AddSection(ThreeNumbersTwoTexts(m_items, m_texts));
-    page.LoadData();
+    CTestPage& page = LoadedPage();
     ChangeAll(page);
     // The second item changed since the load; the first was already written in this lock.
     SetNumber("Two", 60);
@@ -263,6 +253,71 @@ TEST_F(SaveTest, ListControlChangesBecomeDeletionsAndCreations) {
     EXPECT_EQ(m_pStore->Calls(StoreOp::Delete), 1);
     EXPECT_EQ(m_pStore->Calls(StoreOp::Create), 2);
     EXPECT_TRUE(boxes.Seen().empty());
+}
+
+// A list step that fails part-way, then the user's answers to the retry questions.
+struct ListRetryCase {
+    const char* pszName;
+    int nFailures;            // creations of d that fail in turn
+    std::vector<int> answers; // to the retry questions
+    std::vector<std::string> stored;
+};
+
+TEST_F(SaveTest, YesAfterAPartlyWrittenListStepWritesTheListWhole) {
+    const ListRetryCase cases[] = {
+        {"Yes", 1, {IDYES}, {"b", "c", "d"}},
+        {"YesYes", 2, {IDYES, IDYES}, {"b", "c", "d"}},
+        {"YesNo", 2, {IDYES, IDNO}, {"b", "c"}},
+    };
+    for (const ListRetryCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        m_strSection = Section() + c.pszName;
+        CTestPage& page = MakePage();
+        SetNumber("a", 0);
+        SetNumber("b", 0);
+        page.AddSection(BoundSection(nullptr, 0, false, true));
+        page.LoadData();
+        // The user removes a and adds c and d; c is created, d is not.
+        page.m_list.DeleteItem(0);
+        for (const char* psz : {"c", "d"})
+            page.m_list.InsertItem(page.m_list.GetItemCount(), psz);
+        m_pStore->FailNext(StoreOp::Create, COMP_E_IO, c.nFailures, 1);
+        boxes.Clear();
+        for (int nAnswer : c.answers)
+            boxes.Answer(nAnswer);
+        page.SaveData();
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>(c.answers.size(), kWriteError));
+        EXPECT_EQ(ItemNames(Other(), SectionPath()), c.stored);
+        page.FreeNames();
+    }
+}
+
+// A retry question that cannot be shown (the message box answers 0) ends the save.
+TEST_F(SaveTest, ARetryQuestionThatFailsToShowEndsTheSave) {
+    for (const bool bTree : {false, true}) {
+        SCOPED_TRACE(bTree ? "tree section" : "section");
+        m_strSection = Section() + (bTree ? "T" : "S");
+        CTestPage& page = MakePage();
+        SetNumber("A", 0);
+        if (bTree) {
+            ASSERT_EQ(Other().SetDisplayName((SectionPath() + "\\A").c_str(), "A"), 0);
+            page.m_strTreeSection = Section().c_str();
+            page.m_pTreeCtrl = &page.m_tree;
+        } else {
+            m_items[0] = NumberItem("A", 0);
+            page.AddSection(BoundSection(m_items, 1, false, false));
+        }
+        page.LoadData();
+        page.m_dwValue[0] = 1;
+        m_pStore->FailNext(bTree ? StoreOp::FindNext : StoreOp::Lock, COMP_E_IO);
+        const int nLocksBefore = Locks();
+        boxes.Clear();
+        boxes.Answer(0);
+        page.SaveData();
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kWriteError});
+        EXPECT_EQ(Locks() - nLocksBefore, 2) << "the failed attempt and the reload";
+        EXPECT_EQ(Number("A"), 0);
+    }
 }
 
 TEST_F(SaveTest, AFailedRemovalIsNotHiddenByALaterOne) {
