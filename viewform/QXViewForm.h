@@ -196,6 +196,10 @@ private:
     void LoadSection(SECTIONBINDING& section, CQXReadErrors& errors);
     void LoadListNames(SECTIONBINDING& section, LPCSTR pszPath);
     void LoadTreeSection(CQXReadErrors& errors);
+    // The display name of an item of the tree section at strTreePath (below the form's root,
+    // so that a remote console looks up the machine it administers) into szDisplay. Loading
+    // and saving both look names up here, so that they find the same rows.
+    bool TreeDisplayName(const CString& strTreePath, LPCSTR pszItem, char (&szDisplay)[1024]);
     void SaveAccount();
     void SaveSection(SECTIONBINDING& section);
     int32_t WriteSectionItems(SECTIONBINDING& section, LPCSTR pszPath);

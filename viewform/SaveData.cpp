@@ -264,13 +264,11 @@ void CQXViewForm::SaveTreeSection() {
                 m_pStore->ReadItem(strPath, szName, COMP_TYPE_NUMBER, &dwOld, &cbValue, nullptr, 0);
             if (nStatus != 0)
                 break;
-            char szDisplay[1024] = {};
-            if (m_pStore->GetDisplayName(strPath + "\\" + szName, szDisplay, sizeof szDisplay) !=
-                0) {
+            char szDisplay[1024];
+            if (!TreeDisplayName(strPath, szName, szDisplay)) {
                 // No tree item belongs to this item: it keeps its stored value.
                 ShowFormMessage(IDS_READ_ERROR, MB_OK);
             } else {
-                szDisplay[sizeof szDisplay - 1] = '\0';
                 HTREEITEM hItem = m_pTreeCtrl->GetChildItem(TVI_ROOT);
                 while (hItem && m_pTreeCtrl->GetItemText(hItem) != szDisplay)
                     hItem = m_pTreeCtrl->GetNextSiblingItem(hItem);

@@ -445,6 +445,33 @@ TEST_F(SaveTest, TreeWriteBackSkipsAnItemWithoutDisplayName) {
     EXPECT_EQ(Number("Ccc", strPath), 1);
 }
 
+TEST_F(SaveTest, TreeSectionOfARemoteConsoleShowsDisplayNamesAndWritesEveryTick) {
+    console.ScriptConnection(QXCONN_REMOTE, "SRV23", "DOM23");
+    CTestPage& page = MakePage();
+    const std::string strTree = Section() + "Tree";
+    const std::string strPath = "Windows:\\SRV23\\DOM23\\" + strTree;
+    for (const char* psz : {"A", "B", "C"}) {
+        SetNumber(psz, 0, strPath);
+        ASSERT_EQ(Other().SetDisplayName((strPath + "\\" + psz).c_str(),
+                                         (std::string("Row ") + psz).c_str()),
+                  0);
+    }
+    page.m_strTreeSection = strTree.c_str();
+    page.m_pTreeCtrl = &page.m_tree;
+    page.LoadData();
+    std::vector<std::string> shown;
+    for (HTREEITEM h = page.m_tree.GetChildItem(TVI_ROOT); h; h = page.m_tree.GetNextSiblingItem(h))
+        shown.push_back(std::string(page.m_tree.GetItemText(h)));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Row A", "Row B", "Row C"}));
+    for (HTREEITEM h = page.m_tree.GetChildItem(TVI_ROOT); h; h = page.m_tree.GetNextSiblingItem(h))
+        page.m_tree.SetItemState(h, INDEXTOSTATEIMAGEMASK(2), TVIS_STATEIMAGEMASK);
+    page.SaveData();
+    EXPECT_TRUE(boxes.Seen().empty());
+    EXPECT_EQ(
+        (std::vector<int64_t>{Number("A", strPath), Number("B", strPath), Number("C", strPath)}),
+        (std::vector<int64_t>{1, 1, 1}));
+}
+
 TEST_F(SaveTest, HookModeSaveEndsInOnLoadSaveDoneWithoutReload) {
     CTestPage& page = LoadedPage(QX_OPT_HOOKMODE);
     ChangeAll(page);
