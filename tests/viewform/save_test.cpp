@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace vftest {
 namespace {
@@ -22,6 +26,24 @@ std::vector<std::string> ItemNames(CQxCompMan& store, const std::string& strPath
         names.push_back(szName);
     store.FindCloseItem(&hFind);
     return names;
+}
+
+// Sets an item in another process, with the administrator's command; its exit code.
+int SetInOtherProcess(const std::string& strPath, const std::string& strItem,
+                      const std::string& strValue, bool bNumber) {
+    std::vector<std::string> args = {
+        QXTEST_QXSTORE, "--store", g_compMan.StoreFile(),          "set", strPath,
+        strItem,        strValue,  bNumber ? "--number" : "--text"};
+    std::vector<char*> argv;
+    for (std::string& str : args)
+        argv.push_back(str.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int nStatus = 0;
+    waitpid(pid, &nStatus, 0);
+    return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
 }
 
 class SaveTest : public ViewFormTest {
@@ -156,6 +178,78 @@ TEST_F(SaveTest, YesAfterAPartlyWrittenAttemptWritesTheSectionWhole) {
     ASSERT_EQ(boxes.Texts(), std::vector<std::string>{kWriteError});
     EXPECT_EQ(Numbers(), (std::vector<int64_t>{10, 11, 12}));
     EXPECT_EQ(Text("Name"), "new name");
+}
+
+// After another process changed items this page also saves, the user's answer to the retry
+// question: Yes writes the user's changes over the other's and keeps the other's change where
+// the user changed nothing; No gives up as before, keeping what was written.
+struct ConflictCase {
+    const char* pszName;
+    int nAnswer;
+    std::vector<int64_t> numbers;
+    std::string strName, strShown;
+};
+
+TEST_F(SaveTest, YesAfterAConflictWritesTheUsersChangesOverTheOtherPartys) {
+    const ConflictCase cases[] = {
+        {"Yes", IDYES, {10, 11, 70}, "mine", "theirs"},
+        {"No", IDNO, {10, 60, 70}, "old name", "theirs"},
+    };
+    for (const ConflictCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        m_strSection = Section() + c.pszName;
+        CTestPage& page = LoadedPage();
+        // The user changes One, Two and Name; Three and Shown stay as loaded.
+        page.m_dwValue[0] = 10;
+        page.m_dwValue[1] = 11;
+        page.m_strValue[0] = "mine";
+        ASSERT_EQ(SetInOtherProcess(SectionPath(), "Two", "60", true), 0);
+        ASSERT_EQ(SetInOtherProcess(SectionPath(), "Three", "70", true), 0);
+        ASSERT_EQ(SetInOtherProcess(SectionPath(), "Shown", "theirs", false), 0);
+        boxes.Clear();
+        boxes.Answer(c.nAnswer);
+        page.SaveData();
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kWriteError}) << "asked once";
+        EXPECT_EQ(Numbers(), c.numbers);
+        EXPECT_EQ(Text("Name"), c.strName);
+        EXPECT_EQ(Text("Shown"), c.strShown);
+    }
+}
+
+TEST_F(SaveTest, ASectionRegisteredTwiceIsSavedWithoutAFalseRetryQuestion) {
+    CTestPage& page = MakePage();
+    SetNumber("One", 1);
+    SetNumber("Two", 2);
+    SetNumber("Three", 3);
+    SetText("Name", "old name");
+    SetText("Shown", "old shown");
+    SetNumber("#rights", 0x100);
+    SetNumber("a", 0);
+    SECTIONBINDING section = ThreeNumbersTwoTexts(m_items, m_texts);
+    const UINT ids[] = {16, 17, 18};
+    page.FillLabels(nullptr, 0, &page.m_cmbRights, ids, 3);
+    section.strRightsName = "#rights";
+    section.pdwRights = &page.m_dwRights;
+    section.pListCtrl = &page.m_list;
+    section.pListNames = &page.m_names;
+    page.AddSection(section);
+    page.AddSection(section);
+    page.LoadData();
+    ChangeAll(page);
+    page.m_cmbRights.SetCurSel(1);
+    LVFINDINFOA find{};
+    find.flags = LVFI_STRING;
+    find.psz = "a";
+    page.m_list.DeleteItem(page.m_list.FindItem(&find, -1));
+    page.m_list.InsertItem(page.m_list.GetItemCount(), "added");
+    page.SaveData();
+    EXPECT_TRUE(boxes.Seen().empty());
+    EXPECT_EQ(Numbers(), (std::vector<int64_t>{10, 11, 12}));
+    EXPECT_EQ(Text("Name"), "new name");
+    EXPECT_EQ(Text("Shown"), "new shown");
+    EXPECT_EQ(Number("#rights"), 0x104);
+    EXPECT_EQ(Number("a"), -1);
+    EXPECT_EQ(Number("added"), 0);
 }
 
 TEST_F(SaveTest, NoToTheRetryUnlocksAndGoesOnWithTheNextSection) {
