@@ -463,6 +463,7 @@ struct AccountCase {
     bool bWritten;
     const char* pszDomain;
     const char* pszUser;
+    BOOL bDomainAccounts = TRUE;
 };
 
 TEST_F(SaveTest, AccountNamesSplitIntoDomainAndUser) {
@@ -475,6 +476,8 @@ TEST_F(SaveTest, AccountNamesSplitIntoDomainAndUser) {
     const AccountCase cases[] = {
         {"DOM\\jdoe", "secret", true, "DOM", "jdoe"},
         {"jdoe", "secret", true, "CORP", "jdoe"},
+        {"jdoe", "secret", true, "", "jdoe", FALSE},
+        {"DOM\\jdoe", "secret", true, "DOM", "jdoe", FALSE},
         {"a\\b\\c", "secret", true, "a", "b\\c"},
         {"changed\\name", "********", false, "", ""},
         {strLong.c_str(), "secret", false, "", ""},
@@ -485,6 +488,7 @@ TEST_F(SaveTest, AccountNamesSplitIntoDomainAndUser) {
         page.m_ppAccountCtrls = new CWnd* [2] { &page.m_editAccount, &page.m_editPassword };
         page.m_nAccountCtrls = 2;
         page.m_dwAccountId = 77;
+        page.m_bDomainAccounts = c.bDomainAccounts;
         page.InitialUpdate();
         ASSERT_NE(page.m_pAccounts, nullptr);
         ACCOUNTRECORD before{};
@@ -508,8 +512,11 @@ TEST_F(SaveTest, AccountNamesSplitIntoDomainAndUser) {
         page.m_editPassword.GetWindowText(strShown);
         EXPECT_STREQ(strShown, "********") << "the reload never shows a password";
         page.m_editAccount.GetWindowText(strShown);
-        EXPECT_STREQ(strShown,
-                     c.bWritten ? (std::string(c.pszDomain) + "\\" + c.pszUser).c_str() : "before");
+        const std::string strExpected = !c.bWritten ? "before"
+                                        : c.bDomainAccounts && *c.pszDomain
+                                            ? std::string(c.pszDomain) + "\\" + c.pszUser
+                                            : std::string(c.pszUser);
+        EXPECT_EQ(std::string(strShown), strExpected);
     }
 }
 
