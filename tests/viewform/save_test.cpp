@@ -216,6 +216,35 @@ TEST_F(SaveTest, YesAfterAConflictWritesTheUsersChangesOverTheOtherPartys) {
     }
 }
 
+TEST_F(SaveTest, YesAfterAConflictFoundByTheCommitWritesTheUsersChangeOverTheOther) {
+    CTestPage& page = MakePage();
+    SetNumber("One", 1);
+    SetNumber("Two", 2);
+    static CQxCompMan* s_pOther;
+    static std::string s_strPath;
+    static int s_nExchanges;
+    s_pOther = &Other();
+    s_strPath = SectionPath();
+    s_nExchanges = 0;
+    // While the first attempt runs, after One was written under the lock, another party
+    // commits a change of One: the unlock's commit finds it.
+    DWORDBINDING items[] = {NumberItem("One", 0), NumberItem("Two", 1)};
+    items[1].pfnExchange = [](BOOL bSave) {
+        const DWORD dwTheirs = 50;
+        if (bSave && ++s_nExchanges == 1)
+            s_pOther->ChkUpdateItem(s_strPath.c_str(), "One", COMP_TYPE_NUMBER, &dwTheirs, 4,
+                                    nullptr, 0);
+    };
+    page.AddSection(BoundSection(items, 2, false, false));
+    page.LoadData();
+    page.m_dwValue[0] = 10;
+    boxes.Answer(IDYES);
+    page.SaveData();
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kWriteError});
+    EXPECT_EQ(Numbers()[0], 10);
+    EXPECT_EQ(Numbers()[1], 2);
+}
+
 TEST_F(SaveTest, ASectionRegisteredTwiceIsSavedWithoutAFalseRetryQuestion) {
     CTestPage& page = MakePage();
     SetNumber("One", 1);
