@@ -292,8 +292,12 @@ int32_t CQXViewForm::WriteListChanges(SECTIONBINDING& section, LPCSTR pszPath,
         find.psz = pNode->strText;
         if (list.FindItem(&find, -1) >= 0 || bases.WasDeleted(pszPath, pNode->strText))
             continue;
-        const int32_t nDeleted =
+        int32_t nDeleted =
             m_pStore->DeleteItem(pszPath, pNode->strText, COMP_TYPE_NUMBER, &kZero, sizeof kZero);
+        // Another party removed it too: the store holds what the user wants, and a retry
+        // could never succeed.
+        if (nDeleted == COMP_E_NOTFOUND)
+            nDeleted = 0;
         if (nDeleted == 0)
             bases.Deleted(pszPath, pNode->strText);
         if (nStatus == 0)
@@ -309,6 +313,9 @@ int32_t CQXViewForm::WriteListChanges(SECTIONBINDING& section, LPCSTR pszPath,
         if (pNode || bases.WasCreated(pszPath, strText))
             continue;
         nStatus = m_pStore->CreateItem(pszPath, strText, COMP_TYPE_NUMBER, &kZero, sizeof kZero);
+        // Likewise a name another party added too.
+        if (nStatus == COMP_E_EXISTS)
+            nStatus = 0;
         if (nStatus == 0)
             bases.Created(pszPath, strText);
     }

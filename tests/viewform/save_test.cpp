@@ -443,6 +443,24 @@ TEST_F(SaveTest, ARetryQuestionThatFailsToShowEndsTheSave) {
     }
 }
 
+TEST_F(SaveTest, ANameAnotherPartyAlsoRemovedOrAddedCountsAsDone) {
+    CTestPage& page = MakePage();
+    SetNumber("a", 0);
+    SetNumber("b", 0);
+    page.AddSection(BoundSection(nullptr, 0, false, true));
+    page.LoadData();
+    // The user removes a and adds c, d; another console did the same with a and c meanwhile.
+    page.m_list.DeleteItem(0);
+    for (const char* psz : {"c", "d"})
+        page.m_list.InsertItem(page.m_list.GetItemCount(), psz);
+    const DWORD dwZero = 0;
+    ASSERT_EQ(Other().DeleteItem(SectionPath().c_str(), "a", COMP_TYPE_NUMBER, &dwZero, 4), 0);
+    ASSERT_EQ(Other().CreateItem(SectionPath().c_str(), "c", COMP_TYPE_NUMBER, &dwZero, 4), 0);
+    page.SaveData();
+    EXPECT_TRUE(boxes.Seen().empty());
+    EXPECT_EQ(ItemNames(Other(), SectionPath()), (std::vector<std::string>{"b", "c", "d"}));
+}
+
 TEST_F(SaveTest, AFailedRemovalIsNotHiddenByALaterOne) {
     CTestPage& page = MakePage();
     SetNumber("a", 0);
