@@ -541,6 +541,7 @@ void Paint(HWND hwnd, TreeView& view, HDC given) {
         look.normalImages = view.normalImages;
         look.caret = view.caret;
         look.focused = view.focused;
+        look.enabled = IsWindowEnabled(hwnd) != FALSE;
         look.background = view.background;
         look.text = view.text;
         PaintTree(hdc, update, view.model, MetricsOf(hwnd, view), look, std::ref(measure),
