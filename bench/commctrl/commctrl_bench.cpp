@@ -1,11 +1,13 @@
-// Filling and repainting a tree view and a three-column list view: each measured at 100,000
-// items against the same at 10,000, so that the printed growth factor shows whether the cost
-// grows linearly (10 times the items, at most 11 times the time).
+// Filling and repainting a tree view and a three-column list view, and sorted inserts into a
+// tree: each measured at 100,000 items against the same at 10,000, so that the printed growth
+// factor shows whether the cost grows linearly (10 times the items, at most 11 times the time;
+// for sorted inserts, which search, at most 12).
 #include <commctrl.h>
 #include <windows.h>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -76,6 +78,41 @@ BENCHMARK(BM_TreeInsert)
     ->Iterations(3)
     ->Repetitions(5);
 
+// Sorted inserts under the root: texts in no particular order (a fixed pseudo-random
+// sequence), each going to its place among the root's children, or (second argument 1) texts
+// that come in order, each going last.
+void BM_TreeSortedInsert(benchmark::State& state) {
+    const bool ordered = state.range(1) != 0;
+    for (auto _ : state) {
+        HWND tree = MakeWindow(WC_TREEVIEWA, 0);
+        TVINSERTSTRUCTA is{};
+        is.hParent = TVI_ROOT;
+        is.hInsertAfter = TVI_SORT;
+        is.item.mask = TVIF_TEXT;
+        uint32_t seed = 12345;
+        char text[32];
+        for (int64_t i = 0; i < state.range(0); ++i) {
+            seed = seed * 1103515245u + 12345u;
+            std::snprintf(text, sizeof text, "type %08x",
+                          ordered ? static_cast<uint32_t>(i) : seed);
+            is.item.pszText = text;
+            SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&is));
+        }
+        UpdateWindow(tree);
+        state.PauseTiming();
+        DestroyWindow(tree);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TreeSortedInsert)
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({10000, 1})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5);
+
 void BM_TreeRepaint(benchmark::State& state) {
     HWND tree = MakeWindow(WC_TREEVIEWA, 0);
     FillTree(tree, static_cast<int>(state.range(0)));
@@ -140,8 +177,8 @@ int main(int argc, char** argv) {
     GrowthReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf(
-        "\ngrowth factor of the median times, 100,000 items against 10,000 (goal: at most 11):\n");
+    std::printf("\ngrowth factor of the median times, 100,000 items against 10,000 (goal: at most "
+                "11, sorted inserts at most 12):\n");
     auto timeOf = [&](const std::string& prefix) {
         for (const auto& [key, time] : reporter.m_times) {
             if (key == prefix || key.rfind(prefix + "/", 0) == 0) {
@@ -155,7 +192,17 @@ int main(int argc, char** argv) {
         const double small = timeOf(std::string(name) + "/10000");
         const double large = timeOf(std::string(name) + "/100000");
         if (small > 0 && large > 0) {
-            std::printf("  %-16s %6.2f\n", name, large / small);
+            std::printf("  %-28s %6.2f\n", name, large / small);
+        }
+    }
+    for (const char* order : {"0", "1"}) {
+        const std::string name = "BM_TreeSortedInsert";
+        const double small = timeOf(name + "/10000/" + order);
+        const double large = timeOf(name + "/100000/" + order);
+        if (small > 0 && large > 0) {
+            std::printf("  %-28s %6.2f\n",
+                        (name + (order[0] == '1' ? " (in order)" : " (shuffled)")).c_str(),
+                        large / small);
         }
     }
     return 0;

@@ -1,7 +1,10 @@
 // The Central alert page on the SQLite store, against the same store calls made directly, in
 // alternating rounds of one run; prints the ratios of the medians.
 //   open:  console event 6 to the end of the first load (frame, view and its controls, captions,
-//          the console's message types, the bindings and the load), goal at most 2;
+//          the console's message types, the bindings and the load), goal at most 2; and
+//          against its floor, the same store calls with one frame window and dialog 8073 made
+//          from the component's resources by a dialog procedure that does nothing, goal at
+//          most 1.3;
 //   apply: a click on Apply to the end of the reload that ends the save, goal at most 1.3.
 #include <PageHost.h>
 
@@ -93,6 +96,24 @@ CFrameWnd* OpenPage(qxtest::PageHost& host) {
     return pFrame;
 }
 
+INT_PTR CALLBACK DoNothing(HWND, UINT message, WPARAM, LPARAM) {
+    return message == WM_INITDIALOG;
+}
+
+// The floor of an open: one frame window and dialog 8073 made from the component's resources
+// with a dialog procedure that does nothing, besides the store calls of the load.
+bool FloorOpen(HMODULE hComponent, CQxCompMan& store, Values& values, NFHANDLE*& hNotify) {
+    HWND hFrame = ::CreateWindowExA(0, "QxBenchFrame", "Central alert", WS_OVERLAPPEDWINDOW, 0, 0,
+                                    620, 380, nullptr, nullptr, nullptr, nullptr);
+    HWND hDialog = hFrame ? ::CreateDialogParamA(hComponent, MAKEINTRESOURCEA(IDD_MAILNOTIFIER),
+                                                 hFrame, DoNothing, 0)
+                          : nullptr;
+    const bool bLoaded = DirectLoad(store, values, hNotify);
+    if (hFrame)
+        ::DestroyWindow(hFrame);
+    return hDialog != nullptr && bLoaded;
+}
+
 double Micros(Clock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
 }
@@ -106,6 +127,12 @@ void Report(const char* pszWhat, double dPage, double dDirect, double dGoal) {
     std::printf("%-6s page %9.1f us   direct store calls %9.1f us   ratio %.3f (goal at most "
                 "%.1f)\n",
                 pszWhat, dPage, dDirect, dPage / dDirect, dGoal);
+}
+
+void ReportFloor(double dPage, double dFloor, double dGoal) {
+    std::printf("%-6s page %9.1f us   floor (store calls, dialog, frame) %9.1f us   ratio %.3f "
+                "(goal at most %.1f)\n",
+                "open", dPage, dFloor, dPage / dFloor, dGoal);
 }
 
 } // namespace
@@ -123,15 +150,24 @@ int main(int argc, char** argv) {
     Values values;
     int nFailures = 0;
 
-    std::vector<double> openPage, openDirect;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = ::DefWindowProcA;
+    wc.lpszClassName = "QxBenchFrame";
+    ::RegisterClassA(&wc);
+    const HMODULE hComponent = host.Console().Module();
+
+    std::vector<double> openPage, openDirect, openFloor;
     for (int i = 0; strOnly != "apply" && i < nRounds; ++i) {
         auto t0 = Clock::now();
         CFrameWnd* pFrame = OpenPage(host);
         auto t1 = Clock::now();
         nFailures += DirectLoad(store, values, hNotify) ? 0 : 1;
         auto t2 = Clock::now();
+        nFailures += FloorOpen(hComponent, store, values, hNotify) ? 0 : 1;
+        auto t3 = Clock::now();
         openPage.push_back(Micros(t1 - t0));
         openDirect.push_back(Micros(t2 - t1));
+        openFloor.push_back(Micros(t3 - t2));
         nFailures += pFrame ? 0 : 1;
         if (pFrame)
             pFrame->DestroyWindow();
@@ -164,8 +200,10 @@ int main(int argc, char** argv) {
 
     std::printf("Central alert page on the SQLite store, medians of %d alternating rounds:\n",
                 nRounds);
-    if (!openPage.empty())
+    if (!openPage.empty()) {
         Report("open", Median(openPage), Median(openDirect), 2.0);
+        ReportFloor(Median(openPage), Median(openFloor), 1.3);
+    }
     if (!applyPage.empty())
         Report("apply", Median(applyPage), Median(applyDirect), 1.3);
     if (nFailures)

@@ -18,9 +18,17 @@
 #include <map>
 #include <tuple>
 
+#include <unistd.h>
+
 namespace qx::gdi {
 
 namespace {
+
+// The platform's bitmap dialog font, converted with its strikes (Debian's fonts-wine): its
+// glyphs and widths are the ones dialog templates were laid out for. Fontconfig counts it
+// among the bitmap fonts, which it is not asked for, so the file is named here.
+constexpr char kDialogFontFamily[] = "MS Sans Serif";
+constexpr char kDialogFontFile[] = "/usr/share/wine/fonts/ms_sans_serif.ttf";
 
 // The library and the cache of instances. FreeType's library object is shared by all faces;
 // creating and destroying faces is serialised by this mutex, each face by its own.
@@ -86,8 +94,8 @@ std::string familyFor(const LOGFONTA& lf) {
     std::string name = lower(face);
     static const std::pair<const char*, const char*> aliases[] = {
         {"", "Liberation Sans"},
-        {"ms sans serif", "Liberation Sans"},
-        {"ms shell dlg", "Liberation Sans"},
+        {"ms sans serif", "MS Sans Serif"},
+        {"ms shell dlg", "MS Sans Serif"},
         {"ms shell dlg 2", "Liberation Sans"},
         {"tahoma", "Liberation Sans"},
         {"arial", "Liberation Sans"},
@@ -116,7 +124,9 @@ std::pair<std::string, int> findFile(Library& lib, const std::string& family, bo
     if (auto it = lib.files.find(key); it != lib.files.end())
         return it->second;
     std::pair<std::string, int> result{"", 0};
-    if (lib.fcReady) {
+    if (family == kDialogFontFamily && access(kDialogFontFile, R_OK) == 0) {
+        result = {kDialogFontFile, 0};
+    } else if (lib.fcReady) {
         auto match = [&](const std::string& fam) -> std::pair<std::string, int> {
             FcPattern* pattern = FcPatternCreate();
             FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(fam.c_str()));
@@ -267,6 +277,40 @@ FontInstance::FontInstance(const std::string& path, int index, const LOGFONTA& l
     m_metrics.strikeoutPosition =
         os2 ? int(std::lround(os2->yStrikeoutPosition * ppem / upem)) : m_metrics.ascent / 3;
     m_metrics.fixedPitch = FT_IS_FIXED_WIDTH(face);
+    if (!m_synthItalic)
+        useStrike(request, ppem);
+}
+
+// A bitmap strike made for the size asked for is the bitmap font of that size: its glyphs,
+// widths and cell are used as they are. A negative request is the character height, which a
+// converted bitmap font gives as the strike's ascent (its internal leading lies below the
+// baseline); a positive one the cell.
+void FontInstance::useStrike(long request, double ppem) {
+    auto face = static_cast<FT_Face>(m_face);
+    if (!FT_HAS_FIXED_SIZES(face))
+        return;
+    for (int i = 0; i < face->num_fixed_sizes; ++i) {
+        if (FT_Select_Size(face, i) != 0)
+            continue;
+        const FT_Size_Metrics& size = face->size->metrics;
+        const long ascent = size.ascender >> 6, descent = -size.descender >> 6;
+        if ((request < 0 ? ascent : ascent + descent) != std::abs(request))
+            continue;
+        m_strike = true;
+        m_metrics.ascent = int(ascent);
+        m_metrics.descent = int(descent);
+        m_metrics.internalLeading = request < 0 ? int(ascent + descent + request) : 0;
+        m_metrics.externalLeading = 0;
+        if (FT_Load_Char(face, 'x', FT_LOAD_DEFAULT) == 0)
+            m_metrics.aveCharWidth = std::max(1, int(face->glyph->advance.x >> 6));
+        m_metrics.maxCharWidth = std::max(1, int(size.max_advance >> 6));
+        // One pixel below the baseline, as a bitmap font underlines.
+        m_metrics.underlinePosition = 1;
+        m_metrics.underlineThickness = 1;
+        return;
+    }
+    // No strike of that size: the outlines at the size asked for.
+    FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(ppem * 64)), 72, 72);
 }
 
 FontInstance::~FontInstance() {
@@ -282,17 +326,18 @@ Glyph FontInstance::render(char32_t cp) {
     if (!face)
         return g;
     FT_UInt index = FT_Get_Char_Index(face, cp);
-    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0)
+    if (FT_Load_Glyph(face, index,
+                      m_strike ? FT_LOAD_DEFAULT : FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0)
         return g;
     FT_GlyphSlot slot = face->glyph;
-    if (m_synthItalic) {
+    if (m_synthItalic && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
         FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
         FT_Outline_Transform(&slot->outline, &shear);
     }
     if (m_synthBold)
         FT_GlyphSlot_Embolden(slot);
     g.advance = int((slot->advance.x + 32) >> 6);
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
         return g;
     const FT_Bitmap& bm = slot->bitmap;
     g.left = slot->bitmap_left;
@@ -355,12 +400,23 @@ std::shared_ptr<FontInstance> Font::instance() {
         LOGFONTA lf = m_lf;
         lf.lfHeight = LONG(height);
         auto made = std::make_shared<FontInstance>(file.first, file.second, lf);
+        // The bitmap dialog font has only its own sizes; any other is drawn in the face it
+        // stands beside.
+        const auto asked = std::make_tuple(file.first, file.second, height, bold, italic);
+        if (file.first == kDialogFontFile && !made->strike()) {
+            {
+                std::lock_guard lock(lib.mutex);
+                file = findFile(lib, "Liberation Sans", bold, italic);
+            }
+            made = std::make_shared<FontInstance>(file.first, file.second, lf);
+        }
         std::lock_guard lock(lib.mutex);
         auto key = std::make_tuple(file.first, file.second, height, bold, italic);
         auto& slot = lib.cache[key];
         if (!slot)
             slot = made;
         m_instance = slot;
+        lib.cache[asked] = slot;
     });
     return m_instance;
 }

@@ -45,6 +45,8 @@ public:
     FontInstance& operator=(const FontInstance&) = delete;
 
     const Metrics& metrics() const { return m_metrics; }
+    // Whether the face is drawn from a bitmap strike made for this size.
+    bool strike() const { return m_strike; }
     int height() const { return m_metrics.ascent + m_metrics.descent; }
 
     // The glyphs of `text` (code points), in order; locks once for the whole run.
@@ -53,11 +55,13 @@ public:
 private:
     const Glyph* glyphLocked(char32_t cp);
     Glyph render(char32_t cp);
+    void useStrike(long request, double ppem);
 
     std::mutex m_mutex;
     void* m_face = nullptr; // FT_Face
     bool m_synthBold = false;
     bool m_synthItalic = false;
+    bool m_strike = false; // drawn from the face's bitmap strike for this size
     Metrics m_metrics;
     const Glyph* m_latin[256] = {};
     std::unordered_map<char32_t, Glyph> m_glyphs;

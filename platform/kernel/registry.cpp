@@ -149,6 +149,11 @@ LSTATUS copyValue(const RegValue& v, LPDWORD type, LPBYTE data, LPDWORD size) {
 
 } // namespace
 
+unsigned long long qx::kernel::registryContentsVersion() {
+    std::lock_guard lock(g_mutex);
+    return g_file.contentsVersion();
+}
+
 LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired,
                              PHKEY phkResult) {
     if (!phkResult)

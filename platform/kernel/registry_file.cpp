@@ -153,6 +153,10 @@ FILETIME RegistryFile::lastWriteTime() const {
     return FILETIME{static_cast<DWORD>(t), static_cast<DWORD>(t >> 32)};
 }
 
+unsigned long long RegistryFile::contentsVersion() {
+    return refresh() == ERROR_SUCCESS ? m_version : 0;
+}
+
 LSTATUS RegistryFile::refresh() {
     std::string path = registryPath();
     if (path != m_path) {
@@ -204,6 +208,7 @@ LSTATUS RegistryFile::load(const Signature& sig) {
     }
     m_loaded = true;
     m_sig = sig;
+    ++m_version;
     if (error) {
         m_state = ERROR_BADDB;
         if (!m_hasReported || !(m_reported == sig)) {
@@ -241,6 +246,7 @@ LSTATUS RegistryFile::save() {
     // Adopt the saved file as the loaded version, so the next call need not read it back.
     if (stat(m_path.c_str(), &st) == 0) {
         m_sig = signatureOf(st);
+        ++m_version;
         m_state = ERROR_SUCCESS;
         m_loaded = true;
     } else {

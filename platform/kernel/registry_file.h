@@ -16,6 +16,9 @@ namespace qx::kernel {
 // ~/.config/qx/registry.reg. Read at every call so that the choice may change at run time.
 std::string registryPath();
 
+// RegistryFile::contentsVersion of the process's registry file, under the registry's lock.
+unsigned long long registryContentsVersion();
+
 // The form a new registry file is written in: the platform's editor's (UTF-16LE) unless
 // $QX_REGISTRY_ENCODING is "utf-8". A file that exists keeps the form it was read in.
 RegFileForm newFileForm();
@@ -36,6 +39,10 @@ public:
 
     // The time the loaded file was last written (zero for a missing file).
     FILETIME lastWriteTime() const;
+
+    // A number that changes whenever the contents change: at every load and every change
+    // written. Checks the file first, as read does; 0 when the file cannot be read.
+    unsigned long long contentsVersion();
 
 private:
     // What identifies one version of the file; a save makes a new inode.
@@ -62,6 +69,7 @@ private:
     bool m_hasReported = false;
     RegistryTree m_tree;
     RegFileForm m_form; // the form of the loaded file, kept by every save
+    unsigned long long m_version = 0;
 };
 
 } // namespace qx::kernel

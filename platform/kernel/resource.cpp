@@ -120,21 +120,19 @@ const ResourceEntry* LiveEntry(HRSRC hResInfo) {
 }
 
 // String `index` of a string block: 16 counted UTF-16 strings. Returns false when the block
-// ends early or the string is empty.
-bool StringInBlock(const ResourceEntry& block, size_t index, std::string& out) {
+// ends early or the string is empty; otherwise its units and their count.
+bool StringInBlock(const ResourceEntry& block, size_t index, const uint8_t*& text, size_t& units) {
     size_t pos = 0;
     for (size_t i = 0;; ++i) {
         if (block.size - pos < 2)
             return false;
-        const size_t units = static_cast<size_t>(block.data[pos] | block.data[pos + 1] << 8);
+        units = static_cast<size_t>(block.data[pos] | block.data[pos + 1] << 8);
         pos += 2;
         if (block.size - pos < 2 * units)
             return false;
         if (i == index) {
-            if (units == 0)
-                return false;
-            out = qx::Utf16LeToUtf8(block.data + pos, units);
-            return true;
+            text = block.data + pos;
+            return units != 0;
         }
         pos += 2 * units;
     }
@@ -147,31 +145,37 @@ int LoadStringIn(HINSTANCE instance, UINT id, LANGID lang, LPSTR buffer, int siz
         return 0;
     }
     buffer[0] = '\0';
-    const auto* entries = ModuleEntries(instance);
-    if (entries == nullptr)
-        return 0;
-    ResourceId type;
-    type.ordinal = kStringType;
-    ResourceId name;
     if (id > 0xFFFF) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return 0;
     }
-    name.ordinal = static_cast<uint16_t>(id / kStringsPerBlock + 1);
-    const auto blocks = Candidates(*entries, type, name);
-
-    std::vector<const ResourceEntry*> order;
-    for (LANGID preferred : {lang, kEnglishUs})
-        if (const ResourceEntry* e = WithLanguage(blocks, preferred))
-            order.push_back(e);
-    order.insert(order.end(), blocks.begin(), blocks.end());
-
-    std::string text;
-    for (const ResourceEntry* block : order)
-        if (StringInBlock(*block, id % kStringsPerBlock, text))
-            return qx::CopyUtf8Bounded(text, buffer, size);
-    if (!blocks.empty())
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    if (ModuleEntries(instance) == nullptr)
+        return 0;
+    bool anyStrings = false;
+    const auto* blocks = ResourceTable::Instance().StringBlocks(
+        instance, static_cast<uint16_t>(id / kStringsPerBlock + 1), &anyStrings);
+    if (blocks == nullptr) {
+        SetLastError(anyStrings ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
+        return 0;
+    }
+    const ResourceEntry* preferred[] = {WithLanguage(*blocks, lang),
+                                        WithLanguage(*blocks, kEnglishUs)};
+    auto from = [&](const ResourceEntry* block, int& length) {
+        const uint8_t* text = nullptr;
+        size_t units = 0;
+        if (block == nullptr || !StringInBlock(*block, id % kStringsPerBlock, text, units))
+            return false;
+        length = qx::Utf16LeToUtf8Bounded(text, units, buffer, size);
+        return true;
+    };
+    int length = 0;
+    for (const ResourceEntry* block : preferred)
+        if (from(block, length))
+            return length;
+    for (const ResourceEntry* block : *blocks)
+        if (from(block, length))
+            return length;
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return 0;
 }
 

@@ -17,12 +17,16 @@ DWORD ResourceTable::Register(HMODULE module, const void* data, DWORD size) {
     if (module == nullptr || data == nullptr)
         return ERROR_INVALID_PARAMETER;
     try {
-        auto entries = std::make_unique<Entries_>();
-        if (!ParseResourceFile(data, size, *entries))
+        auto parsed = std::make_unique<Module>();
+        if (!ParseResourceFile(data, size, parsed->entries))
             return ERROR_INVALID_DATA;
+        constexpr uint16_t kStringType = 6;
+        for (const ResourceEntry& e : parsed->entries)
+            if (e.type.isOrdinal && e.type.ordinal == kStringType && e.name.isOrdinal)
+                parsed->stringBlocks[e.name.ordinal].push_back(&e);
         std::unique_lock lock(m_mutex);
         const auto [it, inserted] =
-            m_modules.try_emplace(reinterpret_cast<uintptr_t>(module), std::move(entries));
+            m_modules.try_emplace(reinterpret_cast<uintptr_t>(module), std::move(parsed));
         return inserted ? 0 : ERROR_ALREADY_EXISTS;
     } catch (const std::bad_alloc&) {
         return ERROR_NOT_ENOUGH_MEMORY;
@@ -35,10 +39,25 @@ void ResourceTable::Unregister(HMODULE module) {
 }
 
 const std::vector<ResourceEntry>* ResourceTable::Entries(HMODULE module) const {
+    const Module* found = Resolve(module);
+    return found ? &found->entries : nullptr;
+}
+
+const std::vector<const ResourceEntry*>* ResourceTable::StringBlocks(HMODULE module, uint16_t block,
+                                                                     bool* anyStrings) const {
+    const Module* found = Resolve(module);
+    *anyStrings = found != nullptr && !found->stringBlocks.empty();
+    if (found == nullptr)
+        return nullptr;
+    const auto it = found->stringBlocks.find(block);
+    return it == found->stringBlocks.end() ? nullptr : &it->second;
+}
+
+const ResourceTable::Module* ResourceTable::Resolve(HMODULE module) const {
     if (module == nullptr)
         module = GetModuleHandleA(nullptr);
-    if (const auto* entries = Find(module))
-        return entries;
+    if (const Module* found = Find(module))
+        return found;
     // Not a base address: the module whose image holds that address, if any. Resolved
     // without holding the table's lock, since the loader's lock is taken here and is held
     // while a module's destructor unregisters it.
@@ -46,7 +65,7 @@ const std::vector<ResourceEntry>* ResourceTable::Entries(HMODULE module) const {
     return base != nullptr && base != module ? Find(base) : nullptr;
 }
 
-const std::vector<ResourceEntry>* ResourceTable::Find(HMODULE base) const {
+const ResourceTable::Module* ResourceTable::Find(HMODULE base) const {
     std::shared_lock lock(m_mutex);
     const auto it = m_modules.find(reinterpret_cast<uintptr_t>(base));
     return it == m_modules.end() ? nullptr : it->second.get();
@@ -55,11 +74,12 @@ const std::vector<ResourceEntry>* ResourceTable::Find(HMODULE base) const {
 bool ResourceTable::IsLive(const void* entry) const {
     const auto address = reinterpret_cast<uintptr_t>(entry);
     std::shared_lock lock(m_mutex);
-    for (const auto& [base, entries] : m_modules) {
-        if (entries->empty())
+    for (const auto& [base, module] : m_modules) {
+        const Entries_& entries = module->entries;
+        if (entries.empty())
             continue;
-        const auto first = reinterpret_cast<uintptr_t>(entries->data());
-        const auto end = reinterpret_cast<uintptr_t>(entries->data() + entries->size());
+        const auto first = reinterpret_cast<uintptr_t>(entries.data());
+        const auto end = reinterpret_cast<uintptr_t>(entries.data() + entries.size());
         if (address >= first && address < end && (address - first) % sizeof(ResourceEntry) == 0)
             return true;
     }

@@ -30,16 +30,27 @@ public:
     // unregistered.
     const std::vector<ResourceEntry>* Entries(HMODULE module) const;
 
+    // The string-table blocks (type 6) of ordinal `block` of that module, in stored order, or
+    // nullptr when it has none; *anyStrings tells whether the module has string blocks at all.
+    // Found without walking the other resources; valid as Entries.
+    const std::vector<const ResourceEntry*>* StringBlocks(HMODULE module, uint16_t block,
+                                                          bool* anyStrings) const;
+
     // Whether `entry` is an entry of a registered module.
     bool IsLive(const void* entry) const;
 
 private:
     using Entries_ = std::vector<ResourceEntry>;
+    struct Module {
+        Entries_ entries;
+        std::map<uint16_t, std::vector<const ResourceEntry*>> stringBlocks;
+    };
 
-    const Entries_* Find(HMODULE base) const;
+    const Module* Find(HMODULE base) const;
+    const Module* Resolve(HMODULE module) const;
 
     mutable std::shared_mutex m_mutex;
-    std::map<uintptr_t, std::unique_ptr<Entries_>> m_modules;
+    std::map<uintptr_t, std::unique_ptr<Module>> m_modules;
 };
 
 } // namespace qx

@@ -32,6 +32,39 @@ std::string Utf16LeToUtf8(const uint8_t* le16, size_t units) {
     return out;
 }
 
+int Utf16LeToUtf8Bounded(const uint8_t* le16, size_t units, char* buf, int size) {
+    if (size <= 0)
+        return 0;
+    constexpr uint32_t kReplacement = 0xFFFD;
+    const size_t room = static_cast<size_t>(size - 1);
+    size_t n = 0;
+    for (size_t i = 0; i < units; ++i) {
+        uint32_t cp = UnitAt(le16, i);
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < units) {
+            const uint32_t low = UnitAt(le16, i + 1);
+            if (low >= 0xDC00 && low < 0xE000) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        if (cp >= 0xD800 && cp < 0xE000)
+            cp = kReplacement;
+        const size_t length = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+        if (n + length > room)
+            break;
+        if (length == 1) {
+            buf[n++] = static_cast<char>(cp);
+            continue;
+        }
+        std::string encoded;
+        kernel::appendUtf8(encoded, cp);
+        encoded.copy(buf + n, encoded.size());
+        n += encoded.size();
+    }
+    buf[n] = '\0';
+    return static_cast<int>(n);
+}
+
 int CopyUtf8Bounded(const std::string& utf8, char* buf, int size) {
     if (size <= 0)
         return 0;

@@ -16,4 +16,8 @@ std::string Utf16LeToUtf8(const uint8_t* le16, size_t units);
 // is written then).
 int CopyUtf8Bounded(const std::string& utf8, char* buf, int size);
 
+// Utf16LeToUtf8 written straight into buf as CopyUtf8Bounded would copy it: whole characters
+// only, zero-terminated, at most size - 1 bytes. Returns the bytes written.
+int Utf16LeToUtf8Bounded(const uint8_t* le16, size_t units, char* buf, int size);
+
 } // namespace qx

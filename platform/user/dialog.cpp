@@ -255,7 +255,14 @@ INT_PTR RunModal(HINSTANCE instance, const qx::DialogTemplate& tpl, HWND parent,
     if (dlg && !LoopDone(dlg, outcome))
         ShowWindow(dlg, SW_SHOWNORMAL);
     MSG msg;
+    const bool idleMessages = !(tpl.style & DS_NOIDLEMSG);
     while (dlg && !LoopDone(dlg, outcome)) {
+        // The owner hears that the box waits for the user, so that it can update its state.
+        if (idleMessages && owner && !PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            SendMessageA(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, reinterpret_cast<LPARAM>(dlg));
+            if (LoopDone(dlg, outcome))
+                break;
+        }
         BOOL got = GetMessageA(&msg, nullptr, 0, 0);
         if (got == 0) {
             PostQuitMessage(static_cast<int>(msg.wParam));

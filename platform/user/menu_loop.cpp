@@ -25,6 +25,7 @@ struct Loop {
     bool bar = false;          // the owner's menu bar is tracked
     int barHot = -1;           // the bar item highlighted
     bool rightChooses = false; // TPM_RIGHTBUTTON: the right button chooses too
+    bool notify = true;        // false with TPM_NONOTIFY: the owner hears nothing
     std::vector<Level> levels;
     bool done = false;
     UINT chosen = 0;
@@ -40,7 +41,7 @@ bool Selectable(const MenuItem& it) {
 }
 
 void Notify(Loop& loop, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (IsWindow(loop.owner))
+    if (loop.notify && IsWindow(loop.owner))
         SendMessageA(loop.owner, msg, wParam, lParam);
 }
 
@@ -355,6 +356,13 @@ bool IsMouse(UINT m) {
 void Run(Loop& loop) {
     MSG msg;
     while (!loop.done && IsWindow(loop.owner)) {
+        // The owner hears that the menu waits for the user, as its idle updates rely on.
+        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            HWND deepest = loop.levels.empty() ? nullptr : loop.levels.back().wnd;
+            Notify(loop, WM_ENTERIDLE, MSGF_MENU, reinterpret_cast<LPARAM>(deepest));
+            if (loop.done || !IsWindow(loop.owner))
+                break;
+        }
         BOOL got = GetMessageA(&msg, nullptr, 0, 0);
         if (got <= 0) {
             // WM_QUIT ends the menu; the outer loop must still see it.
@@ -400,7 +408,7 @@ UINT Track(Loop& loop, bool returnCmd) {
         InvalidateMenuBar(loop.owner);
     Notify(loop, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     Notify(loop, WM_EXITMENULOOP, loop.bar ? FALSE : TRUE, 0);
-    if (loop.chosen && !returnCmd && IsWindow(loop.owner))
+    if (loop.chosen && !returnCmd && loop.notify && IsWindow(loop.owner))
         PostMessageA(loop.owner, WM_COMMAND, MAKEWPARAM(loop.chosen, 0), 0);
     return loop.chosen;
 }
@@ -519,7 +527,9 @@ QXAPI BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND
     Loop loop;
     loop.owner = hwnd;
     loop.rightChooses = (flags & TPM_RIGHTBUTTON) != 0;
+    loop.notify = !(flags & TPM_NONOTIFY);
     Notify(loop, WM_ENTERMENULOOP, TRUE, 0);
+    Notify(loop, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
     auto items = MenuSnapshot(menu);
     SIZE size = items ? PopupSize(*items) : SIZE{0, 0};
     if (flags & TPM_RIGHTALIGN)

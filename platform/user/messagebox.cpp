@@ -23,16 +23,17 @@ struct MessageBoxInfo {
     bool hasCancel = false;
     bool okOnly = false;
     UINT icon = 0; // the MB_ICON* bits, 0 for none
-    POINT iconAt{};
 };
 
 constexpr int kTextId = 0xFFFF;
+constexpr int kIconId = 20; // the SS_ICON static that shows the box's icon
 constexpr int kMargin = 11;
 constexpr int kGap = 6;
 constexpr int kIconGap = 12;
 
 // The button captions in one user-interface language.
 struct Labels {
+    const char* error; // the caption of a box given none
     const char* ok;
     const char* cancel;
     const char* abort;
@@ -44,9 +45,10 @@ struct Labels {
     const char* resume;
 };
 
-constexpr Labels kEnglish{"OK",   "Cancel", "&Abort",     "&Retry",   "&Ignore",
-                          "&Yes", "&No",    "&Try Again", "&Continue"};
-constexpr Labels kHungarian{"OK",
+constexpr Labels kEnglish{"Error",   "OK",   "Cancel", "&Abort",     "&Retry",
+                          "&Ignore", "&Yes", "&No",    "&Try Again", "&Continue"};
+constexpr Labels kHungarian{"Hiba",
+                            "OK",
                             "M\xc3\xa9gse",
                             "&Megszak\xc3\xadt\xc3\xa1s",
                             "&\xc3\x9ajra",
@@ -60,6 +62,20 @@ constexpr Labels kHungarian{"OK",
 // The captions of the calling thread's user-interface language: Hungarian, else English.
 const Labels& CurrentLabels() {
     return PRIMARYLANGID(GetThreadUILanguage()) == LANG_HUNGARIAN ? kHungarian : kEnglish;
+}
+
+// The platform's icon that an MB_ICON* style names.
+LPCSTR IconName(UINT icon) {
+    switch (icon & MB_ICONMASK) {
+    case MB_ICONHAND:
+        return IDI_HAND;
+    case MB_ICONQUESTION:
+        return IDI_QUESTION;
+    case MB_ICONEXCLAMATION:
+        return IDI_EXCLAMATION;
+    default:
+        return IDI_ASTERISK;
+    }
 }
 
 std::vector<Choice> ChoicesOf(UINT type) {
@@ -108,7 +124,8 @@ void Layout(HWND box, MessageBoxInfo& info) {
     int buttonsWidth = count * bw + (count - 1) * kGap;
     int width = std::max<int>(iconWidth + textRect.right + 2 * kMargin, buttonsWidth + 2 * kMargin);
     int height = kMargin + bodyHeight + kMargin + bh + kMargin;
-    info.iconAt = POINT{kMargin, kMargin};
+    if (HWND icon = GetDlgItem(box, kIconId))
+        MoveWindow(icon, kMargin, kMargin, kMessageBoxIconSize, kMessageBoxIconSize, FALSE);
     // A text shorter than the icon stands beside its middle.
     if (text)
         MoveWindow(text, kMargin + iconWidth, kMargin + (bodyHeight - textRect.bottom) / 2,
@@ -136,21 +153,15 @@ INT_PTR CALLBACK MessageBoxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_INITDIALOG: {
         info = reinterpret_cast<MessageBoxInfo*>(lParam);
         SetWindowLongPtrA(box, DWLP_USER, lParam);
+        if (info->icon)
+            SendDlgItemMessageA(box, kIconId, STM_SETICON,
+                                reinterpret_cast<WPARAM>(LoadIconA(nullptr, IconName(info->icon))),
+                                0);
         Layout(box, *info);
         HWND def = GetDlgItem(box, info->choices[static_cast<size_t>(info->defaultIndex)].id);
         SendMessageA(box, DM_SETDEFID, static_cast<WPARAM>(GetDlgCtrlID(def)), 0);
         DialogSetFocus(box, def);
         return FALSE;
-    }
-    case WM_PAINT: {
-        if (!info || !info->icon)
-            return FALSE;
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(box, &ps);
-        if (dc)
-            DrawMessageBoxIcon(dc, info->iconAt.x, info->iconAt.y, info->icon);
-        EndPaint(box, &ps);
-        return TRUE;
     }
     case WM_COMMAND: {
         if (!info)
@@ -199,7 +210,7 @@ QXAPI int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 
     qx::DialogTemplate tpl;
     tpl.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
-    tpl.title = caption ? caption : "Error";
+    tpl.title = caption ? caption : CurrentLabels().error;
     tpl.hasFont = true;
     tpl.pointSize = 8;
     tpl.weight = FW_NORMAL;
@@ -210,6 +221,13 @@ QXAPI int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     label.className = "Static";
     label.text = text ? text : "";
     tpl.items.push_back(label);
+    if (info.icon) {
+        qx::DialogItemTemplate icon;
+        icon.style = WS_CHILD | WS_VISIBLE | SS_ICON;
+        icon.id = kIconId;
+        icon.className = "Static";
+        tpl.items.push_back(icon);
+    }
     for (int i = 0; i < count; ++i) {
         qx::DialogItemTemplate b;
         b.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |

@@ -56,6 +56,13 @@ QXAPI BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
             w->style &= ~WS_DISABLED;
         else
             w->style |= WS_DISABLED;
+        // The standard scroll bars show the window's state: greyed without a thumb while it is
+        // disabled, their arrows and thumb again once it is enabled.
+        if ((w->style & (WS_HSCROLL | WS_VSCROLL)) && VisibleChain(w)) {
+            w->ncPending = true;
+            if (w->queue)
+                w->queue->Notify();
+        }
     }
     if (!enable) {
         SendMessageA(hwnd, WM_CANCELMODE, 0, 0);

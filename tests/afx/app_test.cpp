@@ -133,6 +133,7 @@ TEST_F(AppTest, ProfileRefusesWhatItCannotStore) {
 struct BoxReader {
     static std::string caption;
     static std::string texts;
+    static HICON icon; // what the box's icon static shows, null without one
     static UINT answerKey;
     static void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
         KillTimer(nullptr, id);
@@ -140,6 +141,8 @@ struct BoxReader {
         char buffer[256] = "";
         GetWindowTextA(hBox, buffer, sizeof buffer);
         caption = buffer;
+        HWND hIcon = GetDlgItem(hBox, 20);
+        icon = hIcon ? reinterpret_cast<HICON>(SendMessageA(hIcon, STM_GETICON, 0, 0)) : nullptr;
         texts.clear();
         EnumChildWindows(
             hBox,
@@ -156,6 +159,7 @@ struct BoxReader {
 };
 std::string BoxReader::caption;
 std::string BoxReader::texts;
+HICON BoxReader::icon = nullptr;
 UINT BoxReader::answerKey = VK_RETURN;
 
 TEST_F(AppTest, MessageBoxesCarryTheAppNameAndTakeInjectedAnswers) {
@@ -181,6 +185,27 @@ TEST_F(AppTest, MessageBoxesCarryTheAppNameAndTakeInjectedAnswers) {
     ASSERT_NE(SetTimer(nullptr, 0, 20, &BoxReader::OnTimer), 0u);
     EXPECT_EQ(AfxMessageBox(IDS_TEST_HELLO, MB_OK), IDOK);
     EXPECT_NE(BoxReader::texts.find("Hello, world"), std::string::npos) << BoxReader::texts;
+}
+
+// A caller that names no icon gets the class library's default for the buttons it asks for;
+// an icon the caller names is kept.
+TEST_F(AppTest, MessageBoxesWithoutAnIconGetTheDefaultOne) {
+    struct Case {
+        UINT type;
+        LPCSTR icon; // null: no icon
+    } cases[] = {
+        {MB_OK, IDI_EXCLAMATION},           {MB_OKCANCEL, IDI_EXCLAMATION},
+        {MB_YESNO, IDI_QUESTION},           {MB_YESNOCANCEL, IDI_QUESTION},
+        {MB_RETRYCANCEL, nullptr},          {MB_ABORTRETRYIGNORE, nullptr},
+        {MB_YESNO | MB_ICONSTOP, IDI_HAND}, {MB_OK | MB_ICONINFORMATION, IDI_ASTERISK},
+    };
+    BoxReader::answerKey = VK_RETURN;
+    for (const auto& c : cases) {
+        BoxReader::icon = reinterpret_cast<HICON>(1);
+        ASSERT_NE(SetTimer(nullptr, 0, 20, &BoxReader::OnTimer), 0u);
+        EXPECT_NE(AfxMessageBox("Are you sure?", c.type), 0) << c.type;
+        EXPECT_EQ(BoxReader::icon, c.icon ? LoadIconA(nullptr, c.icon) : nullptr) << c.type;
+    }
 }
 
 } // namespace

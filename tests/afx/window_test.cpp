@@ -279,6 +279,34 @@ TEST_F(WindowTest, TimersAndPositionChangesReachTheirHandlers) {
     EXPECT_EQ(rc.Height(), 120);
 }
 
+// A window told the text it already has is left alone (no WM_SETTEXT, so no repaint and no
+// EN_CHANGE); any other text, an empty one too, is set.
+TEST_F(WindowTest, SettingTheSameTextAgainSendsNothing) {
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(5, 5, 105, 25), &m_wnd, 1));
+    static int s_nSetTexts;
+    static WNDPROC s_pfnOriginal;
+    s_nSetTexts = 0;
+    s_pfnOriginal = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(
+        edit.m_hWnd, GWLP_WNDPROC,
+        reinterpret_cast<LONG_PTR>(+[](HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+            s_nSetTexts += nMsg == WM_SETTEXT;
+            return ::CallWindowProcA(s_pfnOriginal, hWnd, nMsg, wParam, lParam);
+        })));
+    struct Step {
+        const char* pszText;
+        int nSent; // WM_SETTEXT messages so far
+    } steps[] = {{"Add", 1}, {"Add", 1}, {"Ad", 2}, {"Add", 3}, {"", 4}, {"", 4}};
+    for (const Step& step : steps) {
+        edit.SetWindowText(step.pszText);
+        EXPECT_EQ(s_nSetTexts, step.nSent) << step.pszText;
+        CString strText;
+        edit.GetWindowText(strText);
+        EXPECT_STREQ(strText, step.pszText);
+    }
+    ::SetWindowLongPtrA(edit.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_pfnOriginal));
+}
+
 TEST_F(WindowTest, ControlWrappersReachTheirControls) {
     CEdit edit;
     ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(5, 5, 105, 25), &m_wnd, 1));

@@ -463,17 +463,18 @@ TEST_F(ListTest, MouseAndKeysSelect) {
 TEST_F(ListTest, HeaderClicksAndDragsReachTheParent) {
     HWND list = MakeList();
     HWND header = Header(list);
-    // The header's own notifications reach the list's parent from the header (id 0).
+    // A left click is the list's LVN_COLUMNCLICK first, then the header's item click passed on
+    // from the header (id 0); the header's NM_RELEASEDCAPTURE and NM_RCLICK stay in the list.
     std::vector<HWND> senders;
     Answer() = [&](NMHDR* n) -> LRESULT {
         senders.push_back(n->hwndFrom);
         return 0;
     };
     Click(header, 150, 5);
-    EXPECT_EQ(TakeLog(), "HCLICK:0:1:0;COLCLICK:1;RELEASED:0;");
-    EXPECT_EQ(senders, (std::vector<HWND>{header, list, header}));
+    EXPECT_EQ(TakeLog(), "COLCLICK:1;HCLICK:0:1:0;");
+    EXPECT_EQ(senders, (std::vector<HWND>{list, header}));
     Click(header, 60, 5, QX_MOUSE_RIGHTDOWN, QX_MOUSE_RIGHTUP);
-    EXPECT_EQ(TakeLog(), "RCLICK:0;");
+    EXPECT_EQ(TakeLog(), "");
     Click(header, 250, 5, QX_MOUSE_MIDDLEDOWN, QX_MOUSE_MIDDLEUP);
     EXPECT_EQ(TakeLog(), "");
     Answer() = nullptr;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -116,6 +117,184 @@ TEST_F(ScreenTest, MessageTypeTreeAndListRenderHeadless) {
     DestroyWindow(list);
     DestroyWindow(tree);
     ImageList_Destroy(images);
+}
+
+// The state images of bitmap 7000 masked on white, as the page builds them.
+HIMAGELIST StateImages() {
+    HBITMAP states = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_STATES));
+    EXPECT_NE(states, nullptr);
+    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 3, 0);
+    EXPECT_EQ(ImageList_AddMasked(images, states, RGB(255, 255, 255)), 0);
+    DeleteObject(states);
+    return images;
+}
+
+// The page's message-type tree: full-row selection, three rows shown of nine, every other
+// type checked (the first of them too).
+class MessageTypeTreeLook : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        m_images = StateImages();
+        m_tree = Create("SysTreeView32", WS_BORDER | WS_TABSTOP | TVS_FULLROWSELECT, 10, 10, 300,
+                        54, 26003);
+        SendMessageA(m_tree, TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(m_images));
+        for (int i = 0; i < 9; ++i) {
+            const std::string text = "Type " + std::to_string(i + 1);
+            TVINSERTSTRUCTA is{};
+            is.hParent = TVI_ROOT;
+            is.hInsertAfter = TVI_LAST;
+            is.item.mask = TVIF_TEXT | TVIF_STATE;
+            is.item.pszText = const_cast<char*>(text.c_str());
+            is.item.stateMask = TVIS_STATEIMAGEMASK;
+            is.item.state = INDEXTOSTATEIMAGEMASK(i % 2 == 0 ? 2 : 1);
+            m_items[i] = reinterpret_cast<HTREEITEM>(
+                SendMessageA(m_tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&is)));
+            ASSERT_NE(m_items[i], nullptr);
+        }
+        Pump();
+    }
+
+    void TearDown() override {
+        DestroyWindow(m_tree);
+        ImageList_Destroy(m_images);
+        ScreenTest::TearDown();
+    }
+
+    RECT Label(int i) const {
+        RECT label{};
+        std::memcpy(&label, &m_items[i], sizeof m_items[i]);
+        EXPECT_TRUE(SendMessageA(m_tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+        return label;
+    }
+
+    // The 16 x 16 pixels of item i's state image, row by row.
+    std::vector<uint32_t> StateImagePixels(int i) const {
+        const RECT label = Label(i);
+        const int top = (label.top + label.bottom) / 2 - 8;
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                pixels.push_back(ScreenPixel(m_tree, label.left - 16 + x, top + y));
+            }
+        }
+        return pixels;
+    }
+
+    // The screen area of the tree with its frame, to be written as a PNG.
+    RECT Area() const {
+        RECT area{};
+        GetWindowRect(m_tree, &area);
+        return area;
+    }
+
+    HIMAGELIST m_images = nullptr;
+    HWND m_tree = nullptr;
+    HTREEITEM m_items[9]{};
+};
+
+uint32_t Rgb(int color) {
+    const COLORREF c = GetSysColor(color);
+    return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+// The selection bar covers the label: the check box of the selected type looks as that of an
+// unselected checked type, and the focus rectangle stays off it too.
+TEST_F(MessageTypeTreeLook, SelectedCheckedTypeKeepsItsCheckBox) {
+    const std::vector<uint32_t> unselected = StateImagePixels(2);
+    SetFocus(m_tree);
+    ASSERT_TRUE(
+        SendMessageA(m_tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(m_items[0])));
+    Pump();
+    EXPECT_EQ(StateImagePixels(0), unselected);
+    EXPECT_EQ(StateImagePixels(2), unselected);
+    const RECT label = Label(0);
+    EXPECT_EQ(ScreenPixel(m_tree, label.left + 1, label.top + 3), Rgb(COLOR_HIGHLIGHT));
+    RECT client{};
+    GetClientRect(m_tree, &client);
+    EXPECT_EQ(ScreenPixel(m_tree, client.right - 2, label.top + 3), Rgb(COLOR_HIGHLIGHT))
+        << "a full-row selection runs to the right edge";
+    EXPECT_EQ(ScreenPixel(m_tree, 1, label.top + 3), Rgb(COLOR_WINDOW)) << "left of the box";
+    RenderPng(Area(), "commctrl_tree_selected.png");
+}
+
+// A disabled tree is greyed: face-coloured background, grey texts, its check boxes drawn on
+// the face colour. Enabled again, it looks as before.
+TEST_F(MessageTypeTreeLook, DisabledTreeDrawsGreyed) {
+    const std::vector<uint32_t> enabledBox = StateImagePixels(0);
+    EnableWindow(m_tree, FALSE);
+    Pump();
+    RECT client{};
+    GetClientRect(m_tree, &client);
+    const RECT label = Label(0);
+    EXPECT_EQ(ScreenPixel(m_tree, client.right / 2 + 40, label.top + 3), Rgb(COLOR_BTNFACE));
+    EXPECT_EQ(ScreenPixel(m_tree, 1, label.top + 1), Rgb(COLOR_BTNFACE));
+    int grey = 0, black = 0;
+    for (int y = label.top; y < label.bottom; ++y) {
+        for (int x = label.left; x < label.right; ++x) {
+            const uint32_t pixel = ScreenPixel(m_tree, x, y);
+            grey += pixel == Rgb(COLOR_GRAYTEXT);
+            black += pixel == Rgb(COLOR_WINDOWTEXT);
+        }
+    }
+    EXPECT_GT(grey, 0) << "the text is grey";
+    EXPECT_EQ(black, 0) << "no text in the enabled colour";
+    const std::vector<uint32_t> uncheckedBox = StateImagePixels(1);
+    EXPECT_EQ(uncheckedBox[2 * 16 + 2], 0u) << "the box's frame keeps its colour";
+    EXPECT_EQ(uncheckedBox[7 * 16 + 7], Rgb(COLOR_BTNFACE)) << "the box shows the face colour";
+
+    EnableWindow(m_tree, TRUE);
+    Pump();
+    EXPECT_EQ(StateImagePixels(0), enabledBox);
+    EXPECT_EQ(ScreenPixel(m_tree, client.right / 2 + 40, label.top + 3), Rgb(COLOR_WINDOW));
+}
+
+// The tree's vertical scroll bar: greyed without a thumb while the tree is disabled, arrows
+// and a thumb at the position again once it is enabled, with no scroll in between.
+TEST_F(MessageTypeTreeLook, ScrollBarFollowsTheWindow) {
+    const LONG style = GetWindowLongA(m_tree, GWL_STYLE);
+    ASSERT_TRUE(style & WS_VSCROLL) << "nine rows overflow three";
+    RECT client{};
+    GetClientRect(m_tree, &client);
+    // Client coordinates of the bar's middle column, right of the client area.
+    const int barX = client.right + GetSystemMetrics(SM_CXVSCROLL) / 2;
+    const int arrow = GetSystemMetrics(SM_CYVSCROLL);
+    // The track's middle column between the arrows: plain track colour but for the thumb's
+    // raised edges.
+    auto thumbPixels = [&] {
+        int edge = 0;
+        for (int y = arrow; y < client.bottom - arrow; ++y) {
+            edge += ScreenPixel(m_tree, barX, y) != Rgb(COLOR_SCROLLBAR);
+        }
+        return edge;
+    };
+    // The up arrow's glyph inside its raised edge: pixels in the text colour (enabled) or the
+    // grey (disabled).
+    auto glyph = [&](int color) {
+        int n = 0;
+        for (int y = 2; y < arrow - 2; ++y) {
+            for (int x = client.right + 2; x < client.right + GetSystemMetrics(SM_CXVSCROLL) - 2;
+                 ++x) {
+                n += ScreenPixel(m_tree, x, y) == Rgb(color);
+            }
+        }
+        return n;
+    };
+    const int enabledThumb = thumbPixels();
+    ASSERT_GT(enabledThumb, 0);
+    ASSERT_GT(glyph(COLOR_BTNTEXT), 0);
+
+    EnableWindow(m_tree, FALSE);
+    Pump();
+    EXPECT_EQ(thumbPixels(), 0) << "no thumb while disabled";
+    EXPECT_EQ(glyph(COLOR_BTNTEXT), 0) << "the arrows are greyed";
+    EXPECT_GT(glyph(COLOR_GRAYTEXT), 0) << "the arrows are greyed";
+
+    EnableWindow(m_tree, TRUE);
+    Pump();
+    EXPECT_EQ(thumbPixels(), enabledThumb) << "the thumb is back";
+    EXPECT_GT(glyph(COLOR_BTNTEXT), 0) << "the arrows are back";
+    RenderPng(Area(), "commctrl_tree_enabled.png");
 }
 
 // A list with its columns reordered, grid lines, check boxes and full-row selection, painted

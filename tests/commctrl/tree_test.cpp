@@ -168,6 +168,109 @@ TEST_F(TreeTest, InsertPositionsAndNavigation) {
     EXPECT_EQ(Next(tree, TVGN_NEXTVISIBLE, c), child);
 }
 
+// TVI_SORT goes before the first sibling whose text is greater (case folded), whatever order
+// the siblings are in; equal texts keep the order they came in.
+TEST_F(TreeTest, SortedInsertsFindTheirPlaceAmongTheSiblings) {
+    enum class Op { Sort, Last, First, Rename, Delete, SortChild };
+    struct Step {
+        Op op;
+        const char* text;
+        const char* other = nullptr; // Rename: the new text
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        const char* order;
+    } cases[] = {
+        {"unordered input",
+         {{Op::Sort, "m"}, {Op::Sort, "c"}, {Op::Sort, "x"}, {Op::Sort, "a"}, {Op::Sort, "d"}},
+         "a,c,d,m,x"},
+        {"equal texts in arrival order",
+         {{Op::Sort, "b"}, {Op::Sort, "a"}, {Op::Sort, "B"}, {Op::Sort, "c"}, {Op::Sort, "b"}},
+         "a,b,B,b,c"},
+        {"ordered input", {{Op::Sort, "a"}, {Op::Sort, "b"}, {Op::Sort, "c"}}, "a,b,c"},
+        {"unsorted siblings",
+         {{Op::Last, "m"}, {Op::Last, "c"}, {Op::Sort, "d"}, {Op::Sort, "z"}, {Op::Sort, "a"}},
+         "a,d,m,c,z"},
+        {"a sibling placed out of order",
+         {{Op::Sort, "a"}, {Op::Sort, "c"}, {Op::Last, "b"}, {Op::Sort, "bb"}},
+         "a,bb,c,b"},
+        {"a sibling placed in order",
+         {{Op::Sort, "b"}, {Op::Sort, "d"}, {Op::First, "a"}, {Op::Sort, "c"}},
+         "a,b,c,d"},
+        {"a renamed sibling",
+         {{Op::Sort, "a"},
+          {Op::Sort, "c"},
+          {Op::Sort, "e"},
+          {Op::Rename, "c", "x"},
+          {Op::Sort, "d"}},
+         "a,d,x,e"},
+        {"a deleted sibling",
+         {{Op::Sort, "a"},
+          {Op::Sort, "b"},
+          {Op::Sort, "c"},
+          {Op::Delete, "b"},
+          {Op::Sort, "bb"},
+          {Op::Sort, "b"}},
+         "a,b,bb,c"},
+        {"children apart from the roots",
+         {{Op::Sort, "p"}, {Op::SortChild, "z"}, {Op::SortChild, "a"}, {Op::Sort, "b"}},
+         "b,p(a,z)"},
+    };
+    for (const Case& c : cases) {
+        HWND tree = MakeTree();
+        auto find = [&](const char* text) {
+            for (HTREEITEM h = Next(tree, TVGN_CHILD, TVI_ROOT); h; h = Next(tree, TVGN_NEXT, h)) {
+                if (Text(tree, h) == text) {
+                    return h;
+                }
+            }
+            return static_cast<HTREEITEM>(nullptr);
+        };
+        for (const Step& step : c.steps) {
+            switch (step.op) {
+            case Op::Sort:
+                Insert(tree, step.text, TVI_SORT);
+                break;
+            case Op::Last:
+                Insert(tree, step.text, TVI_LAST);
+                break;
+            case Op::First:
+                Insert(tree, step.text, TVI_FIRST);
+                break;
+            case Op::Rename: {
+                TVITEMA ti{};
+                ti.mask = TVIF_HANDLE | TVIF_TEXT;
+                ti.hItem = find(step.text);
+                ti.pszText = const_cast<char*>(step.other);
+                ASSERT_TRUE(SendMessageA(tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&ti)));
+                break;
+            }
+            case Op::Delete:
+                ASSERT_TRUE(SendMessageA(tree, TVM_DELETEITEM, 0,
+                                         reinterpret_cast<LPARAM>(find(step.text))));
+                break;
+            case Op::SortChild:
+                Insert(tree, step.text, TVI_SORT, 0, find("p"));
+                break;
+            }
+        }
+        std::string order;
+        for (HTREEITEM h = Next(tree, TVGN_CHILD, TVI_ROOT); h; h = Next(tree, TVGN_NEXT, h)) {
+            order += (order.empty() ? "" : ",") + Text(tree, h);
+            std::string children;
+            for (HTREEITEM k = Next(tree, TVGN_CHILD, h); k; k = Next(tree, TVGN_NEXT, k)) {
+                children += (children.empty() ? "" : ",") + Text(tree, k);
+            }
+            if (!children.empty()) {
+                order += "(" + children + ")";
+            }
+        }
+        EXPECT_EQ(order, c.order) << c.name;
+        DestroyWindow(tree);
+    }
+}
+
 TEST_F(TreeTest, ItemFieldsAreKeptAndTextCopiesAreBounded) {
     HWND tree = MakeTree();
     const auto items = InsertNine(tree);

@@ -51,6 +51,46 @@ protected:
 
 } // namespace
 
+// The dialog font at its bitmap sizes has the platform's cell and widths, which dialog
+// templates were laid out for: at 8 points the base units 6 x 13 (the alphabet's average
+// width, rounded, and the cell). Other sizes are drawn in the outline face beside it.
+TEST_F(TextTest, DialogFontHasThePlatformsWidthsAtItsSizes) {
+    struct Case {
+        LONG height;
+        const char* text;
+        LONG width;
+        LONG cell;
+    } cases[] = {
+        {-11, "E-mail address:", 71, 13},
+        {-11, "Email c\xc3\xadm:", 49, 13},
+        {-11, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 323, 13},
+        {-11, "Megtekinthet\xc5\x91/m\xc3\xb3\x64os\xc3\xadthat\xc3\xb3", 132, 13},
+        {-13, "E-mail address:", 94, 16},
+    };
+    for (const Case& c : cases) {
+        HFONT font = CreateFontA(c.height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                                 "MS Sans Serif");
+        HGDIOBJ old = SelectObject(m_dc, font);
+        TEXTMETRICA tm{};
+        GetTextMetricsA(m_dc, &tm);
+        EXPECT_EQ(tm.tmHeight, c.cell) << c.text;
+        EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, -c.height) << c.text;
+        EXPECT_EQ(extent(c.text).cx, c.width) << c.text << " at " << c.height;
+        SelectObject(m_dc, old);
+        DeleteObject(font);
+    }
+    // A size without a strike: the outlines, as wide as at the neighbouring size and as tall
+    // as asked.
+    HFONT font =
+        CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+    HGDIOBJ old = SelectObject(m_dc, font);
+    const LONG twelve = extent("E-mail address:").cx;
+    EXPECT_GT(twelve, 71);
+    EXPECT_LT(twelve, 94);
+    SelectObject(m_dc, old);
+    DeleteObject(font);
+}
+
 TEST_F(TextTest, DefaultFontIsTheEightPointMessageFont) {
     TEXTMETRICA tm{};
     ASSERT_TRUE(GetTextMetricsA(m_dc, &tm));

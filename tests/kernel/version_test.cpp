@@ -1,6 +1,9 @@
 // GetVersionExA: the default answer, the registry's override, and the size check.
 #include "RegistryFixture.h"
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 OSVERSIONINFOA version() {
@@ -42,6 +45,22 @@ TEST_F(VersionTest, ReportsNtUnlessConfigured) {
     EXPECT_STREQ(ex.szCSDVersion, "Service Pack 3");
     EXPECT_EQ(ex.dwPlatformId, static_cast<DWORD>(VER_PLATFORM_WIN32_WINDOWS));
     RegCloseKey(key);
+}
+
+// The answer is kept in memory, but a registry file written by another program (here, by
+// hand) is read again: the next answer is the new one.
+TEST_F(VersionTest, FollowsTheRegistryFileWhenItChanges) {
+    EXPECT_EQ(version().dwMajorVersion, 5u);
+    EXPECT_EQ(version().dwMajorVersion, 5u);
+    {
+        std::ofstream file(m_regPath, std::ios::binary | std::ios::trunc);
+        file << "Windows Registry Editor Version 5.00\r\n\r\n"
+                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Qx\\Platform]\r\n"
+                "\"MajorVersion\"=dword:00000006\r\n";
+    }
+    EXPECT_EQ(version().dwMajorVersion, 6u);
+    std::filesystem::remove(m_regPath);
+    EXPECT_EQ(version().dwMajorVersion, 5u);
 }
 
 TEST_F(VersionTest, ChecksTheSizeField) {

@@ -82,6 +82,62 @@ TEST_P(CaptionsTest, EveryCaptionFollowsTheLanguageAndThePageIsPictured) {
     EXPECT_EQ(host.Number("Detailed"), 1u) << "No drops the change";
 }
 
+// The width in pixels of `text` in the font of control `hwnd`.
+int TextWidth(HWND hwnd, const std::string& text) {
+    HDC hdc = ::GetDC(hwnd);
+    HGDIOBJ old =
+        ::SelectObject(hdc, reinterpret_cast<HGDIOBJ>(::SendMessageA(hwnd, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    ::GetTextExtentPoint32A(hdc, text.c_str(), static_cast<int>(text.size()), &size);
+    ::SelectObject(hdc, old);
+    ::ReleaseDC(hwnd, hdc);
+    return size.cx;
+}
+
+// The template's font gives the page the base units 6 x 13, and each caption fits its control
+// as on the platform: a label its whole width, a check box the width right of its box, a push
+// button the width inside its edges. With the platform's own widths the English address label
+// (71 pixels) is wider than its 45 dialog units (68 pixels), so it wraps there as it does on the
+// platform; every other caption fits.
+TEST_P(CaptionsTest, EveryCaptionFitsItsControlInTheTemplatesFont) {
+    PageHost host(GetParam().wId);
+    ASSERT_TRUE(host.Open());
+    RECT label{};
+    ::GetClientRect(host.Control(IDC_LBL_ADDRESS), &label);
+    EXPECT_EQ(label.right, 68) << "45 dialog units at 6 pixels to 4 units";
+    EXPECT_EQ(label.bottom, 13) << "8 dialog units at 13 pixels to 8 units";
+
+    enum Kind { kLabel, kCheck, kPush };
+    struct Fit {
+        int nId;
+        Kind kind;
+        const char* pszEnglish;
+        const char* pszHungarian;
+        bool bEnglishFits;
+    } fits[] = {
+        {IDC_ENABLED, kCheck, "Mail notifying", "Üzenet továbbítás", true},
+        {IDC_DETAILED, kCheck, "Send message details", "Üzenetrészletezés küldése", true},
+        {IDC_LBL_ADDRESS, kLabel, "E-mail address:", "Email cím:", false},
+        {IDC_BROWSE, kPush, "Browse ...", "Tallóz ...", true},
+        {IDC_ADD, kPush, "Add", "Felvesz", true},
+        {IDC_ADD, kPush, "Modify", "Módosít", true},
+        {IDC_REMOVE, kPush, "Remove", "Töröl", true},
+        {IDC_APPLY, kPush, "Apply", "Alkalmaz", true},
+    };
+    for (const Fit& f : fits) {
+        HWND hwnd = host.Control(f.nId);
+        RECT rc{};
+        ::GetClientRect(hwnd, &rc);
+        const int room = f.kind == kLabel   ? rc.right
+                         : f.kind == kCheck ? rc.right - 17
+                                            : rc.right - 6;
+        const char* pszText = GetParam().bHungarian ? f.pszHungarian : f.pszEnglish;
+        const bool bFits = GetParam().bHungarian || f.bEnglishFits;
+        EXPECT_EQ(TextWidth(hwnd, pszText) <= room, bFits)
+            << pszText << ": " << TextWidth(hwnd, pszText) << " of " << room;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, CaptionsTest,
                          testing::Values(Language{1033, "mailnotifier_page_en.png", false},
                                          Language{1038, "mailnotifier_page_hu.png", true}),

@@ -130,8 +130,8 @@ TEST_F(SortTest, RightAndMiddleClicksChangeNothing) {
     hdi.mask = HDI_FORMAT;
     ::SendMessageA(header, HDM_GETITEMA, 0, reinterpret_cast<LPARAM>(&hdi));
     EXPECT_FALSE(hdi.fmt & HDF_OWNERDRAW);
-    // The right click reaches the list's parent as the header's NM_RCLICK.
-    EXPECT_EQ(ClickCount(NM_RCLICK), 1);
+    // The header's NM_RCLICK stays with the list, as the platform's list keeps it.
+    EXPECT_EQ(ClickCount(NM_RCLICK), 0);
 }
 
 TEST_F(SortTest, TextsCompareByCharacterCode) {

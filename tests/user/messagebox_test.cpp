@@ -212,6 +212,70 @@ TEST_F(MessageBoxTest, TheStyleNamesTheIconBesideTheText) {
 
 namespace {
 
+// What a box is made of: its caption and its icon static (id 20).
+struct Parts {
+    std::string caption;
+    bool hasIcon = false;
+    std::string iconClass;
+    DWORD iconType = 0;
+    HICON icon = nullptr;
+};
+
+Parts g_parts;
+
+void CALLBACK ReadPartsAndClose(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    HWND box = GetActiveWindow();
+    g_parts = Parts{};
+    char text[64] = {};
+    GetWindowTextA(box, text, sizeof text);
+    g_parts.caption = text;
+    if (HWND icon = GetDlgItem(box, 20)) {
+        g_parts.hasIcon = true;
+        char cls[32] = {};
+        GetClassNameA(icon, cls, sizeof cls);
+        g_parts.iconClass = cls;
+        g_parts.iconType = static_cast<DWORD>(GetWindowLongA(icon, GWL_STYLE)) & SS_TYPEMASK;
+        g_parts.icon = reinterpret_cast<HICON>(SendMessageA(icon, STM_GETICON, 0, 0));
+    }
+    UserFixture::Key(VK_RETURN);
+}
+
+} // namespace
+
+// The icon is an SS_ICON static with id 20, there only when the style names an icon; a box
+// given no caption is captioned with the language's word for error.
+TEST_F(MessageBoxTest, TheIconIsAStaticChildAndTheDefaultCaptionIsTheLanguages) {
+    struct Case {
+        UINT type;
+        LANGID language;
+        const char* caption; // null: no caption given
+        const char* shown;
+        LPCSTR icon; // null: no icon static
+    } cases[] = {
+        {MB_OK | MB_ICONEXCLAMATION, 0x0409, nullptr, "Error", IDI_EXCLAMATION},
+        {MB_YESNO | MB_ICONQUESTION, kHungarian, nullptr, "Hiba", IDI_QUESTION},
+        {MB_OK | MB_ICONSTOP, 0x0409, "Q", "Q", IDI_HAND},
+        {MB_OK | MB_ICONINFORMATION, kHungarian, "K", "K", IDI_ASTERISK},
+        {MB_OKCANCEL, kHungarian, nullptr, "Hiba", nullptr},
+    };
+    for (const Case& c : cases) {
+        SetThreadUILanguage(c.language);
+        SetTimer(nullptr, 0, 10, ReadPartsAndClose);
+        MessageBoxA(m_owner, "Text", c.caption, c.type);
+        SetThreadUILanguage(0);
+        EXPECT_EQ(g_parts.caption, c.shown) << c.type;
+        EXPECT_EQ(g_parts.hasIcon, c.icon != nullptr) << c.type;
+        if (c.icon) {
+            EXPECT_EQ(g_parts.iconClass, "Static") << c.type;
+            EXPECT_EQ(g_parts.iconType, DWORD(SS_ICON)) << c.type;
+            EXPECT_EQ(g_parts.icon, LoadIconA(nullptr, c.icon)) << c.type;
+        }
+    }
+}
+
+namespace {
+
 std::vector<UINT> g_beeps;
 
 void CALLBACK RecordBeep(void*, UINT type) {

@@ -308,6 +308,28 @@ int TextPixels(int left, int top, int right, int bottom) {
 
 } // namespace
 
+// Arrows turned off by EnableScrollBar stay off through SetScrollInfo and through the window
+// being disabled and enabled again; only EnableScrollBar turns them on.
+TEST_F(ScrollBarMouseTest, ArrowsOffStayOffUntilEnableScrollBarTurnsThemOn) {
+    SetRange(0, 99, 10, 5);
+    auto pressAt = [&](int y) {
+        g_scrolls.clear();
+        Press(m_x, y);
+        Release(m_x, y);
+        return Codes();
+    };
+    ASSERT_TRUE(EnableScrollBar(m_hwnd, SB_VERT, ESB_DISABLE_DOWN));
+    SetRange(0, 199, 10, 50);
+    EXPECT_EQ(pressAt(297), std::vector<UINT>{}) << "after SetScrollInfo";
+    EnableWindow(m_hwnd, FALSE);
+    EnableWindow(m_hwnd, TRUE);
+    qxPumpMessages();
+    EXPECT_EQ(pressAt(297), std::vector<UINT>{}) << "after the window was enabled again";
+    EXPECT_EQ(pressAt(102), (std::vector<UINT>{SB_LINEUP, SB_ENDSCROLL})) << "the other works";
+    EXPECT_TRUE(EnableScrollBar(m_hwnd, SB_VERT, ESB_ENABLE_BOTH));
+    EXPECT_EQ(pressAt(297), (std::vector<UINT>{SB_LINEDOWN, SB_ENDSCROLL}));
+}
+
 TEST_F(ScrollBarMouseTest, EnableScrollBarTurnsArrowsOffAndOn) {
     SetRange(0, 99, 10, 5);
     auto pressAt = [&](int y) {

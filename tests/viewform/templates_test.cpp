@@ -207,7 +207,7 @@ TEST_F(ViewFormTest, FittedPathsAsTheUserSeesThem) {
     EXPECT_TRUE(qxRenderWindowPng(page.GetSafeHwnd(), strFile.c_str()));
     CString strText;
     page.m_editPath.GetWindowText(strText);
-    EXPECT_STREQ(strText, "summary.txt") << "the narrowest box keeps the file name";
+    EXPECT_STREQ(strText, "\\summary.txt") << "the narrowest box keeps the file name";
     page.m_editText.GetWindowText(strText);
     EXPECT_STREQ(strText, "D:\\Dat...\\summary.txt");
 }

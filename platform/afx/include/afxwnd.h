@@ -260,3 +260,6 @@ QX_EXPORT LPCSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr
                                      HBRUSH hbrBackground = nullptr, HICON hIcon = nullptr);
 // Deletes this thread's temporary window, DC and GDI objects.
 QX_EXPORT void AfxDeleteTempMaps();
+// Sets the text of hWndCtrl unless it already is lpszNew, so that a control told its own text
+// again is not repainted. CWnd::SetWindowText and DDX_Text set texts through it.
+QX_EXPORT void AfxSetWindowText(HWND hWndCtrl, LPCSTR lpszNew);

@@ -53,6 +53,6 @@ void DDX_Text(CDataExchange* pDX, int nIDC, CString& value) {
         ::GetWindowTextA(hWndCtrl, value.GetBuffer(nLen), nLen + 1);
         value.ReleaseBuffer();
     } else {
-        ::SetWindowTextA(hWndCtrl, value);
+        AfxSetWindowText(hWndCtrl, value);
     }
 }

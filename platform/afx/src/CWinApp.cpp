@@ -98,6 +98,22 @@ int CWinApp::Run() {
 }
 
 int CWinApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT) {
+    // A box whose caller names no icon gets the class library's: a warning where the user can
+    // only acknowledge or cancel, a question where it asks yes or no.
+    if ((nType & MB_ICONMASK) == 0) {
+        switch (nType & MB_TYPEMASK) {
+        case MB_OK:
+        case MB_OKCANCEL:
+            nType |= MB_ICONEXCLAMATION;
+            break;
+        case MB_YESNO:
+        case MB_YESNOCANCEL:
+            nType |= MB_ICONQUESTION;
+            break;
+        default:
+            break;
+        }
+    }
     CWnd* pOwner = CWnd::GetSafeOwner(nullptr);
     return ::MessageBoxA(pOwner ? pOwner->m_hWnd : nullptr, lpszPrompt ? lpszPrompt : "",
                          m_pszAppName, nType);

@@ -4,6 +4,8 @@
 
 #include "CWndThreadState.h"
 
+#include <string>
+
 constinit thread_local HWND qxafx::t_hLockoutNotifyWindow = nullptr;
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
@@ -40,8 +42,21 @@ void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, 
     SendToDescendants(m_hWnd, message, wParam, lParam, bDeep != FALSE);
 }
 
+void AfxSetWindowText(HWND hWndCtrl, LPCSTR lpszNew) {
+    const std::string strNew = lpszNew ? lpszNew : "";
+    const int nLen = ::GetWindowTextLengthA(hWndCtrl);
+    if (nLen == static_cast<int>(strNew.size())) {
+        std::string strOld(static_cast<size_t>(nLen) + 1, '\0');
+        ::GetWindowTextA(hWndCtrl, strOld.data(), nLen + 1);
+        strOld.resize(static_cast<size_t>(nLen));
+        if (strOld == strNew)
+            return;
+    }
+    ::SetWindowTextA(hWndCtrl, strNew.c_str());
+}
+
 void CWnd::SetWindowText(LPCSTR lpszString) {
-    ::SetWindowTextA(m_hWnd, lpszString);
+    AfxSetWindowText(m_hWnd, lpszString);
 }
 
 int CWnd::GetWindowText(LPSTR lpszStringBuf, int nMaxCount) const {

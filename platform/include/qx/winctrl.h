@@ -112,6 +112,11 @@
 #define SS_ELLIPSISMASK 0x0000C000L
 
 /* Static messages and notifications. */
+/* SS_ICON statics: STM_SETICON (wParam the icon) and STM_SETIMAGE (wParam IMAGE_ICON, lParam the
+ * icon) show an icon and answer the one shown before; the control takes the system icon size
+ * unless SS_CENTERIMAGE or SS_REALSIZECONTROL is set. STM_GETICON and STM_GETIMAGE answer it. */
+#define IMAGE_BITMAP 0
+#define IMAGE_ICON 1
 #define STM_SETICON 0x0170
 #define STM_GETICON 0x0171
 #define STM_SETIMAGE 0x0172

@@ -124,10 +124,12 @@ QXAPI BOOL WINAPI DrawMenuBar(HWND hWnd);
 QXAPI BOOL WINAPI GetMenuItemRect(HWND hWnd, HMENU hMenu, UINT uItem, LPRECT lprcItem);
 
 /* Shows the pop-up at (x, y) and tracks it with the mouse and keyboard until an item is
- * chosen or the menu is dismissed (Escape, a click outside). hWnd receives WM_INITMENUPOPUP
- * before it opens, WM_MENUSELECT while items are highlighted, and WM_COMMAND for the item
- * chosen (posted after the menu closed), unless TPM_RETURNCMD: then the answer is the chosen
- * id (0 when none). Without TPM_RETURNCMD the answer is TRUE when an item was chosen. */
+ * chosen or the menu is dismissed (Escape, a click outside). hWnd receives WM_ENTERMENULOOP,
+ * WM_INITMENU and WM_INITMENUPOPUP before it opens, WM_MENUSELECT while items are highlighted,
+ * WM_ENTERIDLE while the menu waits, and WM_COMMAND for the item chosen (posted after the menu
+ * closed), unless TPM_RETURNCMD: then the answer is the chosen id (0 when none). With
+ * TPM_NONOTIFY hWnd receives none of these messages. Without TPM_RETURNCMD the answer is TRUE
+ * when an item was chosen. */
 QXAPI BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd,
                                  const RECT* prcRect);
 QXAPI BOOL WINAPI EndMenu(void);

@@ -242,7 +242,11 @@ typedef struct tagMEASUREITEMSTRUCT {
 #define WM_INITMENU 0x0116
 #define WM_INITMENUPOPUP 0x0117
 #define WM_MENUSELECT 0x011F
+/* Sent to the owner of a modal loop whose queue is empty: wParam MSGF_DIALOGBOX (lParam the
+ * dialog or message box) or MSGF_MENU (lParam the deepest open pop-up window). */
 #define WM_ENTERIDLE 0x0121
+#define MSGF_DIALOGBOX 0
+#define MSGF_MENU 2
 #define WM_CHANGEUISTATE 0x0127
 #define WM_UPDATEUISTATE 0x0128
 #define WM_QUERYUISTATE 0x0129

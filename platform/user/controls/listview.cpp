@@ -730,28 +730,30 @@ void OnButtonDown(HWND hwnd, ListView& view, WPARAM keys, POINT pt, bool right) 
     }
 }
 
-// Header notifications: the list keeps its rows in line with the columns and passes each on
-// to its parent unchanged (from the header, id 0); a left click on an item is then also
-// reported as LVN_COLUMNCLICK.
+// Header notifications: the list keeps its rows in line with the columns. A left click on an
+// item is reported as LVN_COLUMNCLICK first; then the header's notification goes on to the
+// list's parent unchanged (from the header, id 0). The header's NM_RCLICK and
+// NM_RELEASEDCAPTURE stay with the list.
 LRESULT OnHeaderNotify(HWND hwnd, ListView& view, NMHDR* header) {
     const UINT code = header->code;
     if (code == HDN_ITEMCHANGEDA || code == HDN_ITEMCHANGEDW || code == HDN_TRACKA) {
         Changed(hwnd, view);
     }
+    if (code == NM_RCLICK || code == NM_RELEASEDCAPTURE) {
+        return 0;
+    }
     // Only the item notifications carry more than the NMHDR.
-    int clicked = -1;
     if ((code == HDN_ITEMCLICKA || code == HDN_ITEMCLICKW) &&
         reinterpret_cast<NMHEADERA*>(header)->iButton == 0 && !(StyleOf(hwnd) & LVS_NOSORTHEADER)) {
-        clicked = reinterpret_cast<NMHEADERA*>(header)->iItem;
+        NotifyListItem(hwnd, LVN_COLUMNCLICK, -1, reinterpret_cast<NMHEADERA*>(header)->iItem, 0);
+        if (!IsWindow(hwnd)) {
+            return 0;
+        }
     }
-    LRESULT answer = 0;
-    if (HWND parent = GetParent(hwnd)) {
-        answer = SendMessageA(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
-    }
-    if (clicked >= 0 && IsWindow(hwnd)) {
-        NotifyListItem(hwnd, LVN_COLUMNCLICK, -1, clicked, 0);
-    }
-    return answer;
+    HWND parent = GetParent(hwnd);
+    return parent != nullptr
+               ? SendMessageA(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header))
+               : 0;
 }
 
 void Paint(HWND hwnd, ListView& view, HDC given) {

@@ -13,6 +13,7 @@ namespace {
 
 struct StaticState : StateLifetime {
     HFONT font = nullptr;
+    HICON icon = nullptr; // what an SS_ICON static shows; the caller owns it
 };
 
 WindowStateTable<StaticState>& States() {
@@ -71,6 +72,38 @@ void FrameOf(HDC hdc, const RECT& rc, COLORREF color) {
     classic::FillSolid(hdc, RECT{rc.right - 1, rc.top, rc.right, rc.bottom}, color);
 }
 
+// An icon at the top left corner, or in the middle with SS_CENTERIMAGE, on the dialog's
+// background.
+void PaintIcon(HWND hwnd, HDC hdc, const RECT& client, DWORD style, HICON icon) {
+    FillRect(hdc, &client,
+             ControlBrush(hwnd, hdc, WM_CTLCOLORSTATIC, COLOR_BTNFACE, COLOR_WINDOWTEXT));
+    if (icon == nullptr) {
+        return;
+    }
+    const int cx = GetSystemMetrics(SM_CXICON), cy = GetSystemMetrics(SM_CYICON);
+    int x = client.left, y = client.top;
+    if (style & SS_CENTERIMAGE) {
+        x = (client.left + client.right - cx) / 2;
+        y = (client.top + client.bottom - cy) / 2;
+    }
+    DrawIconEx(hdc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
+}
+
+// Shows `icon` in an SS_ICON static and answers the icon shown before.
+HICON SetIcon(HWND hwnd, StaticState& state, DWORD style, HICON icon) {
+    if ((style & SS_TYPEMASK) != SS_ICON) {
+        return nullptr;
+    }
+    HICON previous = state.icon;
+    state.icon = icon;
+    if (icon != nullptr && !(style & (SS_CENTERIMAGE | SS_REALSIZECONTROL))) {
+        SetWindowPos(hwnd, nullptr, 0, 0, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return previous;
+}
+
 void Paint(HWND hwnd, const StaticState& state) {
     PaintScope paint(hwnd, state.font);
     HDC hdc = paint.Dc();
@@ -115,6 +148,9 @@ void Paint(HWND hwnd, const StaticState& state) {
     case SS_ETCHEDFRAME:
         classic::DrawEtchedFrame(hdc, client, 0, 0);
         break;
+    case SS_ICON:
+        PaintIcon(hwnd, hdc, client, style, state.icon);
+        break;
     default:
         PaintText(hwnd, hdc, client, style);
         break;
@@ -156,6 +192,19 @@ LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(state->font);
+    case STM_SETICON:
+        return reinterpret_cast<LRESULT>(
+            SetIcon(hwnd, *state, style, reinterpret_cast<HICON>(wParam)));
+    case STM_SETIMAGE:
+        if (wParam != IMAGE_ICON) {
+            return 0;
+        }
+        return reinterpret_cast<LRESULT>(
+            SetIcon(hwnd, *state, style, reinterpret_cast<HICON>(lParam)));
+    case STM_GETICON:
+        return reinterpret_cast<LRESULT>(state->icon);
+    case STM_GETIMAGE:
+        return wParam == IMAGE_ICON ? reinterpret_cast<LRESULT>(state->icon) : 0;
     case WM_SETTEXT: {
         const LRESULT result = DefWindowProcA(hwnd, message, wParam, lParam);
         InvalidateRect(hwnd, nullptr, FALSE);

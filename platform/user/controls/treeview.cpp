@@ -409,8 +409,10 @@ BOOL SetItem(HWND hwnd, TreeView& view, const TVITEMA* in) {
     }
     bool rowsChanged = false;
     if (in->mask & TVIF_TEXT) {
-        item->textCallback = in->pszText == LPSTR_TEXTCALLBACKA;
-        item->text = (item->textCallback || in->pszText == nullptr) ? std::string() : in->pszText;
+        const bool callback = in->pszText == LPSTR_TEXTCALLBACKA;
+        view.model.SetText(in->hItem,
+                           (callback || in->pszText == nullptr) ? std::string() : in->pszText,
+                           callback);
         item->textWidth = -1;
     }
     if (in->mask & TVIF_IMAGE) {
@@ -541,6 +543,7 @@ void Paint(HWND hwnd, TreeView& view, HDC given) {
         look.normalImages = view.normalImages;
         look.caret = view.caret;
         look.focused = view.focused;
+        look.enabled = IsWindowEnabled(hwnd) != FALSE;
         look.background = view.background;
         look.text = view.text;
         PaintTree(hdc, update, view.model, MetricsOf(hwnd, view), look, std::ref(measure),

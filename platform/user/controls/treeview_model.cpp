@@ -3,6 +3,8 @@
 
 #include "casefold.h"
 
+#include <iterator>
+
 namespace qx::controls {
 
 namespace {
@@ -61,28 +63,110 @@ HTREEITEM TreeModel::Insert(HTREEITEM parent, HTREEITEM after, const TVITEMA& so
     }
     const uintptr_t id = m_nextId++;
     auto it = m_items.emplace(id, std::move(item)).first;
-    HTREEITEM place = after;
     if (after == TVI_SORT) {
         const uintptr_t predecessor = SortedPredecessor(parentId, it->second.text);
-        place = predecessor == 0 ? TVI_FIRST : Handle(predecessor);
+        Link(id, it->second, parentId, predecessor == 0 ? TVI_FIRST : Handle(predecessor));
+        if (auto index = m_sorted.find(parentId); index != m_sorted.end()) {
+            // After its predecessor, which may be the last entry: then the insert is constant.
+            SortIndex& entries = index->second;
+            SortEntry entry{qx::text::FoldName(it->second.text), id};
+            if (entries.empty() || std::prev(entries.end())->folded <= entry.folded) {
+                entries.insert(entries.end(), std::move(entry));
+            } else {
+                entries.insert(std::move(entry));
+            }
+        }
+    } else {
+        Link(id, it->second, parentId, after);
+        // An item placed by hand keeps the children sorted only between a smaller and a
+        // greater neighbour.
+        if (auto index = m_sorted.find(parentId); index != m_sorted.end()) {
+            const TreeItem& placed = it->second;
+            const bool inOrder =
+                (placed.prev == 0 ||
+                 qx::text::CompareFolded(m_items.at(placed.prev).text, placed.text) < 0) &&
+                (placed.next == 0 ||
+                 qx::text::CompareFolded(placed.text, m_items.at(placed.next).text) < 0);
+            if (inOrder) {
+                index->second.insert(SortEntry{qx::text::FoldName(placed.text), id});
+            } else {
+                m_sorted.erase(index);
+            }
+        }
     }
-    Link(id, it->second, parentId, place);
     m_rowsValid = false;
     return Handle(id);
 }
 
-uintptr_t TreeModel::SortedPredecessor(uintptr_t parentId, const std::string& text) const {
+// The last child whose text is not greater than `text` before the first that is: a sorted
+// insert goes after it (0: first). Equal texts keep the order they came in.
+uintptr_t TreeModel::SortedPredecessor(uintptr_t parentId, const std::string& text) {
+    if (auto index = m_sorted.find(parentId); index != m_sorted.end()) {
+        const SortIndex& entries = index->second;
+        const std::string folded = qx::text::FoldName(text);
+        // Texts that come in order go last without a search.
+        if (!entries.empty() && std::prev(entries.end())->folded <= folded) {
+            return std::prev(entries.end())->id;
+        }
+        auto above = entries.upper_bound(std::string_view(folded));
+        return above == entries.begin() ? 0 : std::prev(above)->id;
+    }
+    // Walk the children as the tree orders them, noting whether that is the sorted order.
     uintptr_t child = parentId == 0 ? m_firstRoot : m_items.at(parentId).firstChild;
     uintptr_t predecessor = 0;
-    while (child != 0) {
+    bool found = false, inOrder = true;
+    const std::string* previous = nullptr;
+    for (; child != 0; child = m_items.at(child).next) {
         const TreeItem& item = m_items.at(child);
-        if (qx::text::CompareFolded(item.text, text) > 0) {
-            break;
+        if (previous != nullptr && qx::text::CompareFolded(*previous, item.text) > 0) {
+            inOrder = false;
         }
-        predecessor = child;
-        child = item.next;
+        previous = &item.text;
+        if (!found && qx::text::CompareFolded(item.text, text) > 0) {
+            found = true;
+        }
+        if (!found) {
+            predecessor = child;
+        }
+    }
+    if (inOrder) {
+        SortIndex& entries = m_sorted[parentId];
+        child = parentId == 0 ? m_firstRoot : m_items.at(parentId).firstChild;
+        for (; child != 0; child = m_items.at(child).next) {
+            entries.insert(entries.end(),
+                           SortEntry{qx::text::FoldName(m_items.at(child).text), child});
+        }
     }
     return predecessor;
+}
+
+// Takes item `id` out of its parent's sorted index, if there is one.
+void TreeModel::Forget(uintptr_t parentId, uintptr_t id, const std::string& text) {
+    auto index = m_sorted.find(parentId);
+    if (index == m_sorted.end()) {
+        return;
+    }
+    const std::string folded = qx::text::FoldName(text);
+    auto [first, last] = index->second.equal_range(std::string_view(folded));
+    for (auto it = first; it != last; ++it) {
+        if (it->id == id) {
+            index->second.erase(it);
+            return;
+        }
+    }
+}
+
+bool TreeModel::SetText(HTREEITEM handle, std::string text, bool callback) {
+    TreeItem* item = Find(handle);
+    if (item == nullptr) {
+        return false;
+    }
+    if (qx::text::CompareFolded(item->text, text) != 0) {
+        m_sorted.erase(item->parent);
+    }
+    item->text = std::move(text);
+    item->textCallback = callback;
+    return true;
 }
 
 void TreeModel::Link(uintptr_t id, TreeItem& item, uintptr_t parentId, HTREEITEM after) {
@@ -147,6 +231,8 @@ void TreeModel::DeleteSubtree(uintptr_t root,
         if (onDelete) {
             onDelete(Handle(id), item);
         }
+        Forget(parent, id, item.text);
+        m_sorted.erase(id);
         Unlink(item);
         m_items.erase(id);
         if (id == root) {

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -43,6 +45,10 @@ public:
     // fields of `item` that its mask names. Returns the new handle, or NULL for a parent that
     // is not an item.
     HTREEITEM Insert(HTREEITEM parent, HTREEITEM after, const TVITEMA& item);
+
+    // Changes the text of `handle` (callback: the parent supplies it); false when `handle` is
+    // not an item.
+    bool SetText(HTREEITEM handle, std::string text, bool callback);
 
     // Removes `handle` with its whole subtree; `onDelete` sees every item just before it goes,
     // the children before their parent. Returns false when `handle` is not an item.
@@ -82,7 +88,28 @@ private:
     void Unlink(TreeItem& item);
     void DeleteSubtree(uintptr_t id,
                        const std::function<void(HTREEITEM, const TreeItem&)>& onDelete);
-    uintptr_t SortedPredecessor(uintptr_t parentId, const std::string& text) const;
+    uintptr_t SortedPredecessor(uintptr_t parentId, const std::string& text);
+    void Forget(uintptr_t parentId, uintptr_t id, const std::string& text);
+
+    // The children of one parent in the order of their folded texts, kept while that order is
+    // also their order in the tree: TVI_SORT then finds its place by a binary search. Kept
+    // only for parents whose children came in sorted; any other insert or a text change drops
+    // it, and the next sorted insert walks the children (as the tree's order demands) and
+    // builds it again when they are in order.
+    struct SortEntry {
+        std::string folded; // the text folded, so that byte order is the sorted order
+        uintptr_t id;
+    };
+    struct SortLess {
+        using is_transparent = void;
+        bool operator()(const SortEntry& a, const SortEntry& b) const {
+            return a.folded < b.folded;
+        }
+        bool operator()(const SortEntry& a, std::string_view b) const { return a.folded < b; }
+        bool operator()(std::string_view a, const SortEntry& b) const { return a < b.folded; }
+    };
+    using SortIndex = std::multiset<SortEntry, SortLess>;
+    std::unordered_map<uintptr_t, SortIndex> m_sorted;
 
     mutable std::unordered_map<uintptr_t, TreeItem> m_items;
     uintptr_t m_nextId = 1;

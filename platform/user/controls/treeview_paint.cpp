@@ -3,6 +3,8 @@
 
 #include "classic_painter.h"
 
+#include <algorithm>
+
 namespace qx::controls {
 
 namespace {
@@ -72,8 +74,11 @@ void PaintButton(HDC hdc, const RECT& box, bool expanded) {
 void PaintTree(HDC hdc, const RECT& update, const TreeModel& model, const TreeMetrics& metrics,
                const TreePaintLook& look, const TreeTextWidth& textWidth,
                const TreeTextOf& textOf) {
-    const COLORREF background = Resolve(look.background, COLOR_WINDOW);
-    const COLORREF normalText = Resolve(look.text, COLOR_WINDOWTEXT);
+    // A disabled tree shows its items greyed on the face colour, whatever colours were set.
+    const COLORREF background =
+        look.enabled ? Resolve(look.background, COLOR_WINDOW) : GetSysColor(COLOR_BTNFACE);
+    const COLORREF normalText =
+        look.enabled ? Resolve(look.text, COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT);
     classic::FillSolid(hdc, update, background);
     const int oldMode = SetBkMode(hdc, TRANSPARENT);
     const bool fullRow = (metrics.style & TVS_FULLROWSELECT) && !(metrics.style & TVS_HASLINES);
@@ -83,10 +88,12 @@ void PaintTree(HDC hdc, const RECT& update, const TreeModel& model, const TreeMe
                      const bool highlighted =
                          (isCaret && (look.focused || (metrics.style & TVS_SHOWSELALWAYS))) ||
                          (g.item->state & TVIS_DROPHILITED);
+                     // The highlight starts at the label: the state image and the image
+                     // keep their look on a selected item. A full-row selection runs on to
+                     // the right edge.
                      RECT selection = g.label;
                      if (fullRow) {
-                         selection.left = 0;
-                         selection.right = metrics.clientWidth;
+                         selection.right = std::max(selection.right, metrics.clientWidth);
                      }
                      COLORREF textColor = normalText;
                      if (highlighted) {

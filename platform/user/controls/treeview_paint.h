@@ -11,6 +11,7 @@ struct TreePaintLook {
     HIMAGELIST normalImages = nullptr;
     HTREEITEM caret = nullptr;
     bool focused = false;
+    bool enabled = true;               // false: the disabled look (grey text on COLOR_BTNFACE)
     COLORREF background = CLR_DEFAULT; // CLR_DEFAULT: COLOR_WINDOW
     COLORREF text = CLR_DEFAULT;       // CLR_DEFAULT: COLOR_WINDOWTEXT
 };
@@ -18,7 +19,8 @@ struct TreePaintLook {
 // Paints the rows that meet `update` (client coordinates) and the background around them.
 // The selected item is filled with COLOR_HIGHLIGHT while the view has the focus, and with
 // COLOR_BTNFACE without it when TVS_SHOWSELALWAYS is set; TVS_FULLROWSELECT (without
-// TVS_HASLINES) fills the whole row. The font selected in `hdc` is used for the texts.
+// TVS_HASLINES) carries the fill from the label to the right edge; the state image and the
+// image are never covered. The font selected in `hdc` is used for the texts.
 void PaintTree(HDC hdc, const RECT& update, const TreeModel& model, const TreeMetrics& metrics,
                const TreePaintLook& look, const TreeTextWidth& textWidth, const TreeTextOf& textOf);
 
