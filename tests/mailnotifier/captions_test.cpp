@@ -96,15 +96,14 @@ int TextWidth(HWND hwnd, const std::string& text) {
 
 // The template's font gives the page the base units 6 x 13, and each caption fits its control
 // as on the platform: a label its whole width, a check box the width right of its box, a push
-// button the width inside its edges. With the platform's own widths the English address label
-// (71 pixels) is wider than its 45 dialog units (68 pixels), so it wraps there as it does on the
-// platform; every other caption fits.
+// button the width inside its edges. The address label is 49 dialog units wide (74 pixels), so
+// that the English "E-mail address:" (71 pixels) is not cut to "E-mail".
 TEST_P(CaptionsTest, EveryCaptionFitsItsControlInTheTemplatesFont) {
     PageHost host(GetParam().wId);
     ASSERT_TRUE(host.Open());
     RECT label{};
     ::GetClientRect(host.Control(IDC_LBL_ADDRESS), &label);
-    EXPECT_EQ(label.right, 68) << "45 dialog units at 6 pixels to 4 units";
+    EXPECT_EQ(label.right, 74) << "49 dialog units at 6 pixels to 4 units, rounded";
     EXPECT_EQ(label.bottom, 13) << "8 dialog units at 13 pixels to 8 units";
 
     enum Kind { kLabel, kCheck, kPush };
@@ -113,16 +112,15 @@ TEST_P(CaptionsTest, EveryCaptionFitsItsControlInTheTemplatesFont) {
         Kind kind;
         const char* pszEnglish;
         const char* pszHungarian;
-        bool bEnglishFits;
     } fits[] = {
-        {IDC_ENABLED, kCheck, "Mail notifying", "Üzenet továbbítás", true},
-        {IDC_DETAILED, kCheck, "Send message details", "Üzenetrészletezés küldése", true},
-        {IDC_LBL_ADDRESS, kLabel, "E-mail address:", "Email cím:", false},
-        {IDC_BROWSE, kPush, "Browse ...", "Tallóz ...", true},
-        {IDC_ADD, kPush, "Add", "Felvesz", true},
-        {IDC_ADD, kPush, "Modify", "Módosít", true},
-        {IDC_REMOVE, kPush, "Remove", "Töröl", true},
-        {IDC_APPLY, kPush, "Apply", "Alkalmaz", true},
+        {IDC_ENABLED, kCheck, "Mail notifying", "Üzenet továbbítás"},
+        {IDC_DETAILED, kCheck, "Send message details", "Üzenetrészletezés küldése"},
+        {IDC_LBL_ADDRESS, kLabel, "E-mail address:", "Email cím:"},
+        {IDC_BROWSE, kPush, "Browse ...", "Tallóz ..."},
+        {IDC_ADD, kPush, "Add", "Felvesz"},
+        {IDC_ADD, kPush, "Modify", "Módosít"},
+        {IDC_REMOVE, kPush, "Remove", "Töröl"},
+        {IDC_APPLY, kPush, "Apply", "Alkalmaz"},
     };
     for (const Fit& f : fits) {
         HWND hwnd = host.Control(f.nId);
@@ -132,8 +130,7 @@ TEST_P(CaptionsTest, EveryCaptionFitsItsControlInTheTemplatesFont) {
                          : f.kind == kCheck ? rc.right - 17
                                             : rc.right - 6;
         const char* pszText = GetParam().bHungarian ? f.pszHungarian : f.pszEnglish;
-        const bool bFits = GetParam().bHungarian || f.bEnglishFits;
-        EXPECT_EQ(TextWidth(hwnd, pszText) <= room, bFits)
+        EXPECT_LE(TextWidth(hwnd, pszText), room)
             << pszText << ": " << TextWidth(hwnd, pszText) << " of " << room;
     }
 }

@@ -44,7 +44,7 @@ TEST_F(FormTest, EveryControlSitsWhereTheTemplatePutsIt) {
         {IDC_ENABLED, {10, 5, 72, 8}},           {IDC_GRP_MSGTYPES, {10, 15, 295, 55}},
         {IDC_TREE_MSGTYPES, {15, 24, 285, 32}},  {IDC_DETAILED, {15, 57, 285, 8}},
         {IDC_GRP_ADDRESSES, {10, 70, 295, 55}},  {IDC_TREE_ADDRESSES, {15, 80, 285, 24}},
-        {IDC_LBL_ADDRESS, {15, 110, 45, 8}},     {IDC_EDIT_ADDRESS, {65, 108, 185, 12}},
+        {IDC_LBL_ADDRESS, {15, 110, 49, 8}},     {IDC_EDIT_ADDRESS, {65, 108, 185, 12}},
         {IDC_BROWSE, {255, 107, 45, 14}},        {IDC_ADD, {125, 135, 55, 15}},
         {IDC_REMOVE, {190, 135, 55, 15}},        {IDC_APPLY, {255, 135, 50, 15}},
         {IDC_DEFAULTBUTTON, {255, 135, 50, 15}}, {IDC_RIGHTS, {5, 136, 105, 79}},
