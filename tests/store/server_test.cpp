@@ -156,13 +156,14 @@ TEST_F(ServerTest, ProcessesThatStartAtOnceCreateTheSchemaOnce) {
 TEST_F(ServerTest, ASchemaOfANewerVersionIsReportedAndLeftAsItWas) {
     ASSERT_EQ(SetNumber(*Party(), kMail, "Enabled", 1), 0);
     ASSERT_TRUE(PgServer::Get()->Admin(
-        DatabaseName(), "UPDATE qx_meta SET value = 2 WHERE key = 'schema_version'"));
+        DatabaseName(), "UPDATE qx_meta SET value = value + 1 WHERE key = 'schema_version'"));
     auto s = Party();
     EXPECT_EQ(SetNumber(*s, kMail, "Enabled", 2), COMP_E_IO);
-    EXPECT_NE(std::string(CQxCompMan::LastErrorText()).find("schema version 2"), std::string::npos)
+    EXPECT_NE(std::string(CQxCompMan::LastErrorText()).find("is newer than this program knows"),
+              std::string::npos)
         << CQxCompMan::LastErrorText();
     ASSERT_TRUE(PgServer::Get()->Admin(
-        DatabaseName(), "UPDATE qx_meta SET value = 1 WHERE key = 'schema_version'"));
+        DatabaseName(), "UPDATE qx_meta SET value = value - 1 WHERE key = 'schema_version'"));
     EXPECT_EQ(GetNumber(*Party(), kMail, "Enabled"), 1);
 }
 
