@@ -185,6 +185,68 @@ TEST_F(ServerTest, TheListenerConnectsAnewAndCatchesUp) {
     EXPECT_EQ(events[1].strItem, "AfterRestart");
 }
 
+// The statements the server ran for the connection of process pid so far, from its log.
+size_t StatementsOf(const std::string& strLog, const std::string& strPid) {
+    std::ifstream in(strLog);
+    size_t n = 0;
+    for (std::string strLine; std::getline(in, strLine);)
+        if (strLine.find("[" + strPid + "] LOG:  execute") != std::string::npos ||
+            strLine.find("[" + strPid + "] LOG:  statement:") != std::string::npos)
+            ++n;
+    return n;
+}
+
+TEST_F(ServerTest, AListenerIsNotWokenByCommitsToOtherSections) {
+    // Every statement of the test's sessions goes to the server's log.
+    ASSERT_TRUE(PgServer::Get()->Admin("postgres", "ALTER DATABASE " + DatabaseName() +
+                                                       " SET log_statement = 'all'"));
+    Collector c;
+    auto alpha = PartyOn("alpha");
+    ASSERT_NE(alpha->RegisterNotification(kMail, nullptr, QXNF_ITEM | QXNF_VALUE,
+                                          Collector::Callback, &c),
+              nullptr);
+    auto beta = PartyOn("beta");
+    const char* const kAlphaMail = "Windows:\\alpha\\CORP\\MailNotifier";
+    ASSERT_EQ(SetNumber(*beta, kAlphaMail, "First", 1), 0);
+    ASSERT_EQ(c.WaitFor(1).size(), 1u);
+    const std::string strPid = PgServer::Get()->Query(
+        "postgres", "SELECT pid FROM pg_stat_activity WHERE datname = '" + DatabaseName() +
+                        "' AND application_name = 'qxstore notifier'");
+    ASSERT_FALSE(strPid.empty());
+    const std::string strLog = PgServer::Get()->Folder() + "/log";
+    const size_t nBefore = StatementsOf(strLog, strPid);
+    // Beta's own section, another section of alpha's, and the section alpha watches, after.
+    for (uint32_t i = 0; i < 10; ++i) {
+        ASSERT_EQ(SetNumber(*beta, kMail, "Enabled", i), 0);
+        ASSERT_EQ(SetNumber(*beta, "Windows:\\alpha\\CORP\\Other", "Enabled", i), 0);
+    }
+    ASSERT_EQ(SetNumber(*beta, kAlphaMail, "Last", 1), 0);
+    const auto events = c.WaitFor(2);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].strItem, "Last");
+    // One read, for the commit it watches.
+    EXPECT_EQ(StatementsOf(strLog, strPid), nBefore + 1);
+}
+
+TEST_F(ServerTest, AnOlderSchemaIsUpgradedOnOpening) {
+    ASSERT_EQ(SetNumber(*Party(), kMail, "Enabled", 1), 0);
+    // The schema as the first version left it.
+    ASSERT_TRUE(PgServer::Get()->Admin(DatabaseName(),
+                                       "DROP TABLE qx_change_comps; UPDATE qx_meta SET value = 1 "
+                                       "WHERE key = 'schema_version'"));
+    Collector c;
+    auto a = Party();
+    ASSERT_NE(
+        a->RegisterNotification(kMail, nullptr, QXNF_ITEM | QXNF_VALUE, Collector::Callback, &c),
+        nullptr)
+        << CQxCompMan::LastErrorText();
+    ASSERT_EQ(SetNumber(*Party(), kMail, "Enabled", 2), 0) << CQxCompMan::LastErrorText();
+    ASSERT_EQ(c.WaitFor(1).size(), 1u);
+    EXPECT_EQ(GetNumber(*a, kMail, "Enabled"), 2);
+    EXPECT_EQ(PgServer::Get()->Query(DatabaseName(), "SELECT to_regclass('qx_change_comps')"),
+              "qx_change_comps");
+}
+
 TEST_F(ServerTest, AccountsUseTheDeploymentsKey) {
     const char* const kAccounts = "Local:\\Security\\Accounts";
     ACCOUNTRECORD r{};
