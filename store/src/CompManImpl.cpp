@@ -140,8 +140,9 @@ int32_t CQxCompMan::Impl::EnsureOpen() {
         m_strFile = DefaultStoreFile();
     auto pDb = CreateBackend(m_strFile, m_names);
     std::string strError;
-    if (pDb->Open(strError) != 0)
-        return SetError(COMP_E_IO, strError);
+    const int32_t nOpened = pDb->Open(strError);
+    if (nOpened != 0)
+        return SetError(nOpened, strError);
     m_pDb = std::move(pDb);
     return EnsureOpen();
 }

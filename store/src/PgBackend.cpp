@@ -171,7 +171,7 @@ PgBackend::PgBackend(std::string strConninfo, const MachineNames& names)
 int32_t PgBackend::Open(std::string& strError) {
     if (!m_conn.Connect()) {
         strError = "store " + m_conn.Error();
-        return COMP_E_IO;
+        return m_conn.TimedOut() ? COMP_E_TIMEOUT : COMP_E_IO;
     }
     if (EnsurePgSchema(m_conn, strError) != 0) {
         strError = "store server: " + strError;
@@ -201,7 +201,7 @@ int32_t PgBackend::Ready() {
     }
     if (!m_conn.Connect()) {
         m_strError = m_conn.Error();
-        return COMP_E_IO;
+        return m_conn.TimedOut() ? COMP_E_TIMEOUT : COMP_E_IO;
     }
     if (!m_locks.empty())
         m_bLocksLost = true;
@@ -225,7 +225,7 @@ PgResult PgBackend::Exec(const char* pszSql, std::initializer_list<PgParam> para
 
 int32_t PgBackend::Fail() {
     if (!m_conn.Connected())
-        return COMP_E_IO;
+        return m_conn.TimedOut() ? COMP_E_TIMEOUT : COMP_E_IO;
     const std::string& strState = m_conn.State();
     // Serialisation failure, deadlock.
     if (strState == "40001" || strState == "40P01")
@@ -249,8 +249,8 @@ int32_t PgBackend::Run(const char* pszSql, std::initializer_list<PgParam> params
 }
 
 int32_t PgBackend::Begin(const char* pszSql) {
-    if (Ready() != 0)
-        return COMP_E_IO;
+    if (const int32_t nReady = Ready(); nReady != 0)
+        return nReady;
     if (m_bLocksLost) {
         m_strError = "server: the connection was lost while this party held locks; its locked "
                      "section is dropped";
@@ -521,11 +521,12 @@ int32_t PgBackend::LastChange(int64_t& nSeq) {
 }
 
 int32_t PgBackend::AcquireLock(const std::string& strKey, bool bExclusive) {
-    if (m_bLocksLost || Ready() != 0) {
-        if (m_bLocksLost)
-            m_strError = "server: the connection was lost while this party held locks";
+    if (m_bLocksLost) {
+        m_strError = "server: the connection was lost while this party held locks";
         return COMP_E_IO;
     }
+    if (const int32_t nReady = Ready(); nReady != 0)
+        return nReady;
     const PgParam cls = PgParam::Number(kLockComponent);
     const PgParam number = PgParam::Number(LockNumber(m_keys.ToShared(strKey)));
     // Entered in the table only once taken, so that a first lock still finds a lost connection

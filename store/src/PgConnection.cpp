@@ -4,6 +4,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -89,10 +90,18 @@ bool PgConnection::Connect() {
                                     nullptr};
     const char* const values[] = {strTimeout.c_str(), m_strRole.c_str(), m_strConninfo.c_str(),
                                   nullptr};
+    const auto start = std::chrono::steady_clock::now();
     m_pConn.reset(PQconnectdbParams(keywords, values, 1));
+    m_bTimedOut = false;
     if (!m_pConn || PQstatus(m_pConn.get()) != CONNECTION_OK) {
         m_strError =
             "server: " + Trimmed(m_pConn ? PQerrorMessage(m_pConn.get()) : "out of memory");
+        // libpq counts at least 2 s however small the setting.
+        const auto limit = std::chrono::seconds(std::max<int64_t>(2, ConnectTimeout()));
+        m_bTimedOut = m_pConn && std::chrono::steady_clock::now() - start >= limit;
+        if (m_bTimedOut)
+            m_strError +=
+                " (no answer within connect_timeout, " + std::to_string(limit.count()) + " s)";
         m_pConn.reset();
         return false;
     }
@@ -112,6 +121,17 @@ bool PgConnection::Connect() {
         return false;
     }
     return true;
+}
+
+int64_t PgConnection::ConnectTimeout() const {
+    int64_t nSeconds = 0;
+    if (PQconninfoOption* pOptions = PQconninfo(m_pConn.get())) {
+        for (const PQconninfoOption* p = pOptions; p->keyword; ++p)
+            if (std::strcmp(p->keyword, "connect_timeout") == 0 && p->val)
+                nSeconds = std::atoll(p->val);
+        PQconninfoFree(pOptions);
+    }
+    return nSeconds;
 }
 
 bool PgConnection::SetTimeouts() {

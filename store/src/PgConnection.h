@@ -67,6 +67,8 @@ public:
     // the server's message in Error.
     bool Connect();
     bool Connected() const;
+    // Whether the last Connect failed for want of an answer within connect_timeout.
+    bool TimedOut() const { return m_bTimedOut; }
     // Closes the connection.
     void Drop() { m_pConn.reset(); }
     // Whether the last failed statement failed for want of a working connection (the server
@@ -100,12 +102,15 @@ private:
     };
     // Sets the timeouts the session's settings leave unbounded and reads the statement timeout.
     bool SetTimeouts();
+    // The connect_timeout of the connection in seconds, 0 when none.
+    int64_t ConnectTimeout() const;
 
     const std::string m_strConninfo;
     const std::string m_strRole;
     std::unique_ptr<pg_conn, Finish> m_pConn;
     std::string m_strError, m_strState, m_strWarning;
     int64_t m_nTimeoutMs = 0;
+    bool m_bTimedOut = false;
 };
 
 } // namespace qxstore

@@ -2,9 +2,13 @@
 // hot standby, and a standby promoted while listeners wait.
 #include "StoreFixture.h"
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstdlib>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -57,19 +61,36 @@ TEST_F(StandbyTest, ACommitWithItsSynchronousStandbyStoppedEndsWithinTheTimeout)
         m_pPrimary->Admin("postgres", "ALTER SYSTEM SET synchronous_standby_names = 'qxstandby'"));
     ASSERT_TRUE(m_pPrimary->Admin("postgres", "SELECT pg_reload_conf()"));
     ASSERT_TRUE(WaitFor(*m_pPrimary, "SELECT sync_state FROM pg_stat_replication", "sync"));
-    // The administrator's timeout for the store's sessions.
+    // The administrator's timeouts for the store's sessions.
     ASSERT_TRUE(m_pPrimary->Admin("postgres", "ALTER DATABASE postgres SET statement_timeout = "
                                               "'1s'"));
+    ASSERT_TRUE(
+        m_pPrimary->Admin("postgres", "ALTER DATABASE postgres SET lock_timeout = '300ms'"));
     auto s = Party();
+    auto other = Party();
     ASSERT_EQ(SetNumber(*s, kMail, "Enabled", 1), 0) << CQxCompMan::LastErrorText();
+    ASSERT_EQ(SetNumber(*other, "Local:\\Other", "Enabled", 1), 0);
     ASSERT_TRUE(m_pStandby->Kill());
 
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(SetNumber(*s, kMail, "Enabled", 2), COMP_E_OUTCOME_UNKNOWN);
+    std::string strWaitingError; // the error text is the calling thread's
+    std::thread waiting([&] {
+        EXPECT_EQ(SetNumber(*s, kMail, "Enabled", 2), COMP_E_OUTCOME_UNKNOWN);
+        strWaitingError = CQxCompMan::LastErrorText();
+    });
+    const bool bWaiting = WaitFor(
+        *m_pPrimary, "SELECT count(*) FROM pg_stat_activity WHERE wait_event = 'SyncRep'", "1");
+    // Another commit waits for the change log's counter that the first one holds.
+    if (bWaiting) {
+        EXPECT_EQ(SetNumber(*other, "Local:\\Other", "Enabled", 2), COMP_E_TIMEOUT);
+        EXPECT_NE(std::string(CQxCompMan::LastErrorText()).find("nothing written"),
+                  std::string::npos)
+            << CQxCompMan::LastErrorText();
+    }
+    waiting.join();
+    ASSERT_TRUE(bWaiting);
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_NE(std::string(CQxCompMan::LastErrorText()).find("synchronous standby"),
-              std::string::npos)
-        << CQxCompMan::LastErrorText();
+    EXPECT_NE(strWaitingError.find("synchronous standby"), std::string::npos) << strWaitingError;
     EXPECT_GE(elapsed, std::chrono::milliseconds(900));
     EXPECT_LT(elapsed, std::chrono::seconds(5));
     // A new opening only reads, so it does not wait for the standby; it sees what the primary
@@ -138,6 +159,30 @@ TEST_F(StandbyTest, AfterAPromotionListenersAreBackWithinTwoSecondsAndCatchUp) {
     EXPECT_LT(dLast - dPromoted, 2.0);
     // The listeners did not come back in step.
     EXPECT_GT(dLast - dFirst, 0.010);
+}
+
+class TimeoutTest : public StoreTest {};
+
+TEST_F(TimeoutTest, AServerThatNeverAnswersFailsTheOpeningWithinConnectTimeout) {
+    // A port whose connections the kernel accepts and nobody ever answers.
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t nSize = sizeof addr;
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(fd, 8), 0);
+    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &nSize), 0);
+    m_file = "host=127.0.0.1 port=" + std::to_string(ntohs(addr.sin_port)) +
+             " user=qx dbname=qx connect_timeout=2";
+    const auto start = std::chrono::steady_clock::now();
+    uint32_t dw = 0, cb = 4;
+    EXPECT_EQ(Party()->ReadItem(kMail, "Enabled", COMP_TYPE_NUMBER, &dw, &cb), COMP_E_TIMEOUT);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_NE(std::string(CQxCompMan::LastErrorText()).find("connect_timeout"), std::string::npos)
+        << CQxCompMan::LastErrorText();
+    EXPECT_LT(elapsed, std::chrono::seconds(6));
+    close(fd);
 }
 
 } // namespace
