@@ -106,8 +106,9 @@ bool PgServer::StartOnFreePort(std::string& strWhy) {
     return false;
 }
 
-std::unique_ptr<PgServer> PgServer::New(std::string& strWhy) {
+std::unique_ptr<PgServer> PgServer::New(std::string& strWhy, const std::string& strSettings) {
     std::unique_ptr<PgServer> p(new PgServer());
+    p->m_strSettings = strSettings;
     if (!p->MakeFolder(strWhy))
         return nullptr;
     if (!p->Tool("initdb", "-D " + p->m_strDir + "/data -A trust -U qx --no-sync -N")) {
@@ -182,7 +183,8 @@ bool PgServer::Start() {
     return Tool("pg_ctl", "-D " + m_strDir + "/data -w -l " + m_strDir + "/log -o '-p " +
                               std::to_string(m_nPort) + " -k " + m_strDir +
                               " -c listen_addresses=127.0.0.1 -c fsync=off "
-                              "-c max_connections=200' start");
+                              "-c max_connections=200 " +
+                              m_strSettings + "' start");
 }
 
 bool PgServer::Kill() {

@@ -13,8 +13,10 @@ public:
     static const std::string& Why();
 
     // A server apart from the process's, to stand as a primary for standbys (initdb's
-    // defaults stream to them over the socket). Null with strWhy when it cannot start.
-    static std::unique_ptr<PgServer> New(std::string& strWhy);
+    // defaults stream to them over the socket), with the server options strSettings ("-c
+    // max_connections=2000") after the usual ones. Null with strWhy when it cannot start.
+    static std::unique_ptr<PgServer> New(std::string& strWhy,
+                                         const std::string& strSettings = std::string());
     // A hot standby of this server: a base backup that streams from it under the application
     // name strName. Null with strWhy when it cannot start.
     std::unique_ptr<PgServer> NewStandby(const std::string& strName, std::string& strWhy);
@@ -50,7 +52,7 @@ private:
     // Runs one of the server's programs (as the server's own user when this process is root).
     bool Tool(const std::string& strProgram, const std::string& strArgs);
 
-    std::string m_strBin, m_strDir;
+    std::string m_strBin, m_strDir, m_strSettings;
     int m_nPort = 0;
     int m_nOwner = 0; // the process that started the server
     int m_nDatabases = 0;
