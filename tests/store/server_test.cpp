@@ -3,6 +3,7 @@
 // installation moved between the two backends.
 #include "StoreFixture.h"
 
+#include <atomic>
 #include <cstring>
 #include <sys/wait.h>
 
@@ -220,12 +221,54 @@ TEST_F(ServerTest, AListenerIsNotWokenByCommitsToOtherSections) {
         ASSERT_EQ(SetNumber(*beta, kMail, "Enabled", i), 0);
         ASSERT_EQ(SetNumber(*beta, "Windows:\\alpha\\CORP\\Other", "Enabled", i), 0);
     }
+    // Alpha's own commit to the section it watches: the notice is its own.
+    ASSERT_EQ(SetNumber(*alpha, kMail, "Own", 1), 0);
     ASSERT_EQ(SetNumber(*beta, kAlphaMail, "Last", 1), 0);
     const auto events = c.WaitFor(2);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1].strItem, "Last");
     // One read, for the commit it watches.
     EXPECT_EQ(StatementsOf(strLog, strPid), nBefore + 1);
+}
+
+// A callback that holds its first call until released, so that its notifier falls behind.
+struct Blocking : Collector {
+    std::atomic<bool> bEntered{false};
+    std::atomic<bool> bRelease{false};
+    static int32_t Callback(const char* pszPath, const char* pszItem, uint32_t p3, uint32_t p4,
+                            uint32_t p5, void* pContext) {
+        auto* p = static_cast<Blocking*>(pContext);
+        p->bEntered = true;
+        while (!p->bRelease)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return Collector::Callback(pszPath, pszItem, p3, p4, p5, pContext);
+    }
+};
+
+TEST_F(ServerTest, AListenerThatFallsBehindThePruningHearsThatItMissedChanges) {
+    Blocking c;
+    auto a = Party();
+    auto b = Party();
+    ASSERT_NE(
+        a->RegisterNotification(kMail, nullptr, QXNF_ITEM | QXNF_VALUE, Blocking::Callback, &c),
+        nullptr);
+    ASSERT_EQ(SetNumber(*b, kMail, "First", 1), 0);
+    while (!c.bEntered)
+        std::this_thread::yield();
+    for (const char* pszItem : {"Lost1", "Lost2", "Kept"})
+        ASSERT_EQ(SetNumber(*b, kMail, pszItem, 1), 0);
+    // What a pruning writer does to entries older than the age kept.
+    ASSERT_TRUE(PgServer::Get()->Admin(
+        DatabaseName(), "DELETE FROM qx_change_comps WHERE seq < (SELECT max(seq) FROM "
+                        "qx_changes); DELETE FROM qx_changes WHERE seq < (SELECT max(seq) FROM "
+                        "qx_changes)"));
+    c.bRelease = true;
+    const auto events = c.WaitFor(3);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].strItem, "First");
+    EXPECT_EQ(events[1].strItem, "");
+    EXPECT_TRUE(events[1].dwP4 & QXNF_RESYNC);
+    EXPECT_EQ(events[2].strItem, "Kept");
 }
 
 TEST_F(ServerTest, AnOlderSchemaIsUpgradedOnOpening) {

@@ -18,11 +18,11 @@ class StandbyTest : public StoreTest {
 protected:
     void SetUp() override {
         StoreTest::SetUp();
-        if (!PgServer::Get())
-            GTEST_SKIP() << PgServer::Why();
+        // Skipped for the reasons the process's own server would be.
         std::string strWhy;
         m_pPrimary = PgServer::New(strWhy);
-        ASSERT_NE(m_pPrimary, nullptr) << strWhy;
+        if (!m_pPrimary)
+            GTEST_SKIP() << strWhy;
         m_pStandby = m_pPrimary->NewStandby("qxstandby", strWhy);
         ASSERT_NE(m_pStandby, nullptr) << strWhy;
         m_file = m_pPrimary->Conninfo("postgres");
