@@ -5,7 +5,8 @@
 //
 // fleet_bench [SECONDS] [MACHINES...]: the length of each run (default 10) and the fleet sizes
 // (default 400 and 800, writing 400 commits a second between them each). Sizes the machine
-// cannot hold (two connections of about 10 MB each per machine) are reduced, and said so.
+// cannot hold (two connections per machine, counted at 4 MB each, server and client side; about
+// 2.5 MB were measured) in half of its available memory are reduced, and said so.
 #include "Latency.h"
 #include "PgServer.h"
 #include "QXCompM.h"
@@ -255,12 +256,12 @@ Run RunFleet(PgServer& server, const std::string& strStore, int nMachines, doubl
     return run;
 }
 
-// Machines the memory available holds, at two connections of about 10 MB each.
+// Machines that half of the memory available holds, at two connections of 4 MB each.
 int MachinesHeld() {
     std::ifstream in("/proc/meminfo");
     for (std::string strLine; std::getline(in, strLine);)
         if (strLine.rfind("MemAvailable:", 0) == 0) // half of it, leaving the rest be
-            return static_cast<int>(std::atol(strLine.c_str() + 13) / (2 * 10 * 1024) / 2);
+            return static_cast<int>(std::atol(strLine.c_str() + 13) / (2 * 4 * 1024) / 2);
     return 0;
 }
 
