@@ -11,6 +11,7 @@
 
 #include "CTextList.h"
 #include "HostRequest.h"
+#include "MailNotifierSection.h"
 #include "StoreChangeCallback.h"
 
 namespace {
@@ -21,7 +22,6 @@ constexpr DWORD kMsgTypeBufferSize = 1024;
 // Typing into the address edit stops at this many characters.
 constexpr int kAddressLimit = 254;
 
-constexpr char kSectionName[] = "MailNotifier";
 constexpr char kRightsItem[] = "#rights";
 constexpr char kAddressSeparator[] = "; ";
 
@@ -88,31 +88,33 @@ void CQXMailNotifierView::CreateStateImages() {
 }
 
 void CQXMailNotifierView::RegisterBindings() {
-    AddNotification(kSectionName, &StoreChangeCallback);
+    AddNotification(kMailNotifierSection, &StoreChangeCallback);
 
     DWORDBINDING items[] = {
-        {"Enabled", 1, &m_dwOrigEnabled, nullptr, &m_bEnabled, nullptr, nullptr, nullptr, nullptr},
-        {"Message Type", 1, &m_dwOrigMsgTypes, &m_dwMsgTypes, nullptr, nullptr, nullptr, nullptr,
-         nullptr},
-        {"Detailed", 1, &m_dwOrigDetailed, nullptr, &m_bDetailed, nullptr, nullptr, nullptr,
-         nullptr},
+        {.pszName = "Enabled", .bSave = 1, .pdwStored = &m_dwOrigEnabled, .pnCheck = &m_bEnabled},
+        {.pszName = "Message Type",
+         .bSave = 1,
+         .pdwStored = &m_dwOrigMsgTypes,
+         .pdwValue = &m_dwMsgTypes},
+        {.pszName = "Detailed",
+         .bSave = 1,
+         .pdwStored = &m_dwOrigDetailed,
+         .pnCheck = &m_bDetailed},
     };
     STRINGBINDING texts[] = {
-        {"Address", 1, &m_strOrigAddresses, 0, &m_strAddresses, nullptr, nullptr,
-         &CQXMailNotifierView::AddressesCallback},
+        {.pszName = "Address",
+         .bSave = 1,
+         .pstrStored = &m_strOrigAddresses,
+         .pstrValue = &m_strAddresses,
+         .pfnExchange = &CQXMailNotifierView::AddressesCallback},
     };
-    SECTIONBINDING section;
-    section.strName = kSectionName;
-    section.pItems = items;
-    section.nItems = static_cast<UINT>(std::size(items));
-    section.pTexts = texts;
-    section.nTexts = static_cast<UINT>(std::size(texts));
-    section.pListCtrl = nullptr;
-    section.pListNames = nullptr;
-    section.pfnEnum = nullptr;
-    section.strRightsName = kRightsItem;
-    section.pdwRights = &m_dwRights;
-    section.pNext = nullptr;
+    SECTIONBINDING section{.strName = kMailNotifierSection,
+                           .pItems = items,
+                           .nItems = static_cast<UINT>(std::size(items)),
+                           .pTexts = texts,
+                           .nTexts = static_cast<UINT>(std::size(texts)),
+                           .strRightsName = kRightsItem,
+                           .pdwRights = &m_dwRights};
     AddSection(section);
 }
 

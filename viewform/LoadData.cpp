@@ -289,12 +289,9 @@ void CQXViewForm::LoadTreeSection(CQXReadErrors& errors) {
             m_pStore->ReadItem(strPath, szName, COMP_TYPE_NUMBER, &dwValue, &cbValue, nullptr, 0);
         if (nStatus != 0)
             break;
-        // The lookup path is the local one, neither rooted at m_szRoot nor expanded.
-        const CString strItemPath = "Local:\\" + m_strTreeSection + "\\" + szName;
-        char szDisplay[1024] = {};
-        const bool bNamed = m_pStore->GetDisplayName(strItemPath, szDisplay, sizeof szDisplay) == 0;
-        szDisplay[sizeof szDisplay - 1] = '\0';
-        SetTreeItemByName(bNamed ? szDisplay : szName, dwValue);
+        char szDisplay[1024];
+        SetTreeItemByName(TreeDisplayName(strPath, szName, szDisplay) ? szDisplay : szName,
+                          dwValue);
         cbName = sizeof szName;
         nStatus = m_pStore->FindNextItem(&hFind, szName, &cbName);
     }
@@ -304,6 +301,15 @@ void CQXViewForm::LoadTreeSection(CQXReadErrors& errors) {
     if (nStatus != 0 && nStatus != COMP_E_NOMOREITEMS)
         errors.Report(false);
     m_pStore->UnlockComponent(strPath);
+}
+
+bool CQXViewForm::TreeDisplayName(const CString& strTreePath, LPCSTR pszItem,
+                                  char (&szDisplay)[1024]) {
+    std::memset(szDisplay, 0, sizeof szDisplay);
+    const bool bNamed =
+        m_pStore->GetDisplayName(strTreePath + "\\" + pszItem, szDisplay, sizeof szDisplay) == 0;
+    szDisplay[sizeof szDisplay - 1] = '\0';
+    return bNamed;
 }
 
 CString CQXViewForm::SectionPath(const CString& strName) {

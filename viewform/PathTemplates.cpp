@@ -1,6 +1,7 @@
 // CQXViewForm: template variables of store paths, filled from the console's tree.
 #include "QXViewForm.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,38 +13,39 @@ namespace {
 constexpr const char* kKnownVariables[] = {"%TREEITEMNAME%", "%TREEPARENTITEMNAME%",
                                            "%TREEITEMTASKNAME%"};
 
-// The working text of one expansion: pieces of the caller's path, which are searched, and
-// inserted values, which are not, so that a value holding a variable's name cannot make the
-// expansion endless.
-struct Piece {
-    std::string strText;
-    bool bSearched;
-};
+// The working text of one expansion, each character marked with whether a value brought it
+// in. An occurrence is made of the caller's characters alone, so that a value holding a
+// variable's name cannot make the expansion endless; the caller's text on both sides of an
+// empty value joins up, as the value adds no character between them. Every replacement takes
+// away caller's characters, so the passes end.
+class CWorkingText {
+public:
+    explicit CWorkingText(std::string strText)
+        : m_strText(std::move(strText)), m_inserted(m_strText.size(), false) {}
 
-// Replaces the first occurrence of strName in a searched piece by strValue; false when none.
-bool ReplaceFirst(std::vector<Piece>& pieces, const std::string& strName,
-                  const std::string& strValue) {
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        if (!pieces[i].bSearched)
-            continue;
-        const size_t nAt = pieces[i].strText.find(strName);
-        if (nAt == std::string::npos)
-            continue;
-        std::string strAfter = pieces[i].strText.substr(nAt + strName.size());
-        pieces[i].strText.resize(nAt);
-        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                      {Piece{strValue, false}, Piece{std::move(strAfter), true}});
-        return true;
+    // The first occurrence of strName made of the caller's characters, or npos.
+    size_t Find(const std::string& strName) const {
+        for (size_t nAt = m_strText.find(strName); nAt != std::string::npos;
+             nAt = m_strText.find(strName, nAt + 1)) {
+            const auto first = m_inserted.begin() + static_cast<std::ptrdiff_t>(nAt);
+            if (std::find(first, first + static_cast<std::ptrdiff_t>(strName.size()), true) ==
+                first + static_cast<std::ptrdiff_t>(strName.size()))
+                return nAt;
+        }
+        return std::string::npos;
     }
-    return false;
-}
+    void Replace(size_t nAt, size_t nLength, const std::string& strValue) {
+        m_strText.replace(nAt, nLength, strValue);
+        const auto first = m_inserted.begin() + static_cast<std::ptrdiff_t>(nAt);
+        m_inserted.insert(m_inserted.erase(first, first + static_cast<std::ptrdiff_t>(nLength)),
+                          strValue.size(), true);
+    }
+    const std::string& Text() const { return m_strText; }
 
-bool Occurs(const std::vector<Piece>& pieces, const std::string& strName) {
-    for (const Piece& piece : pieces)
-        if (piece.bSearched && piece.strText.find(strName) != std::string::npos)
-            return true;
-    return false;
-}
+private:
+    std::string m_strText;
+    std::vector<bool> m_inserted;
+};
 
 } // namespace
 
@@ -84,12 +86,16 @@ CString CQXViewForm::ExpandTemplates(CString strPath) {
     if (!m_pTemplates)
         FillTemplateVariables();
 
-    std::vector<Piece> pieces{{std::string(static_cast<LPCSTR>(strPath)), true}};
+    CWorkingText text{std::string(static_cast<LPCSTR>(strPath))};
     bool abUnresolved[std::size(kKnownVariables)] = {};
+    // One pass replaces at most one occurrence of each variable; passes go on until one
+    // replaces nothing.
     for (bool bReplaced = true; bReplaced;) {
         bReplaced = false;
         for (size_t v = 0; v < std::size(kKnownVariables); ++v) {
-            if (abUnresolved[v] || !Occurs(pieces, kKnownVariables[v]))
+            const std::string strName = kKnownVariables[v];
+            const size_t nAt = abUnresolved[v] ? std::string::npos : text.Find(strName);
+            if (nAt == std::string::npos)
                 continue;
             const TEMPLATEVAR* pNode = m_pTemplates;
             while (pNode && pNode->strName != kKnownVariables[v])
@@ -98,13 +104,9 @@ CString CQXViewForm::ExpandTemplates(CString strPath) {
                 abUnresolved[v] = true;
                 continue;
             }
-            ReplaceFirst(pieces, kKnownVariables[v], static_cast<LPCSTR>(pNode->strValue));
+            text.Replace(nAt, strName.size(), static_cast<LPCSTR>(pNode->strValue));
             bReplaced = true;
         }
     }
-
-    std::string strResult;
-    for (const Piece& piece : pieces)
-        strResult += piece.strText;
-    return CString(strResult.c_str());
+    return CString(text.Text().c_str());
 }

@@ -13,6 +13,7 @@
 #include "QXViewFormRecords.h"
 
 class CQXReadErrors;
+class CQXSaveBases;
 
 class CQXViewForm {
 public:
@@ -196,10 +197,17 @@ private:
     void LoadSection(SECTIONBINDING& section, CQXReadErrors& errors);
     void LoadListNames(SECTIONBINDING& section, LPCSTR pszPath);
     void LoadTreeSection(CQXReadErrors& errors);
+    // The display name of an item of the tree section at strTreePath (below the form's root,
+    // so that a remote console looks up the machine it administers) into szDisplay. Loading
+    // and saving both look names up here, so that they find the same rows.
+    bool TreeDisplayName(const CString& strTreePath, LPCSTR pszItem, char (&szDisplay)[1024]);
     void SaveAccount();
-    void SaveSection(SECTIONBINDING& section);
-    int32_t WriteSectionItems(SECTIONBINDING& section, LPCSTR pszPath);
-    int32_t WriteListChanges(SECTIONBINDING& section, LPCSTR pszPath);
+    void SaveSection(SECTIONBINDING& section, CQXSaveBases& bases);
+    int32_t WriteSectionItems(SECTIONBINDING& section, LPCSTR pszPath, CQXSaveBases& bases);
+    int32_t WriteListChanges(SECTIONBINDING& section, LPCSTR pszPath, CQXSaveBases& bases);
+    // After another party's change that the user chose to write over: the section's stored
+    // values become the bases its next attempt compares against.
+    void RefreshSaveBases(const SECTIONBINDING& section, LPCSTR pszPath, CQXSaveBases& bases);
     CString CheckedPathText(const STRINGBINDING& item, const CString& strNew);
     void SaveTreeSection();
 };

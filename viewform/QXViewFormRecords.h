@@ -32,29 +32,32 @@ typedef void (*PFNQXENUM)(CString strSectionPath, LPCSTR pszEntry);
 // A callback without arguments (after-load, discard).
 typedef void (*PFNQXCALLBACK)();
 
+// Every field of a binding record starts empty, so that a binding written with designated
+// initialisers names only the fields it uses.
+
 // One numeric store item (type 1, 4 bytes).
 struct DWORDBINDING {
-    LPCSTR pszName;            // store item name (the form keeps its own copy)
-    BOOL bSave;                // written back on save, and counts as a bound item
-    DWORD* pdwStored;          // the value as last loaded; the old value of a save. Required.
-    DWORD* pdwValue;           // first choice of variable for the current value
-    int* pnCheck;              // second choice (a check-box state)
-    int* pnAlt;                // third choice
-    CWnd* pEdit;               // without a variable: shows the value as "%d", never read back
-    PFNQXFILTER pfnFilter;     // false: the item is skipped entirely
-    PFNQXEXCHANGE pfnExchange; // after the read (load) or just before the write (save)
+    LPCSTR pszName = nullptr;        // store item name (the form keeps its own copy)
+    BOOL bSave = 0;                  // written back on save, and counts as a bound item
+    DWORD* pdwStored = nullptr;      // the value as last loaded; the old value of a save. Required.
+    DWORD* pdwValue = nullptr;       // first choice of variable for the current value
+    int* pnCheck = nullptr;          // second choice (a check-box state)
+    int* pnAlt = nullptr;            // third choice
+    CWnd* pEdit = nullptr;           // without a variable: shows the value as "%d", never read back
+    PFNQXFILTER pfnFilter = nullptr; // false: the item is skipped entirely
+    PFNQXEXCHANGE pfnExchange = nullptr; // after the read (load) or just before the write (save)
 };
 
 // One text store item (type 2).
 struct STRINGBINDING {
-    LPCSTR pszName;            // store item name (the form keeps its own copy)
-    BOOL bSave;                // as DWORDBINDING::bSave
-    CString* pstrStored;       // the text as last loaded; the old value of a save. Required.
-    DWORD dwFlags;             // QX_SB_FILE, QX_SB_DIR, QX_SB_FITPATH
-    CString* pstrValue;        // used when pWnd is null
-    CWnd* pWnd;                // shows the text at load and supplies it at save
-    PFNQXFILTER pfnFilter;     // as DWORDBINDING::pfnFilter
-    PFNQXEXCHANGE pfnExchange; // as DWORDBINDING::pfnExchange
+    LPCSTR pszName = nullptr;        // store item name (the form keeps its own copy)
+    BOOL bSave = 0;                  // as DWORDBINDING::bSave
+    CString* pstrStored = nullptr;   // the text as last loaded; the old value of a save. Required.
+    DWORD dwFlags = 0;               // QX_SB_FILE, QX_SB_DIR, QX_SB_FITPATH
+    CString* pstrValue = nullptr;    // used when pWnd is null
+    CWnd* pWnd = nullptr;            // shows the text at load and supplies it at save
+    PFNQXFILTER pfnFilter = nullptr; // as DWORDBINDING::pfnFilter
+    PFNQXEXCHANGE pfnExchange = nullptr; // as DWORDBINDING::pfnExchange
 };
 
 // One item name of a list-control binding.
@@ -72,17 +75,17 @@ struct NAMELIST {
 
 // One bound store section. The page fills the first ten fields; the form's copy adds pNext.
 struct SECTIONBINDING {
-    CString strName;      // relative to the form's root; templates expanded
-    DWORDBINDING* pItems; // numeric items, may be null
-    UINT nItems;
-    STRINGBINDING* pTexts; // text items, may be null
-    UINT nTexts;
-    CListCtrl* pListCtrl;  // shows the names of all items of the section, or null
-    NAMELIST* pListNames;  // required with pListCtrl
-    PFNQXENUM pfnEnum;     // called per sub-entry at each load, or null
-    CString strRightsName; // the section's numeric rights item, empty if none
-    DWORD* pdwRights;      // the rights value as loaded; the old value of a save
-    SECTIONBINDING* pNext; // only in the form's copy
+    CString strName;                // relative to the form's root; templates expanded
+    DWORDBINDING* pItems = nullptr; // numeric items, may be null
+    UINT nItems = 0;
+    STRINGBINDING* pTexts = nullptr; // text items, may be null
+    UINT nTexts = 0;
+    CListCtrl* pListCtrl = nullptr;  // shows the names of all items of the section, or null
+    NAMELIST* pListNames = nullptr;  // required with pListCtrl
+    PFNQXENUM pfnEnum = nullptr;     // called per sub-entry at each load, or null
+    CString strRightsName;           // the section's numeric rights item, empty if none
+    DWORD* pdwRights = nullptr;      // the rights value as loaded; the old value of a save
+    SECTIONBINDING* pNext = nullptr; // only in the form's copy
 };
 
 // One change-notification registration.

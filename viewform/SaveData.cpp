@@ -9,6 +9,7 @@
 
 #include "FormText.h"
 #include "ModuleGlobals.h"
+#include "SaveBases.h"
 
 namespace {
 
@@ -39,8 +40,21 @@ bool HasRights(const CComboBox* pCombo, const SECTIONBINDING& section) {
     return pCombo && section.pdwRights && !section.strRightsName.IsEmpty();
 }
 
+// A rights value with its two known bits set from the combo box's selection ("Only readable"
+// or "Not readable"; none for "Readable/editable" or no selection); the other bits kept.
+DWORD WithRightsSelection(DWORD dwRights, int nSel) {
+    dwRights &= ~(QX_RIGHTS_NOTREADABLE | QX_RIGHTS_READONLY);
+    if (nSel == 1)
+        dwRights |= QX_RIGHTS_READONLY;
+    else if (nSel == 2)
+        dwRights |= QX_RIGHTS_NOTREADABLE;
+    return dwRights;
+}
+
+// Only Yes repeats: a question that could not be shown (0) ends the save as No does, so that
+// the loop always ends.
 bool AskRetry() {
-    return ShowFormMessage(IDS_WRITE_ERROR, MB_YESNO) != IDNO;
+    return ShowFormMessage(IDS_WRITE_ERROR, MB_YESNO) == IDYES;
 }
 
 } // namespace
@@ -58,10 +72,12 @@ void CQXViewForm::SaveData() {
     if (m_pAccounts && m_bAccountsActive && m_ppAccountCtrls && m_nAccountCtrls >= 2)
         SaveAccount();
 
-    // 5-6.
+    // Sections, then the tree section. A section registered twice is saved twice; the second
+    // save compares against what the first committed.
     if (m_pStore) {
+        CQXSaveBases bases;
         for (SECTIONBINDING* pSection = m_pSections; pSection; pSection = pSection->pNext)
-            SaveSection(*pSection);
+            SaveSection(*pSection, bases);
         if (!m_strTreeSection.IsEmpty() && m_pTreeCtrl)
             SaveTreeSection();
     }
@@ -106,14 +122,17 @@ void CQXViewForm::SaveAccount() {
     std::memset(pRecord.get(), 0, sizeof *pRecord);
 }
 
-void CQXViewForm::SaveSection(SECTIONBINDING& section) {
-    // 1-2.
+void CQXViewForm::SaveSection(SECTIONBINDING& section, CQXSaveBases& bases) {
+    // A section without bound items is neither locked nor written.
     if (BoundItemCount(section, HasRights(m_pRightsCombo, section)) == 0)
         return;
     const CString strPath = SectionPath(section.strName);
     bool bLocked = false;
+    // Set when the user chose to write over another party's change: the next attempt compares
+    // against what is stored by then, so that it can succeed.
+    bool bRefreshBases = false;
 
-    // 3-9. Each pass is one attempt; the user decides whether a failed one is repeated.
+    // Each pass is one attempt; the user decides whether a failed one is repeated.
     for (;;) {
         if (!bLocked) {
             if (m_pStore->LockComponent(strPath, COMP_LOCK_READ, 0xFFFFFFFF) != 0) {
@@ -123,26 +142,45 @@ void CQXViewForm::SaveSection(SECTIONBINDING& section) {
             }
             bLocked = true;
         }
-        const int32_t nWriteError = WriteSectionItems(section, strPath);
+        if (bRefreshBases)
+            RefreshSaveBases(section, strPath, bases);
+        bRefreshBases = false;
+
+        const int32_t nWriteError = WriteSectionItems(section, strPath, bases);
         if (nWriteError == 0) {
-            if (m_pStore->UnlockComponent(strPath) == 0)
+            const int32_t nUnlock = m_pStore->UnlockComponent(strPath);
+            if (nUnlock == 0) {
+                bases.CommitAttempt();
                 return;
-            // The store releases the lock even when its commit fails: a retry locks again.
+            }
+            // The store releases the lock even when its commit fails, and writes nothing: a
+            // retry locks again and writes everything again.
+            bases.DropAttempt();
             bLocked = false;
-            if (AskRetry())
-                continue;
-            return;
-        }
-        if (AskRetry())
+            if (!AskRetry())
+                return;
+            bRefreshBases = nUnlock == COMP_E_CONFLICT;
             continue;
-        m_pStore->UnlockComponent(strPath);
+        }
+        if (AskRetry()) {
+            // Still locked: the attempt's writes stay pending and are repeated.
+            bases.DropAttempt();
+            bRefreshBases = nWriteError == COMP_E_CONFLICT;
+            continue;
+        }
+        // Given up: what the attempt wrote before its failure is committed with the unlock.
+        if (m_pStore->UnlockComponent(strPath) == 0)
+            bases.CommitAttempt();
+        else
+            bases.DropAttempt();
         return;
     }
 }
 
-int32_t CQXViewForm::WriteSectionItems(SECTIONBINDING& section, LPCSTR pszPath) {
+int32_t CQXViewForm::WriteSectionItems(SECTIONBINDING& section, LPCSTR pszPath,
+                                       CQXSaveBases& bases) {
     int32_t nWriteError = 0;
-    // 4. After the first failing write the callbacks of later items still run.
+    // Numbers. After the first failing write the callbacks of later items still run.
     for (UINT i = 0; section.pItems && i < section.nItems; ++i) {
         const DWORDBINDING& item = section.pItems[i];
         if (!item.bSave || (item.pfnFilter && !item.pfnFilter(TRUE)))
@@ -152,11 +190,22 @@ int32_t CQXViewForm::WriteSectionItems(SECTIONBINDING& section, LPCSTR pszPath) 
         const DWORD* pdwValue = CurrentValue(item);
         if (!pdwValue || nWriteError != 0)
             continue;
-        nWriteError = g_compMan.ChkUpdateItem(pszPath, item.pszName, COMP_TYPE_NUMBER, pdwValue,
-                                              sizeof(DWORD), item.pdwStored, sizeof(DWORD));
+        QXSAVEDVALUE newValue{*pdwValue, ""};
+        QXSAVEDVALUE oldValue{*item.pdwStored, ""};
+        if (const QXSAVEDVALUE* pBase = bases.Base(pszPath, item.pszName)) {
+            // What the user left as loaded keeps the base's value.
+            if (newValue.dwNumber == *item.pdwStored)
+                newValue = *pBase;
+            oldValue = *pBase;
+        }
+        nWriteError =
+            g_compMan.ChkUpdateItem(pszPath, item.pszName, COMP_TYPE_NUMBER, &newValue.dwNumber,
+                                    sizeof(DWORD), &oldValue.dwNumber, sizeof(DWORD));
+        if (nWriteError == 0)
+            bases.Wrote(pszPath, item.pszName, newValue);
     }
 
-    // 5.
+    // Texts.
     for (UINT i = 0; section.pTexts && i < section.nTexts; ++i) {
         const STRINGBINDING& item = section.pTexts[i];
         if (!item.bSave || (item.pfnFilter && !item.pfnFilter(TRUE)))
@@ -172,29 +221,44 @@ int32_t CQXViewForm::WriteSectionItems(SECTIONBINDING& section, LPCSTR pszPath) 
             strNew = CheckedPathText(item, strNew);
         if (nWriteError != 0)
             continue;
-        const CString& strOld = *item.pstrStored;
+        QXSAVEDVALUE newValue{0, strNew};
+        QXSAVEDVALUE oldValue{0, *item.pstrStored};
+        if (const QXSAVEDVALUE* pBase = bases.Base(pszPath, item.pszName)) {
+            if (newValue.strText == *item.pstrStored)
+                newValue = *pBase;
+            oldValue = *pBase;
+        }
         nWriteError = g_compMan.ChkUpdateItem(
-            pszPath, item.pszName, COMP_TYPE_TEXT, static_cast<LPCSTR>(strNew),
-            static_cast<uint32_t>(strNew.GetLength() + 1), static_cast<LPCSTR>(strOld),
-            static_cast<uint32_t>(strOld.GetLength() + 1));
+            pszPath, item.pszName, COMP_TYPE_TEXT, static_cast<LPCSTR>(newValue.strText),
+            static_cast<uint32_t>(newValue.strText.GetLength() + 1),
+            static_cast<LPCSTR>(oldValue.strText),
+            static_cast<uint32_t>(oldValue.strText.GetLength() + 1));
+        if (nWriteError == 0)
+            bases.Wrote(pszPath, item.pszName, newValue);
     }
 
-    // 6. Only the two known bits change.
+    // Rights: only the two known bits change.
     if (HasRights(m_pRightsCombo, section) && nWriteError == 0) {
-        DWORD dwRights = *section.pdwRights & ~(QX_RIGHTS_NOTREADABLE | QX_RIGHTS_READONLY);
         const int nSel = m_pRightsCombo->GetCurSel();
-        if (nSel == 1)
-            dwRights |= QX_RIGHTS_READONLY;
-        else if (nSel == 2)
-            dwRights |= QX_RIGHTS_NOTREADABLE;
-        nWriteError =
-            m_pStore->ChkUpdateItem(pszPath, section.strRightsName, COMP_TYPE_NUMBER, &dwRights,
-                                    sizeof dwRights, section.pdwRights, sizeof(DWORD));
+        const DWORD dwLoaded = *section.pdwRights;
+        QXSAVEDVALUE newValue{WithRightsSelection(dwLoaded, nSel), ""};
+        QXSAVEDVALUE oldValue{dwLoaded, ""};
+        if (const QXSAVEDVALUE* pBase = bases.Base(pszPath, section.strRightsName)) {
+            newValue.dwNumber = newValue.dwNumber == dwLoaded
+                                    ? pBase->dwNumber
+                                    : WithRightsSelection(pBase->dwNumber, nSel);
+            oldValue = *pBase;
+        }
+        nWriteError = m_pStore->ChkUpdateItem(pszPath, section.strRightsName, COMP_TYPE_NUMBER,
+                                              &newValue.dwNumber, sizeof(DWORD), &oldValue.dwNumber,
+                                              sizeof(DWORD));
+        if (nWriteError == 0)
+            bases.Wrote(pszPath, section.strRightsName, newValue);
     }
 
-    // 7.
+    // The list control's removals and additions.
     if (section.pListCtrl && section.pListNames && nWriteError == 0)
-        nWriteError = WriteListChanges(section, pszPath);
+        nWriteError = WriteListChanges(section, pszPath, bases);
     return nWriteError;
 }
 
@@ -215,31 +279,45 @@ CString CQXViewForm::CheckedPathText(const STRINGBINDING& item, const CString& s
     return strNew;
 }
 
-int32_t CQXViewForm::WriteListChanges(SECTIONBINDING& section, LPCSTR pszPath) {
+int32_t CQXViewForm::WriteListChanges(SECTIONBINDING& section, LPCSTR pszPath,
+                                      CQXSaveBases& bases) {
     CListCtrl& list = *section.pListCtrl;
-    // Removals: names loaded that the list no longer shows (compared without regard to case).
-    // The first failure is the step's result; later removals are still tried.
+    // Removals: names loaded that the list no longer shows (compared without regard to case),
+    // unless this save already removed them. The first failure is the step's result; later
+    // removals are still tried.
     int32_t nStatus = 0;
     for (NAMENODE* pNode = section.pListNames->pHead; pNode; pNode = pNode->pNext) {
         LVFINDINFOA find{};
         find.flags = LVFI_STRING;
         find.psz = pNode->strText;
-        if (list.FindItem(&find, -1) >= 0)
+        if (list.FindItem(&find, -1) >= 0 || bases.WasDeleted(pszPath, pNode->strText))
             continue;
-        const int32_t nDeleted =
+        int32_t nDeleted =
             m_pStore->DeleteItem(pszPath, pNode->strText, COMP_TYPE_NUMBER, &kZero, sizeof kZero);
+        // Another party removed it too: the store holds what the user wants, and a retry
+        // could never succeed.
+        if (nDeleted == COMP_E_NOTFOUND)
+            nDeleted = 0;
+        if (nDeleted == 0)
+            bases.Deleted(pszPath, pNode->strText);
         if (nStatus == 0)
             nStatus = nDeleted;
     }
-    // Additions: texts the list shows that no loaded name spells exactly.
+    // Additions: texts the list shows that no loaded name spells exactly, unless this save
+    // already created them.
     for (int i = 0; nStatus == 0 && i < list.GetItemCount(); ++i) {
         const CString strText = list.GetItemText(i, 0);
         const NAMENODE* pNode = section.pListNames->pHead;
         while (pNode && pNode->strText != strText)
             pNode = pNode->pNext;
-        if (!pNode)
-            nStatus =
-                m_pStore->CreateItem(pszPath, strText, COMP_TYPE_NUMBER, &kZero, sizeof kZero);
+        if (pNode || bases.WasCreated(pszPath, strText))
+            continue;
+        nStatus = m_pStore->CreateItem(pszPath, strText, COMP_TYPE_NUMBER, &kZero, sizeof kZero);
+        // Likewise a name another party added too.
+        if (nStatus == COMP_E_EXISTS)
+            nStatus = 0;
+        if (nStatus == 0)
+            bases.Created(pszPath, strText);
     }
     return nStatus;
 }
@@ -262,13 +340,11 @@ void CQXViewForm::SaveTreeSection() {
                 m_pStore->ReadItem(strPath, szName, COMP_TYPE_NUMBER, &dwOld, &cbValue, nullptr, 0);
             if (nStatus != 0)
                 break;
-            char szDisplay[1024] = {};
-            if (m_pStore->GetDisplayName(strPath + "\\" + szName, szDisplay, sizeof szDisplay) !=
-                0) {
+            char szDisplay[1024];
+            if (!TreeDisplayName(strPath, szName, szDisplay)) {
                 // No tree item belongs to this item: it keeps its stored value.
                 ShowFormMessage(IDS_READ_ERROR, MB_OK);
             } else {
-                szDisplay[sizeof szDisplay - 1] = '\0';
                 HTREEITEM hItem = m_pTreeCtrl->GetChildItem(TVI_ROOT);
                 while (hItem && m_pTreeCtrl->GetItemText(hItem) != szDisplay)
                     hItem = m_pTreeCtrl->GetNextSiblingItem(hItem);

@@ -1,4 +1,5 @@
 // PNG output of a framebuffer area.
+#include <qx/diagnostics.h>
 #include <qx/surface.h>
 #include <windows.h>
 
@@ -49,7 +50,7 @@ std::string writeRows(FILE* file, const qx::Surface& s, const RECT& r) {
 }
 
 BOOL fail(const char* path, const std::string& why) {
-    std::fprintf(stderr, "qxWritePng: %s: %s\n", path ? path : "(no path)", why.c_str());
+    qxLog(QXLOG_ERROR, "png", "%s: %s", path ? path : "(no path)", why.c_str());
     return FALSE;
 }
 

@@ -1,6 +1,8 @@
 // Font lookup through fontconfig and glyph rendering through FreeType.
 #include "fontcache.h"
 
+#include <qx/diagnostics.h>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -37,7 +39,7 @@ struct Library {
     // configuration without the system's rule files (whose parser leaks on this system).
     Library() {
         if (FT_Init_FreeType(&ft) != 0) {
-            std::fprintf(stderr, "qxwin: FreeType could not be initialised; text is not drawn\n");
+            qxLog(QXLOG_ERROR, "fonts", "FreeType could not be initialised; text is not drawn");
             ft = nullptr;
         }
         config = FcConfigCreate();
@@ -60,7 +62,7 @@ struct Library {
                 any = true;
         fcReady = config && any;
         if (!fcReady)
-            std::fprintf(stderr, "qxwin: fontconfig found no font folder\n");
+            qxLog(QXLOG_WARNING, "fonts", "fontconfig found no font folder");
     }
 };
 
@@ -145,7 +147,7 @@ std::pair<std::string, int> findFile(Library& lib, const std::string& family, bo
             result = match("Liberation Sans");
     }
     if (result.first.empty())
-        std::fprintf(stderr, "qxwin: no font file for \"%s\"; text is not drawn\n", family.c_str());
+        qxLog(QXLOG_WARNING, "fonts", "no font file for \"%s\"; text is not drawn", family.c_str());
     lib.files[key] = result;
     return result;
 }

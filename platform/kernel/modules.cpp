@@ -1,4 +1,5 @@
 // Libraries and modules over the dynamic loader; a module handle is its image's base address.
+#include <qx/diagnostics.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -131,7 +132,7 @@ HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
     if (!base) {
         if (handle)
             dlclose(handle);
-        std::fprintf(stderr, "LoadLibraryA: %s\n", firstError.c_str());
+        qxLog(QXLOG_WARNING, "modules", "LoadLibraryA: %s", firstError.c_str());
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
@@ -162,7 +163,7 @@ BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
     // Unloading runs the library's destructors, which may call back in here: no lock held.
     if (handle && dlclose(handle) != 0) {
         const char* err = dlerror();
-        std::fprintf(stderr, "FreeLibrary: %s\n", err ? err : "unload failed");
+        qxLog(QXLOG_WARNING, "modules", "FreeLibrary: %s", err ? err : "unload failed");
     }
     return TRUE;
 }

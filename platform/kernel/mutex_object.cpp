@@ -16,6 +16,8 @@
 // mutex around every use would otherwise pay for the whole file setup each time.
 #include "mutex_object.h"
 
+#include <qx/diagnostics.h>
+
 #include <sodium.h>
 
 #include <algorithm>
@@ -112,14 +114,15 @@ bool mutexFolder(std::string* folder, bool recheck) {
     if (!recheck && *folder == tables().checkedFolder)
         return true;
     if (mkdir(folder->c_str(), 0700) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "CreateMutexA: cannot create %s: %s\n", folder->c_str(),
-                     std::strerror(errno));
+        qxLog(QXLOG_ERROR, "mutex", "CreateMutexA: cannot create %s: %s", folder->c_str(),
+              std::strerror(errno));
         return false;
     }
     struct stat st;
     if (lstat(folder->c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
         (perUser && st.st_uid != geteuid())) {
-        std::fprintf(stderr, "CreateMutexA: %s is not a folder of this user\n", folder->c_str());
+        qxLog(QXLOG_ERROR, "mutex", "CreateMutexA: %s is not a folder of this user",
+              folder->c_str());
         return false;
     }
     tables().checkedFolder = *folder;

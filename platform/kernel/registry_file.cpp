@@ -3,6 +3,10 @@
 
 #include "registry_format.h"
 
+#include "atomic_file.h"
+
+#include <qx/diagnostics.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -24,7 +28,7 @@ namespace {
 
 // A file larger than this is not a registry anyone wrote by hand or through this API.
 constexpr off_t kMaxFileBytes = 512LL * 1024 * 1024;
-constexpr const char* kTag = "qx registry";
+constexpr const char* kLogPart = "registry";
 
 std::string homeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home)
@@ -59,23 +63,8 @@ LSTATUS errnoStatus(int err) {
 
 LSTATUS ioFailure(const char* what, const std::string& path) {
     int err = errno;
-    std::fprintf(stderr, "%s: cannot %s %s: %s\n", kTag, what, path.c_str(), std::strerror(err));
+    qxLog(QXLOG_ERROR, kLogPart, "cannot %s %s: %s", what, path.c_str(), std::strerror(err));
     return errnoStatus(err);
-}
-
-bool writeAll(int fd, const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // Holds an exclusive flock on a file for the lifetime of the object.
@@ -108,10 +97,9 @@ RegFileForm newFileForm() {
         return kEditorForm;
     if (strcasecmp(encoding, "utf-8") == 0)
         return kUtf8Form;
-    std::fprintf(stderr,
-                 "%s: QX_REGISTRY_ENCODING=%s is neither utf-16 nor utf-8; new files are "
-                 "written as UTF-16\n",
-                 kTag, encoding);
+    qxLog(QXLOG_WARNING, kLogPart,
+          "QX_REGISTRY_ENCODING=%s is neither utf-16 nor utf-8; new files are written as UTF-16",
+          encoding);
     return kEditorForm;
 }
 
@@ -219,10 +207,10 @@ LSTATUS RegistryFile::load(const Signature& sig) {
     if (error) {
         m_state = ERROR_BADDB;
         if (!m_hasReported || !(m_reported == sig)) {
-            std::fprintf(stderr,
-                         "%s: %s:%zu: %s; the file is left as it is and the registry cannot be "
-                         "used until it is repaired\n",
-                         kTag, m_path.c_str(), error->line, error->message.c_str());
+            qxLog(QXLOG_ERROR, kLogPart,
+                  "%s:%zu: %s; the file is left as it is and the registry cannot be used until "
+                  "it is repaired",
+                  m_path.c_str(), error->line, error->message.c_str());
             m_reported = sig;
             m_hasReported = true;
         }
@@ -236,40 +224,20 @@ LSTATUS RegistryFile::load(const Signature& sig) {
 }
 
 LSTATUS RegistryFile::save() {
-    // Writing through a symbolic link replaces the file it points to, not the link.
-    std::string target = m_path;
-    if (char* real = realpath(m_path.c_str(), nullptr)) {
-        target = real;
-        std::free(real);
-    }
-    mode_t mode = 0600;
-    struct stat st;
-    if (stat(target.c_str(), &st) == 0)
-        mode = st.st_mode & 07777;
-
     // Nothing is written when some text cannot be represented in the file.
     std::string text;
     if (auto error = formatRegistry(m_tree, m_form, &text)) {
-        std::fprintf(stderr, "%s: cannot write %s: %s; the file is left as it is\n", kTag,
-                     target.c_str(), error->c_str());
+        qxLog(QXLOG_ERROR, kLogPart, "cannot write %s: %s; the file is left as it is",
+              m_path.c_str(), error->c_str());
         return ERROR_NO_UNICODE_TRANSLATION;
     }
-    std::string tmp = target + ".XXXXXX";
-    int fd = mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return ioFailure("create a temporary file for", target);
-    bool ok = fchmod(fd, mode) == 0 && writeAll(fd, text) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    if (!ok || rename(tmp.c_str(), target.c_str()) != 0) {
-        LSTATUS rc = ioFailure("write", target);
-        unlink(tmp.c_str());
-        return rc;
+    // A new registry file is the user's own; one that exists keeps its mode, and a symbolic
+    // link keeps pointing at the file it names.
+    if (int err = qx::base::WriteFileAtomically(m_path, text, 0600); err != 0) {
+        errno = err;
+        return ioFailure("write", m_path);
     }
-    // The rename is durable only once the folder itself is on disk.
-    if (int dir = open(parentOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
+    struct stat st;
     // Adopt the saved file as the loaded version, so the next call need not read it back.
     if (stat(m_path.c_str(), &st) == 0) {
         m_sig = signatureOf(st);

@@ -179,11 +179,14 @@ public:
                                   uint32_t cbOld);
     // Creates an item with a value. 0; COMP_E_EXISTS an item of that exact name exists (an item
     // whose name differs only in case takes the new spelling and keeps its value: 0); other
-    // codes as ChkUpdateItem.
+    // codes as ChkUpdateItem. Under a lock, creating again what this party's last write of the
+    // item created there, with the same name and value, answers 0 as the first time did.
     virtual int32_t CreateItem(const char* pszPath, const char* pszItem, uint32_t dwType,
                                const void* pData, uint32_t cbData);
     // Deletes an item; the value arguments are accepted for the shape of the call and not
-    // compared. 0; COMP_E_NOTFOUND; other codes as ChkUpdateItem.
+    // compared. 0; COMP_E_NOTFOUND; other codes as ChkUpdateItem. Under a lock, deleting again
+    // what this party already deleted there answers 0 as the first time did, so that a section
+    // saved again after a failed attempt can succeed.
     virtual int32_t DeleteItem(const char* pszPath, const char* pszItem, uint32_t dwType,
                                const void* pData, uint32_t cbData);
     // Next item name of an enumeration begun by FindFirstItem. *pcbName: in the buffer's size,

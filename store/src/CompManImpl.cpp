@@ -178,14 +178,20 @@ int32_t CQxCompMan::Impl::Visible(const std::string& strCompKey, const std::stri
     return m_pDb->GetItem(strCompKey, strItemKey, out);
 }
 
+const PendingWrite* CQxCompMan::Impl::PendingOf(const std::string& strCompKey,
+                                                const std::string& strItemKey) const {
+    auto it = m_pending.find({strCompKey, strItemKey});
+    return it == m_pending.end() ? nullptr : &it->second;
+}
+
 bool CQxCompMan::Impl::StartedFrom(const std::string& strCompKey, const std::string& strItemKey,
                                    const ItemValue& expected) const {
     // A section saved again after a failed attempt inside the same lock names the value it
     // loaded, not the one its first attempt already wrote; both are this party's own view.
-    auto it = m_pending.find({strCompKey, strItemKey});
-    if (it == m_pending.end())
+    const PendingWrite* pWrite = PendingOf(strCompKey, strItemKey);
+    if (!pWrite)
         return false;
-    ItemValue seen = it->second.bSeenExists ? it->second.seen : ItemValue{};
+    ItemValue seen = pWrite->bSeenExists ? pWrite->seen : ItemValue{};
     seen.dwType = expected.dwType;
     return seen == expected;
 }
@@ -364,14 +370,20 @@ int32_t CQxCompMan::Impl::Write(WriteKind kind, const char* pszPath, const char*
         if (bExists)
             after.strName = current.strName;
     } else if (kind == WriteKind::Create) {
-        if (bExists && current.strName == wanted.strName) {
+        // Inside its lock a party that repeats a creation of its own, as a section saved again
+        // after a failed attempt does, is answered as the first time.
+        const PendingWrite* pWrite = bImmediate ? nullptr : PendingOf(path.strKey, strItemKey);
+        const bool bOwnCreation = pWrite && pWrite->bCreated && pWrite->created == wanted &&
+                                  pWrite->created.strName == wanted.strName;
+        if (bExists && current.strName == wanted.strName && !bOwnCreation) {
             nResult = COMP_E_EXISTS;
         } else if (bExists) {
             after = current;
             after.strName = wanted.strName;
         }
     } else {
-        if (!bExists)
+        // Likewise a deletion of what this party already deleted inside its lock.
+        if (!bExists && (bImmediate || !PendingOf(path.strKey, strItemKey)))
             nResult = COMP_E_NOTFOUND;
         bAfter = false;
     }
@@ -404,6 +416,8 @@ int32_t CQxCompMan::Impl::Write(WriteKind kind, const char* pszPath, const char*
         }
         it->second.bExists = bAfter;
         it->second.value = bAfter ? after : current;
+        it->second.bCreated = kind == WriteKind::Create;
+        it->second.created = wanted;
     }
     if (nResult != 0) {
         std::string strText = "write " + Describe(pszPath, pszItem);

@@ -27,6 +27,9 @@ struct PendingWrite {
     ItemValue seen;
     bool bExists = false; // the state the commit will leave
     ItemValue value;
+    // The last write was a creation, asked for with this name and value.
+    bool bCreated = false;
+    ItemValue created;
 };
 
 // A lock this party holds on one component.
@@ -83,6 +86,9 @@ public:
     // open transaction.
     bool StartedFrom(const std::string& strCompKey, const std::string& strItemKey,
                      const qxstore::ItemValue& expected) const;
+    // The pending write of this item in the open transaction, or null.
+    const qxstore::PendingWrite* PendingOf(const std::string& strCompKey,
+                                           const std::string& strItemKey) const;
 
     enum class WriteKind { Update, Create, Delete };
     // One write of ChkUpdateItem, CreateItem or DeleteItem; pOld null: no comparison.

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdlib.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,6 +89,19 @@ TEST_F(AppTest, ConcurrentWritersLoseNoEntry) {
             EXPECT_STREQ(m_app.GetProfileStringA("Settings", (name + std::to_string(i)).c_str()),
                          "1")
                 << name << i;
+}
+
+// A save replaces the file whole and leaves it with the permissions its owner gave it.
+TEST_F(AppTest, ProfileSaveKeepsTheFilesMode) {
+    ASSERT_TRUE(m_app.WriteProfileStringA("Settings", "Control", "1,"));
+    struct stat st {};
+    ASSERT_EQ(stat(m_path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u); // a new profile is the user's own
+    ASSERT_EQ(chmod(m_path.c_str(), 0640), 0);
+    ASSERT_TRUE(m_app.WriteProfileStringA("Settings", "Control", "2,"));
+    ASSERT_EQ(stat(m_path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(FileText(), "[Settings]\nControl=2,\n");
 }
 
 TEST_F(AppTest, ProfileRefusesWhatItCannotStore) {

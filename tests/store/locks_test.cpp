@@ -89,6 +89,40 @@ TEST_P(LockTest, AWriteRepeatedInsideItsLockMayNameTheValueItStartedFrom) {
     EXPECT_EQ(a->ChkUpdateItem(kMail, "Enabled", 1, &dwNew, 4, &dwLoaded, 4), COMP_E_CONFLICT);
 }
 
+TEST_P(LockTest, ADeletionOrCreationRepeatedInsideItsLockIsAnsweredAsTheFirstTime) {
+    // A list saved again after a failed attempt deletes and creates again what its first
+    // attempt already deleted and created inside the same lock.
+    auto a = Party();
+    ASSERT_EQ(SetNumber(*a, kMail, "a", 0), 0);
+    ASSERT_EQ(SetNumber(*a, kMail, "b", 0), 0);
+    const uint32_t dwZero = 0, dwOne = 1;
+    ASSERT_EQ(a->LockComponent(kMail, COMP_LOCK_READ, 0xFFFFFFFF), 0);
+    for (int nAttempt = 0; nAttempt < 2; ++nAttempt) {
+        SCOPED_TRACE("attempt " + std::to_string(nAttempt + 1));
+        EXPECT_EQ(a->DeleteItem(kMail, "a", 1, &dwZero, 4), 0);
+        EXPECT_EQ(a->CreateItem(kMail, "c", 1, &dwZero, 4), 0);
+    }
+    // What is not this party's own repetition keeps its answer.
+    EXPECT_EQ(a->CreateItem(kMail, "c", 1, &dwOne, 4), COMP_E_EXISTS) << "another value";
+    EXPECT_EQ(a->CreateItem(kMail, "b", 1, &dwZero, 4), COMP_E_EXISTS) << "not created here";
+    EXPECT_EQ(a->DeleteItem(kMail, "never", 1, &dwZero, 4), COMP_E_NOTFOUND);
+    ASSERT_EQ(a->UnlockComponent(kMail), 0);
+    auto b = Party();
+    EXPECT_EQ(GetNumber(*b, kMail, "a"), -1);
+    EXPECT_EQ(GetNumber(*b, kMail, "b"), 0);
+    EXPECT_EQ(GetNumber(*b, kMail, "c"), 0);
+    // Outside a lock the stored state alone counts.
+    EXPECT_EQ(a->DeleteItem(kMail, "a", 1, &dwZero, 4), COMP_E_NOTFOUND);
+    EXPECT_EQ(a->CreateItem(kMail, "c", 1, &dwZero, 4), COMP_E_EXISTS);
+    // A creation after this party's deletion of the same name, and its repetition.
+    ASSERT_EQ(a->LockComponent(kMail, COMP_LOCK_READ, 0xFFFFFFFF), 0);
+    EXPECT_EQ(a->DeleteItem(kMail, "b", 1, &dwZero, 4), 0);
+    EXPECT_EQ(a->CreateItem(kMail, "b", 1, &dwOne, 4), 0);
+    EXPECT_EQ(a->CreateItem(kMail, "b", 1, &dwOne, 4), 0);
+    ASSERT_EQ(a->UnlockComponent(kMail), 0);
+    EXPECT_EQ(GetNumber(*b, kMail, "b"), 1);
+}
+
 TEST_P(LockTest, DisplayNamesAndAccountsWrittenUnderALockCommitWithIt) {
     auto a = Party();
     auto b = Party();

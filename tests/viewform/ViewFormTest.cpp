@@ -82,48 +82,54 @@ bool CFailingStore::Fails(StoreOp op, int32_t& nCode) {
 
 int32_t CFailingStore::LockComponent(const char* pszPath, uint32_t dwMode, uint32_t dwWait) {
     m_lockedPaths.push_back(pszPath ? pszPath : "");
-    QX_FAIL_OR(StoreOp::Lock, CQxCompMan::LockComponent(pszPath, dwMode, dwWait));
+    QX_FAIL_OR(StoreOp::Lock, m_real.LockComponent(pszPath, dwMode, dwWait));
 }
 int32_t CFailingStore::UnlockComponent(const char* pszPath) {
     // As the store does, a failing unlock still releases the lock.
     int32_t nCode = 0;
     const bool bFails = Fails(StoreOp::Unlock, nCode);
-    const int32_t nResult = CQxCompMan::UnlockComponent(pszPath);
+    const int32_t nResult = m_real.UnlockComponent(pszPath);
     return bFails ? nCode : nResult;
 }
 int32_t CFailingStore::CheckPath(const char* pszCheckPath) {
-    QX_FAIL_OR(StoreOp::CheckPath, CQxCompMan::CheckPath(pszCheckPath));
+    QX_FAIL_OR(StoreOp::CheckPath, m_real.CheckPath(pszCheckPath));
 }
 int32_t CFailingStore::GetDisplayName(const char* pszItemPath, char* pszBuffer, uint32_t cbBuffer) {
-    QX_FAIL_OR(StoreOp::DisplayName, CQxCompMan::GetDisplayName(pszItemPath, pszBuffer, cbBuffer));
+    QX_FAIL_OR(StoreOp::DisplayName, m_real.GetDisplayName(pszItemPath, pszBuffer, cbBuffer));
 }
 int32_t CFailingStore::OpenAccounts(const char* pszPath, CQxAccounts** ppAccounts) {
-    QX_FAIL_OR(StoreOp::OpenAccounts, CQxCompMan::OpenAccounts(pszPath, ppAccounts));
+    QX_FAIL_OR(StoreOp::OpenAccounts, m_real.OpenAccounts(pszPath, ppAccounts));
+}
+int32_t CFailingStore::CloseAccounts(const char* pszPath, CQxAccounts** ppAccounts) {
+    return m_real.CloseAccounts(pszPath, ppAccounts);
 }
 int32_t CFailingStore::ChkUpdateItem(const char* pszPath, const char* pszItem, uint32_t dwType,
                                      const void* pNew, uint32_t cbNew, const void* pOld,
                                      uint32_t cbOld) {
     QX_FAIL_OR(StoreOp::ChkUpdate,
-               CQxCompMan::ChkUpdateItem(pszPath, pszItem, dwType, pNew, cbNew, pOld, cbOld));
+               m_real.ChkUpdateItem(pszPath, pszItem, dwType, pNew, cbNew, pOld, cbOld));
 }
 int32_t CFailingStore::CreateItem(const char* pszPath, const char* pszItem, uint32_t dwType,
                                   const void* pData, uint32_t cbData) {
-    QX_FAIL_OR(StoreOp::Create, CQxCompMan::CreateItem(pszPath, pszItem, dwType, pData, cbData));
+    QX_FAIL_OR(StoreOp::Create, m_real.CreateItem(pszPath, pszItem, dwType, pData, cbData));
 }
 int32_t CFailingStore::DeleteItem(const char* pszPath, const char* pszItem, uint32_t dwType,
                                   const void* pData, uint32_t cbData) {
-    QX_FAIL_OR(StoreOp::Delete, CQxCompMan::DeleteItem(pszPath, pszItem, dwType, pData, cbData));
+    QX_FAIL_OR(StoreOp::Delete, m_real.DeleteItem(pszPath, pszItem, dwType, pData, cbData));
 }
+// The enumeration was begun on the wrapper's own connection.
 int32_t CFailingStore::FindNextItem(QXFINDHANDLE* phFind, char* pszName, uint32_t* pcbName) {
     QX_FAIL_OR(StoreOp::FindNext, CQxCompMan::FindNextItem(phFind, pszName, pcbName));
 }
 int32_t CFailingStore::FindFirstSubEntry(const char* pszPath, QXFINDHANDLE* phContext,
                                          char* pszName, uint32_t cbName) {
-    QX_FAIL_OR(StoreOp::SubFirst,
-               CQxCompMan::FindFirstSubEntry(pszPath, phContext, pszName, cbName));
+    QX_FAIL_OR(StoreOp::SubFirst, m_real.FindFirstSubEntry(pszPath, phContext, pszName, cbName));
+}
+int32_t CFailingStore::FindCloseSubEntry(QXFINDHANDLE* phContext) {
+    return m_real.FindCloseSubEntry(phContext);
 }
 int32_t CFailingStore::FindNextSubEntry(QXFINDHANDLE* phContext, char* pszName, uint32_t cbName) {
-    QX_FAIL_OR(StoreOp::SubNext, CQxCompMan::FindNextSubEntry(phContext, pszName, cbName));
+    QX_FAIL_OR(StoreOp::SubNext, m_real.FindNextSubEntry(phContext, pszName, cbName));
 }
 
 // ---- CBoxAnswerer -----------------------------------------------------------------------------
@@ -184,7 +190,10 @@ void CBoxAnswerer::Check() {
     }
     m_seen.push_back(seen);
     m_hAnswered = hBox;
-    ::PostMessageA(hBox, WM_COMMAND, static_cast<WPARAM>(seen.nAnswer), 0);
+    if (seen.nAnswer == 0)
+        ::DestroyWindow(hBox);
+    else
+        ::PostMessageA(hBox, WM_COMMAND, static_cast<WPARAM>(seen.nAnswer), 0);
 }
 
 // ---- CTestPage --------------------------------------------------------------------------------
@@ -281,7 +290,7 @@ void ViewFormTest::SetUp() {
     });
     console.Script(HOSTREQ_SET_MODIFIED, [](const qxtest::HostCall&) { return 1; });
     m_strSection = "Form" + std::to_string(::getpid()) + "_" + std::to_string(++g_nSection);
-    m_pStore = std::make_unique<CFailingStore>(StoreFile().c_str());
+    m_pStore = std::make_unique<CFailingStore>(g_compMan, StoreFile().c_str());
     m_pOther = std::make_unique<CQxCompMan>(StoreFile().c_str());
     g_nAfterLoadCalls = 0;
 }

@@ -35,10 +35,15 @@ enum class StoreOp {
     SubNext
 };
 
-// The real store, with failures on demand and a count of the calls of each operation.
+// The real client the page writes its numbers and texts through, with failures on demand and
+// a count of the calls of each operation. Every operation the client lets a wrapper take over
+// goes on to the real client, so that the section's lock, its writes, creations and deletions
+// are one party's, as on a page that hands g_compMan to its form. The item enumeration, whose
+// first call cannot be taken over, and reads run on the wrapper's own connection to the same
+// store: they see what is committed.
 class CFailingStore : public CQxCompMan {
 public:
-    explicit CFailingStore(const char* pszFile) : CQxCompMan(pszFile) {}
+    CFailingStore(CQxCompMan& real, const char* pszFile) : CQxCompMan(pszFile), m_real(real) {}
     // After nSkip calls that run normally, the next nCount calls of op answer nCode and do
     // nothing (nCount -1: every call).
     void FailNext(StoreOp op, int32_t nCode, int nCount = 1, int nSkip = 0) {
@@ -55,6 +60,7 @@ public:
     int32_t CheckPath(const char* pszCheckPath) override;
     int32_t GetDisplayName(const char* pszItemPath, char* pszBuffer, uint32_t cbBuffer) override;
     int32_t OpenAccounts(const char* pszPath, CQxAccounts** ppAccounts) override;
+    int32_t CloseAccounts(const char* pszPath, CQxAccounts** ppAccounts) override;
     int32_t ChkUpdateItem(const char* pszPath, const char* pszItem, uint32_t dwType,
                           const void* pNew, uint32_t cbNew, const void* pOld,
                           uint32_t cbOld) override;
@@ -66,6 +72,7 @@ public:
     int32_t FindFirstSubEntry(const char* pszPath, QXFINDHANDLE* phContext, char* pszName,
                               uint32_t cbName) override;
     int32_t FindNextSubEntry(QXFINDHANDLE* phContext, char* pszName, uint32_t cbName) override;
+    int32_t FindCloseSubEntry(QXFINDHANDLE* phContext) override;
 
     std::vector<std::string> m_lockedPaths; // every path LockComponent was called with
 
@@ -77,6 +84,7 @@ private:
     };
     // Counts the call; true (and the code) when it is to fail.
     bool Fails(StoreOp op, int32_t& nCode);
+    CQxCompMan& m_real;
     std::map<StoreOp, Rule> m_rules;
     std::map<StoreOp, int> m_calls;
 };
@@ -95,6 +103,7 @@ class CBoxAnswerer {
 public:
     CBoxAnswerer();
     ~CBoxAnswerer();
+    // nId 0: the box fails instead (it is destroyed, so the message box answers 0).
     void Answer(int nId) { m_answers.push_back(nId); }
     // Runs fn while the next box is up, before it is answered.
     void WhileNextBox(std::function<void()> fn) { m_during = std::move(fn); }

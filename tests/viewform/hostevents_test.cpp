@@ -118,6 +118,44 @@ TEST_F(ViewFormTest, TargetChangeWithUnsavedChangesAsksFirst) {
     }
 }
 
+TEST_F(ViewFormTest, TargetChangeWithoutSavingCallsTheDiscardCallbackBeforeTheReload) {
+    static CTestPage* s_pPage;
+    for (int nAnswer : {IDYES, IDNO}) {
+        CTestPage& page = MakePage();
+        s_pPage = &page;
+        page.m_pfnDiscard = [] { s_pPage->m_log.push_back("discard"); };
+        page.LoadData();
+        page.SetModified(TRUE);
+        page.m_btnApply.EnableWindow(TRUE);
+        page.m_log.clear();
+        boxes.Clear();
+        boxes.Answer(nAnswer);
+        page.OnTargetChange();
+        const std::vector<std::string> expected =
+            nAnswer == IDYES ? std::vector<std::string>{"apply", "update(TRUE)", "load"}
+                             : std::vector<std::string>{"discard", "load"};
+        ASSERT_GE(page.m_log.size(), expected.size());
+        EXPECT_EQ(std::vector<std::string>(page.m_log.begin(),
+                                           page.m_log.begin() +
+                                               static_cast<std::ptrdiff_t>(expected.size())),
+                  expected);
+    }
+}
+
+TEST_F(ViewFormTest, AnApplyButtonAlwaysEnabledNeedsNoUnsavedChangesButAnEditablePage) {
+    CTestPage& page = MakePage();
+    page.m_bApplyAlwaysEnabled = TRUE;
+    page.LoadData();
+    CWnd* controls[] = {&page.m_btnApply};
+    page.EnableControls(controls, 1, TRUE);
+    EXPECT_TRUE(page.m_btnApply.IsWindowEnabled()) << "unmodified";
+    page.EnableControls(controls, 1, FALSE);
+    EXPECT_FALSE(page.m_btnApply.IsWindowEnabled());
+    page.m_bReadOnly = TRUE;
+    page.EnableControls(controls, 1, TRUE);
+    EXPECT_FALSE(page.m_btnApply.IsWindowEnabled());
+}
+
 TEST_F(ViewFormTest, EnableControlsFollowsReadOnlyRightsAndTheModifiedState) {
     CTestPage& page = MakePage();
     const UINT ids[] = {16, 17, 18};
@@ -181,6 +219,34 @@ TEST_F(ViewFormTest, InitialUpdateOffNtCollapsesTheAccountArea) {
     EXPECT_EQ(clientRect(page.m_staticSpan), CRect(420, 100, 600, 270));
     EXPECT_FALSE(page.m_bAccountsActive);
     EXPECT_EQ(m_pStore->Calls(StoreOp::OpenAccounts), 1) << "opened all the same";
+}
+
+TEST_F(ViewFormTest, HiddenAccountsCollapseTheAreaOnNtAndAreNeitherShownNorWritten) {
+    CTestPage& page = MakePage(QX_OPT_ACCOUNTS);
+    page.m_bHideAccounts = TRUE;
+    page.m_nAccountsHeight = 30;
+    page.m_ppAccountCtrls = new CWnd* [2] { &page.m_editAccount, &page.m_editPassword };
+    page.m_nAccountCtrls = 2;
+    page.m_ppMoveCtrls = new CWnd* [1] { &page.m_editBelow };
+    page.m_nMoveCtrls = 1;
+    page.m_dwAccountId = 51;
+    page.m_editAccount.SetWindowText("left from before");
+    page.InitialUpdate();
+    ASSERT_EQ(page.m_osvi.dwPlatformId, static_cast<DWORD>(VER_PLATFORM_WIN32_NT));
+    EXPECT_FALSE(page.m_bAccountsActive);
+    RECT rc{};
+    page.m_editBelow.GetWindowRect(&rc);
+    page.CWnd::ScreenToClient(&rc);
+    EXPECT_EQ(CRect(rc), CRect(10, 170, 200, 190));
+    CString strShown;
+    page.m_editAccount.GetWindowText(strShown);
+    EXPECT_STREQ(strShown, "") << "the account is not read";
+    page.m_editAccount.SetWindowText("DOM\\user");
+    page.m_editPassword.SetWindowText("typed");
+    page.SaveData();
+    ACCOUNTRECORD record{};
+    ASSERT_NE(page.m_pAccounts, nullptr);
+    EXPECT_NE(page.m_pAccounts->ReadAccount(51, &record), 0) << "nothing was written";
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
+#include <functional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -356,6 +358,98 @@ TEST_F(ViewFormTest, TreeSectionShowsDisplayNamesOrTheRawNames) {
     page.LoadData();
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kReadError});
     EXPECT_TRUE(page.m_bReadError);
+}
+
+// What the account name box shows after a load: the empty text when the account cannot be
+// read, the domain only while domain accounts are shown.
+struct AccountShownCase {
+    const char* pszName;
+    bool bStored;
+    BOOL bDomainAccounts;
+    const char* pszShown;
+};
+
+TEST_F(ViewFormTest, AccountNameShowsTheDomainOnlyWithDomainAccountsAndEmptyWhenUnread) {
+    const AccountShownCase cases[] = {
+        {"NotStored", false, TRUE, ""},
+        {"Domain", true, TRUE, "DOM\\jdoe"},
+        {"UserOnly", true, FALSE, "jdoe"},
+    };
+    for (const AccountShownCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CTestPage& page = MakePage(QX_OPT_ACCOUNTS);
+        page.m_ppAccountCtrls = new CWnd* [2] { &page.m_editAccount, &page.m_editPassword };
+        page.m_nAccountCtrls = 2;
+        page.m_dwAccountId = c.bStored ? 41 : 42;
+        page.m_bDomainAccounts = c.bDomainAccounts;
+        page.m_editAccount.SetWindowText("left from before");
+        page.InitialUpdate();
+        ASSERT_NE(page.m_pAccounts, nullptr);
+        if (c.bStored) {
+            ACCOUNTRECORD record{};
+            std::strcpy(record.szUser, "jdoe");
+            std::strcpy(record.szDomain, "DOM");
+            std::strcpy(record.szPassword, "pw");
+            ASSERT_EQ(page.m_pAccounts->WriteAccount(41, &record), 0);
+            page.LoadData();
+        }
+        EXPECT_EQ(WindowText(page.m_editAccount), c.pszShown);
+        EXPECT_EQ(WindowText(page.m_editPassword), "********");
+    }
+}
+
+// The refresh timer's procedure: counts its calls and keeps what it was called with.
+struct TimerCalls {
+    static void CALLBACK Proc(HWND hWnd, UINT, UINT_PTR nId, DWORD) {
+        ++s_nCalls;
+        s_hWnd = hWnd;
+        s_nId = nId;
+    }
+    static int s_nCalls;
+    static HWND s_hWnd;
+    static UINT_PTR s_nId;
+};
+int TimerCalls::s_nCalls = 0;
+HWND TimerCalls::s_hWnd = nullptr;
+UINT_PTR TimerCalls::s_nId = 0;
+
+// Runs the thread's messages until done() holds or the time is up; done()'s last answer.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageA(&msg);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+TEST_F(ViewFormTest, ARefreshTimerRunsAfterEachLoadStopsForASaveAndKeepsReadErrorsSilent) {
+    CTestPage& page = MakePage();
+    DWORDBINDING item = NumberItem("Missing", 0);
+    page.AddSection(BoundSection(&item, 1, false, false));
+    page.m_pfnTimerProc = &TimerCalls::Proc;
+    page.m_nTimerId = 23;
+    page.m_nTimerElapse = 1;
+    TimerCalls::s_nCalls = 0;
+    page.LoadData();
+    EXPECT_TRUE(page.m_bReadError);
+    EXPECT_TRUE(boxes.Seen().empty()) << "a page with a refresh timer shows no read error";
+    ASSERT_TRUE(PumpUntil([] { return TimerCalls::s_nCalls > 0; }, std::chrono::seconds(5)));
+    EXPECT_EQ(TimerCalls::s_hWnd, page.GetSafeHwnd());
+    EXPECT_EQ(TimerCalls::s_nId, 23u);
+
+    // A save stops it; in hook mode no reload starts it again.
+    page.m_dwOptions = QX_OPT_HOOKMODE;
+    page.SaveData();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(5));
+    TimerCalls::s_nCalls = 0;
+    EXPECT_FALSE(PumpUntil([] { return TimerCalls::s_nCalls > 0; }, std::chrono::milliseconds(30)));
+    // With a refresh window the form is refreshed through it, and no timer starts.
+    page.m_hRefreshWnd = page.GetSafeHwnd();
+    page.LoadData();
+    EXPECT_FALSE(PumpUntil([] { return TimerCalls::s_nCalls > 0; }, std::chrono::milliseconds(30)));
 }
 
 TEST_F(ViewFormTest, HookModeLoadEndsInOnLoadSaveDoneBeforeTheDataExchange) {

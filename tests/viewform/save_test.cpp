@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace vftest {
 namespace {
@@ -22,6 +26,24 @@ std::vector<std::string> ItemNames(CQxCompMan& store, const std::string& strPath
         names.push_back(szName);
     store.FindCloseItem(&hFind);
     return names;
+}
+
+// Sets an item in another process, with the administrator's command; its exit code.
+int SetInOtherProcess(const std::string& strPath, const std::string& strItem,
+                      const std::string& strValue, bool bNumber) {
+    std::vector<std::string> args = {
+        QXTEST_QXSTORE, "--store", g_compMan.StoreFile(),          "set", strPath,
+        strItem,        strValue,  bNumber ? "--number" : "--text"};
+    std::vector<char*> argv;
+    for (std::string& str : args)
+        argv.push_back(str.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int nStatus = 0;
+    waitpid(pid, &nStatus, 0);
+    return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
 }
 
 class SaveTest : public ViewFormTest {
@@ -146,17 +168,7 @@ TEST_F(SaveTest, AFailedWriteStopsTheSectionAndYesWritesEverythingAgainWithoutLo
 }
 
 TEST_F(SaveTest, YesAfterAPartlyWrittenAttemptWritesTheSectionWhole) {
-    // The page writes through the module's store client, as a real page does, so the section's
-    // lock and its writes belong to one party.
-    SetNumber("One", 1);
-    SetNumber("Two", 2);
-    SetNumber("Three", 3);
-    SetText("Name", "old name");
-    SetText("Shown", "old shown");
-    m_pPage = std::make_unique<CTestPage>(&g_compMan, 0);
-    CTestPage& page = *m_pPage;
-    page.AddSection(ThreeNumbersTwoTexts(m_items, m_texts));
-    page.LoadData();
+    CTestPage& page = LoadedPage();
     ChangeAll(page);
     // The second item changed since the load; the first was already written in this lock.
     SetNumber("Two", 60);
@@ -166,6 +178,107 @@ TEST_F(SaveTest, YesAfterAPartlyWrittenAttemptWritesTheSectionWhole) {
     ASSERT_EQ(boxes.Texts(), std::vector<std::string>{kWriteError});
     EXPECT_EQ(Numbers(), (std::vector<int64_t>{10, 11, 12}));
     EXPECT_EQ(Text("Name"), "new name");
+}
+
+// After another process changed items this page also saves, the user's answer to the retry
+// question: Yes writes the user's changes over the other's and keeps the other's change where
+// the user changed nothing; No gives up as before, keeping what was written.
+struct ConflictCase {
+    const char* pszName;
+    int nAnswer;
+    std::vector<int64_t> numbers;
+    std::string strName, strShown;
+};
+
+TEST_F(SaveTest, YesAfterAConflictWritesTheUsersChangesOverTheOtherPartys) {
+    const ConflictCase cases[] = {
+        {"Yes", IDYES, {10, 11, 70}, "mine", "theirs"},
+        {"No", IDNO, {10, 60, 70}, "old name", "theirs"},
+    };
+    for (const ConflictCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        m_strSection = Section() + c.pszName;
+        CTestPage& page = LoadedPage();
+        // The user changes One, Two and Name; Three and Shown stay as loaded.
+        page.m_dwValue[0] = 10;
+        page.m_dwValue[1] = 11;
+        page.m_strValue[0] = "mine";
+        ASSERT_EQ(SetInOtherProcess(SectionPath(), "Two", "60", true), 0);
+        ASSERT_EQ(SetInOtherProcess(SectionPath(), "Three", "70", true), 0);
+        ASSERT_EQ(SetInOtherProcess(SectionPath(), "Shown", "theirs", false), 0);
+        boxes.Clear();
+        boxes.Answer(c.nAnswer);
+        page.SaveData();
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kWriteError}) << "asked once";
+        EXPECT_EQ(Numbers(), c.numbers);
+        EXPECT_EQ(Text("Name"), c.strName);
+        EXPECT_EQ(Text("Shown"), c.strShown);
+    }
+}
+
+TEST_F(SaveTest, YesAfterAConflictFoundByTheCommitWritesTheUsersChangeOverTheOther) {
+    CTestPage& page = MakePage();
+    SetNumber("One", 1);
+    SetNumber("Two", 2);
+    static CQxCompMan* s_pOther;
+    static std::string s_strPath;
+    static int s_nExchanges;
+    s_pOther = &Other();
+    s_strPath = SectionPath();
+    s_nExchanges = 0;
+    // While the first attempt runs, after One was written under the lock, another party
+    // commits a change of One: the unlock's commit finds it.
+    DWORDBINDING items[] = {NumberItem("One", 0), NumberItem("Two", 1)};
+    items[1].pfnExchange = [](BOOL bSave) {
+        const DWORD dwTheirs = 50;
+        if (bSave && ++s_nExchanges == 1)
+            s_pOther->ChkUpdateItem(s_strPath.c_str(), "One", COMP_TYPE_NUMBER, &dwTheirs, 4,
+                                    nullptr, 0);
+    };
+    page.AddSection(BoundSection(items, 2, false, false));
+    page.LoadData();
+    page.m_dwValue[0] = 10;
+    boxes.Answer(IDYES);
+    page.SaveData();
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kWriteError});
+    EXPECT_EQ(Numbers()[0], 10);
+    EXPECT_EQ(Numbers()[1], 2);
+}
+
+TEST_F(SaveTest, ASectionRegisteredTwiceIsSavedWithoutAFalseRetryQuestion) {
+    CTestPage& page = MakePage();
+    SetNumber("One", 1);
+    SetNumber("Two", 2);
+    SetNumber("Three", 3);
+    SetText("Name", "old name");
+    SetText("Shown", "old shown");
+    SetNumber("#rights", 0x100);
+    SetNumber("a", 0);
+    SECTIONBINDING section = ThreeNumbersTwoTexts(m_items, m_texts);
+    const UINT ids[] = {16, 17, 18};
+    page.FillLabels(nullptr, 0, &page.m_cmbRights, ids, 3);
+    section.strRightsName = "#rights";
+    section.pdwRights = &page.m_dwRights;
+    section.pListCtrl = &page.m_list;
+    section.pListNames = &page.m_names;
+    page.AddSection(section);
+    page.AddSection(section);
+    page.LoadData();
+    ChangeAll(page);
+    page.m_cmbRights.SetCurSel(1);
+    LVFINDINFOA find{};
+    find.flags = LVFI_STRING;
+    find.psz = "a";
+    page.m_list.DeleteItem(page.m_list.FindItem(&find, -1));
+    page.m_list.InsertItem(page.m_list.GetItemCount(), "added");
+    page.SaveData();
+    EXPECT_TRUE(boxes.Seen().empty());
+    EXPECT_EQ(Numbers(), (std::vector<int64_t>{10, 11, 12}));
+    EXPECT_EQ(Text("Name"), "new name");
+    EXPECT_EQ(Text("Shown"), "new shown");
+    EXPECT_EQ(Number("#rights"), 0x104);
+    EXPECT_EQ(Number("a"), -1);
+    EXPECT_EQ(Number("added"), 0);
 }
 
 TEST_F(SaveTest, NoToTheRetryUnlocksAndGoesOnWithTheNextSection) {
@@ -265,6 +378,89 @@ TEST_F(SaveTest, ListControlChangesBecomeDeletionsAndCreations) {
     EXPECT_TRUE(boxes.Seen().empty());
 }
 
+// A list step that fails part-way, then the user's answers to the retry questions.
+struct ListRetryCase {
+    const char* pszName;
+    int nFailures;            // creations of d that fail in turn
+    std::vector<int> answers; // to the retry questions
+    std::vector<std::string> stored;
+};
+
+TEST_F(SaveTest, YesAfterAPartlyWrittenListStepWritesTheListWhole) {
+    const ListRetryCase cases[] = {
+        {"Yes", 1, {IDYES}, {"b", "c", "d"}},
+        {"YesYes", 2, {IDYES, IDYES}, {"b", "c", "d"}},
+        {"YesNo", 2, {IDYES, IDNO}, {"b", "c"}},
+    };
+    for (const ListRetryCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        m_strSection = Section() + c.pszName;
+        CTestPage& page = MakePage();
+        SetNumber("a", 0);
+        SetNumber("b", 0);
+        page.AddSection(BoundSection(nullptr, 0, false, true));
+        page.LoadData();
+        // The user removes a and adds c and d; c is created, d is not.
+        page.m_list.DeleteItem(0);
+        for (const char* psz : {"c", "d"})
+            page.m_list.InsertItem(page.m_list.GetItemCount(), psz);
+        m_pStore->FailNext(StoreOp::Create, COMP_E_IO, c.nFailures, 1);
+        boxes.Clear();
+        for (int nAnswer : c.answers)
+            boxes.Answer(nAnswer);
+        page.SaveData();
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>(c.answers.size(), kWriteError));
+        EXPECT_EQ(ItemNames(Other(), SectionPath()), c.stored);
+        page.FreeNames();
+    }
+}
+
+// A retry question that cannot be shown (the message box answers 0) ends the save.
+TEST_F(SaveTest, ARetryQuestionThatFailsToShowEndsTheSave) {
+    for (const bool bTree : {false, true}) {
+        SCOPED_TRACE(bTree ? "tree section" : "section");
+        m_strSection = Section() + (bTree ? "T" : "S");
+        CTestPage& page = MakePage();
+        SetNumber("A", 0);
+        if (bTree) {
+            ASSERT_EQ(Other().SetDisplayName((SectionPath() + "\\A").c_str(), "A"), 0);
+            page.m_strTreeSection = Section().c_str();
+            page.m_pTreeCtrl = &page.m_tree;
+        } else {
+            m_items[0] = NumberItem("A", 0);
+            page.AddSection(BoundSection(m_items, 1, false, false));
+        }
+        page.LoadData();
+        page.m_dwValue[0] = 1;
+        m_pStore->FailNext(bTree ? StoreOp::FindNext : StoreOp::Lock, COMP_E_IO);
+        const int nLocksBefore = Locks();
+        boxes.Clear();
+        boxes.Answer(0);
+        page.SaveData();
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kWriteError});
+        EXPECT_EQ(Locks() - nLocksBefore, 2) << "the failed attempt and the reload";
+        EXPECT_EQ(Number("A"), 0);
+    }
+}
+
+TEST_F(SaveTest, ANameAnotherPartyAlsoRemovedOrAddedCountsAsDone) {
+    CTestPage& page = MakePage();
+    SetNumber("a", 0);
+    SetNumber("b", 0);
+    page.AddSection(BoundSection(nullptr, 0, false, true));
+    page.LoadData();
+    // The user removes a and adds c, d; another console did the same with a and c meanwhile.
+    page.m_list.DeleteItem(0);
+    for (const char* psz : {"c", "d"})
+        page.m_list.InsertItem(page.m_list.GetItemCount(), psz);
+    const DWORD dwZero = 0;
+    ASSERT_EQ(Other().DeleteItem(SectionPath().c_str(), "a", COMP_TYPE_NUMBER, &dwZero, 4), 0);
+    ASSERT_EQ(Other().CreateItem(SectionPath().c_str(), "c", COMP_TYPE_NUMBER, &dwZero, 4), 0);
+    page.SaveData();
+    EXPECT_TRUE(boxes.Seen().empty());
+    EXPECT_EQ(ItemNames(Other(), SectionPath()), (std::vector<std::string>{"b", "c", "d"}));
+}
+
 TEST_F(SaveTest, AFailedRemovalIsNotHiddenByALaterOne) {
     CTestPage& page = MakePage();
     SetNumber("a", 0);
@@ -314,6 +510,7 @@ struct AccountCase {
     bool bWritten;
     const char* pszDomain;
     const char* pszUser;
+    BOOL bDomainAccounts = TRUE;
 };
 
 TEST_F(SaveTest, AccountNamesSplitIntoDomainAndUser) {
@@ -326,6 +523,8 @@ TEST_F(SaveTest, AccountNamesSplitIntoDomainAndUser) {
     const AccountCase cases[] = {
         {"DOM\\jdoe", "secret", true, "DOM", "jdoe"},
         {"jdoe", "secret", true, "CORP", "jdoe"},
+        {"jdoe", "secret", true, "", "jdoe", FALSE},
+        {"DOM\\jdoe", "secret", true, "DOM", "jdoe", FALSE},
         {"a\\b\\c", "secret", true, "a", "b\\c"},
         {"changed\\name", "********", false, "", ""},
         {strLong.c_str(), "secret", false, "", ""},
@@ -336,6 +535,7 @@ TEST_F(SaveTest, AccountNamesSplitIntoDomainAndUser) {
         page.m_ppAccountCtrls = new CWnd* [2] { &page.m_editAccount, &page.m_editPassword };
         page.m_nAccountCtrls = 2;
         page.m_dwAccountId = 77;
+        page.m_bDomainAccounts = c.bDomainAccounts;
         page.InitialUpdate();
         ASSERT_NE(page.m_pAccounts, nullptr);
         ACCOUNTRECORD before{};
@@ -359,8 +559,11 @@ TEST_F(SaveTest, AccountNamesSplitIntoDomainAndUser) {
         page.m_editPassword.GetWindowText(strShown);
         EXPECT_STREQ(strShown, "********") << "the reload never shows a password";
         page.m_editAccount.GetWindowText(strShown);
-        EXPECT_STREQ(strShown,
-                     c.bWritten ? (std::string(c.pszDomain) + "\\" + c.pszUser).c_str() : "before");
+        const std::string strExpected = !c.bWritten ? "before"
+                                        : c.bDomainAccounts && *c.pszDomain
+                                            ? std::string(c.pszDomain) + "\\" + c.pszUser
+                                            : std::string(c.pszUser);
+        EXPECT_EQ(std::string(strShown), strExpected);
     }
 }
 
@@ -388,6 +591,33 @@ TEST_F(SaveTest, TreeWriteBackSkipsAnItemWithoutDisplayName) {
     EXPECT_EQ(Number("Aaa", strPath), 1) << "skipped: written from no other item's state";
     EXPECT_EQ(Number("Bbb", strPath), 0);
     EXPECT_EQ(Number("Ccc", strPath), 1);
+}
+
+TEST_F(SaveTest, TreeSectionOfARemoteConsoleShowsDisplayNamesAndWritesEveryTick) {
+    console.ScriptConnection(QXCONN_REMOTE, "SRV23", "DOM23");
+    CTestPage& page = MakePage();
+    const std::string strTree = Section() + "Tree";
+    const std::string strPath = "Windows:\\SRV23\\DOM23\\" + strTree;
+    for (const char* psz : {"A", "B", "C"}) {
+        SetNumber(psz, 0, strPath);
+        ASSERT_EQ(Other().SetDisplayName((strPath + "\\" + psz).c_str(),
+                                         (std::string("Row ") + psz).c_str()),
+                  0);
+    }
+    page.m_strTreeSection = strTree.c_str();
+    page.m_pTreeCtrl = &page.m_tree;
+    page.LoadData();
+    std::vector<std::string> shown;
+    for (HTREEITEM h = page.m_tree.GetChildItem(TVI_ROOT); h; h = page.m_tree.GetNextSiblingItem(h))
+        shown.push_back(std::string(page.m_tree.GetItemText(h)));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Row A", "Row B", "Row C"}));
+    for (HTREEITEM h = page.m_tree.GetChildItem(TVI_ROOT); h; h = page.m_tree.GetNextSiblingItem(h))
+        page.m_tree.SetItemState(h, INDEXTOSTATEIMAGEMASK(2), TVIS_STATEIMAGEMASK);
+    page.SaveData();
+    EXPECT_TRUE(boxes.Seen().empty());
+    EXPECT_EQ(
+        (std::vector<int64_t>{Number("A", strPath), Number("B", strPath), Number("C", strPath)}),
+        (std::vector<int64_t>{1, 1, 1}));
 }
 
 TEST_F(SaveTest, HookModeSaveEndsInOnLoadSaveDoneWithoutReload) {

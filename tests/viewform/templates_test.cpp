@@ -16,12 +16,14 @@ struct TreeAnswers {
     std::string strItem;
     BYTE nTask;
     std::string strParent;
+    bool bUnnamedItem = false; // a current item whose name is empty
 };
 
 void ScriptTree(qxtest::TestConsole& console, const TreeAnswers& tree) {
     console.Script(HOSTREQ_GET_CURRENT_ITEM, [tree](const HostCall& call) {
-        *reinterpret_cast<DWORD*>(call.p2) = tree.strItem.empty() ? 0 : 100;
-        return tree.strItem.empty() ? 0 : 1;
+        const bool bItem = !tree.strItem.empty() || tree.bUnnamedItem;
+        *reinterpret_cast<DWORD*>(call.p2) = bItem ? 100 : 0;
+        return bItem ? 1 : 0;
     });
     console.Script(HOSTREQ_GET_PARENT_ITEM, [tree](const HostCall& call) {
         *reinterpret_cast<DWORD*>(call.p2) = tree.strParent.empty() ? 0 : 200;
@@ -72,6 +74,15 @@ INSTANTIATE_TEST_SUITE_P(
         // A value that holds its own variable's name is put in once; the expansion ends.
         ExpandCase{
             "SelfReference", {"x%TREEITEMNAME%", 0, ""}, "%TREEITEMNAME%", "x%TREEITEMNAME%"},
+        // The caller's text around an empty value is searched again; a value's text is not.
+        ExpandCase{"AroundAnEmptyValue",
+                   {"", 0, "", true},
+                   "Local:\\%TREE%TREEITEMNAME%ITEMNAME%",
+                   "Local:\\"},
+        ExpandCase{"AroundAValue",
+                   {"%TREE", 0, ""},
+                   "Local:\\%TREEITEMNAME%ITEMNAME%",
+                   "Local:\\%TREEITEMNAME%"},
         ExpandCase{"MutualReference",
                    {"%TREEPARENTITEMNAME%", 0, "%TREEITEMNAME%"},
                    "%TREEITEMNAME%/%TREEPARENTITEMNAME%",

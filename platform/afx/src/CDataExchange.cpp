@@ -1,10 +1,11 @@
 // Dialog data exchange.
 #include <afxwin.h>
+#include <qx/diagnostics.h>
 
 HWND CDataExchange::PrepareCtrl(int nIDC) {
     HWND hWndCtrl = m_pDlgWnd ? ::GetDlgItem(m_pDlgWnd->m_hWnd, nIDC) : nullptr;
     if (hWndCtrl == nullptr) {
-        fprintf(stderr, "data exchange: window has no control %d\n", nIDC);
+        qxLog(QXLOG_ERROR, "afx", "data exchange: window has no control %d", nIDC);
         m_bFailed = TRUE;
         return nullptr;
     }
@@ -25,7 +26,7 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
     if (hWndCtrl == nullptr)
         return;
     if (!rControl.SubclassWindow(hWndCtrl)) {
-        fprintf(stderr, "data exchange: control %d is attached to another object\n", nIDC);
+        qxLog(QXLOG_ERROR, "afx", "data exchange: control %d is attached to another object", nIDC);
         pDX->Fail();
     }
 }

@@ -1,5 +1,6 @@
 // CFormView: a view made from a dialog template found in the resource chain.
 #include <afxwin.h>
+#include <qx/diagnostics.h>
 
 namespace {
 
@@ -46,11 +47,11 @@ BOOL CFormView::Create(LPCSTR, LPCSTR, DWORD dwStyle, const RECT& rect, CWnd* pP
                   : nullptr;
     if (pTemplate == nullptr) {
         if (IS_INTRESOURCE(m_lpszTemplateName))
-            fprintf(stderr, "form view: no dialog template %u in the resource chain\n",
-                    static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(m_lpszTemplateName)));
+            qxLog(QXLOG_ERROR, "afx", "form view: no dialog template %u in the resource chain",
+                  static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(m_lpszTemplateName)));
         else
-            fprintf(stderr, "form view: no dialog template \"%s\" in the resource chain\n",
-                    m_lpszTemplateName);
+            qxLog(QXLOG_ERROR, "afx", "form view: no dialog template \"%s\" in the resource chain",
+                  m_lpszTemplateName);
         PostNcDestroy();
         return FALSE;
     }
@@ -83,7 +84,7 @@ BOOL CFormView::Create(LPCSTR, LPCSTR, DWORD dwStyle, const RECT& rect, CWnd* pP
 
 void CFormView::OnInitialUpdate() {
     if (!UpdateData(FALSE))
-        fprintf(stderr, "form view: data exchange towards the controls failed\n");
+        qxLog(QXLOG_WARNING, "afx", "form view: data exchange towards the controls failed");
     CView::OnInitialUpdate();
 }
 

@@ -1,5 +1,6 @@
 // CFrameWnd: a self-deleting frame that hosts one view in its client area.
 #include <afxwin.h>
+#include <qx/diagnostics.h>
 
 #include "WindowClasses.h"
 
@@ -44,13 +45,13 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID) {
         return nullptr;
     CObject* pObject = pContext->m_pNewViewClass->CreateObject();
     if (pObject == nullptr) {
-        fprintf(stderr, "frame: cannot create a view of class %s\n",
-                pContext->m_pNewViewClass->m_lpszClassName);
+        qxLog(QXLOG_ERROR, "afx", "frame: cannot create a view of class %s",
+              pContext->m_pNewViewClass->m_lpszClassName);
         return nullptr;
     }
     if (!pObject->IsKindOf(RUNTIME_CLASS(CWnd))) {
-        fprintf(stderr, "frame: class %s is not a window class\n",
-                pContext->m_pNewViewClass->m_lpszClassName);
+        qxLog(QXLOG_ERROR, "afx", "frame: class %s is not a window class",
+              pContext->m_pNewViewClass->m_lpszClassName);
         delete pObject;
         return nullptr;
     }

@@ -1,6 +1,7 @@
 // CString: reference-counted, copy-on-write strings.
-#include <afxstr.h>
 #include <afxmod.h>
+#include <afxstr.h>
+#include <qx/diagnostics.h>
 
 #include "Utf8Text.h"
 #include "casefold.h"
@@ -31,7 +32,7 @@ char* EmptyText() {
 constexpr long kLocked = -1;
 
 [[noreturn]] void OutOfMemory(size_t bytes) {
-    fprintf(stderr, "CString: out of memory allocating %zu bytes\n", bytes);
+    qxLog(QXLOG_ERROR, "afx", "CString: out of memory allocating %zu bytes", bytes);
     abort();
 }
 

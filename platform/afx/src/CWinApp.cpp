@@ -1,5 +1,6 @@
 // CWinApp: the application object, its message loop and its profile; AfxMessageBox.
 #include <afxwin.h>
+#include <qx/diagnostics.h>
 
 #include "ProfileFile.h"
 
@@ -168,8 +169,9 @@ BOOL CWinApp::WriteProfileStringA(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR l
     if (!NameIsValid(lpszSection, "]\r\n", "") ||
         (lpszEntry && !NameIsValid(lpszEntry, "=\r\n", ";[")) ||
         (lpszValue && strpbrk(lpszValue, "\r\n") != nullptr)) {
-        fprintf(stderr, "profile %s: refused a section, entry or value that cannot be stored\n",
-                static_cast<LPCSTR>(path));
+        qxLog(QXLOG_WARNING, "afx",
+              "profile %s: refused a section, entry or value that cannot be stored",
+              static_cast<LPCSTR>(path));
         return FALSE;
     }
     qxafx::ProfileLock lock(static_cast<LPCSTR>(path));
@@ -182,7 +184,8 @@ BOOL CWinApp::WriteProfileStringA(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR l
     file.Set(lpszSection, entry, value);
     std::string error;
     if (!file.Save(&error)) {
-        fprintf(stderr, "profile %s: cannot write: %s\n", static_cast<LPCSTR>(path), error.c_str());
+        qxLog(QXLOG_ERROR, "afx", "profile %s: cannot write: %s", static_cast<LPCSTR>(path),
+              error.c_str());
         return FALSE;
     }
     return TRUE;

@@ -1,5 +1,6 @@
 // CWnd: creating, subclassing and destroying the window of an object.
 #include <afxwin.h>
+#include <qx/diagnostics.h>
 
 #include "CWndThreadState.h"
 #include "WindowClasses.h"
@@ -73,8 +74,8 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
     }
     std::string windowClass = qxafx::CreationClass(cs.lpszClass);
     if (windowClass.empty()) {
-        fprintf(stderr, "window: no window class %s\n",
-                IS_INTRESOURCE(cs.lpszClass) ? "(atom)" : cs.lpszClass);
+        qxLog(QXLOG_ERROR, "afx", "window: no window class %s",
+              IS_INTRESOURCE(cs.lpszClass) ? "(atom)" : cs.lpszClass);
         PostNcDestroy();
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return FALSE;

@@ -1,6 +1,7 @@
 // INI files of the application profile.
 #include "ProfileFile.h"
 
+#include "atomic_file.h"
 #include "casefold.h"
 
 #include <errno.h>
@@ -117,35 +118,9 @@ bool ProfileFile::Save(std::string* error) const {
     }
     std::string text = out.str();
     MakeParents(m_path);
-    // A name of its own for each writer, so that two saves never share a temporary file.
-    std::string temp = m_path + ".XXXXXX";
-    int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        *error = strerror(errno);
-        return false;
-    }
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            *error = strerror(errno);
-            close(fd);
-            unlink(temp.c_str());
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (fsync(fd) != 0) {
-        *error = strerror(errno);
-        close(fd);
-        unlink(temp.c_str());
-        return false;
-    }
-    if (close(fd) != 0 || rename(temp.c_str(), m_path.c_str()) != 0) {
-        *error = strerror(errno);
-        unlink(temp.c_str());
+    // A new profile is the user's own; a profile that exists keeps the mode it has.
+    if (int rc = qx::base::WriteFileAtomically(m_path, text, 0600); rc != 0) {
+        *error = strerror(rc);
         return false;
     }
     return true;

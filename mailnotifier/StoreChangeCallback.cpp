@@ -6,13 +6,8 @@
 #include <QXCompM.h>
 #include <QXViewForm.h>
 
+#include "MailNotifierSection.h"
 #include "ModuleGlobals.h"
-
-namespace {
-
-constexpr char kSectionName[] = "MailNotifier";
-
-} // namespace
 
 int32_t StoreChangeCallback(const char* pszPath, const char*, uint32_t dwP3, uint32_t dwP4,
                             uint32_t, void*) {
@@ -21,7 +16,7 @@ int32_t StoreChangeCallback(const char* pszPath, const char*, uint32_t dwP3, uin
         return 0;
     if (!(dwP4 & QXNF_VALUE) || !(dwP3 & QXNF_ITEM))
         return 0;
-    if (strcmp(pszLast + 1, kSectionName) != 0)
+    if (strcmp(pszLast + 1, kMailNotifierSection) != 0)
         return 0;
     // The form clears the pointer before it removes its registrations, and the store waits for
     // a running callback before a synchronous removal returns, so the form outlives this call.
