@@ -62,7 +62,9 @@ bool PgChangeLog::Listen() {
     for (const std::string& strChannel : m_listening)
         if (!wanted.count(strChannel))
             strSql += "UNLISTEN " + strChannel + ";";
-    if (!strSql.empty() && !m_conn.RunScript(strSql.c_str()))
+    const bool bOk = strSql.empty() || m_conn.RunScript(strSql.c_str());
+    TakeNotices();
+    if (!bOk)
         return false;
     m_listening = std::move(wanted);
     return true;
@@ -83,6 +85,8 @@ bool PgChangeLog::Ready() {
 }
 
 int PgChangeLog::NextCheckMs() {
+    if (m_nVersion != m_nReported)
+        return 0;
     if (m_conn.Connected())
         return -1;
     const auto left =
@@ -97,7 +101,7 @@ int32_t PgChangeLog::DataVersion(int64_t& nVersion) {
         m_lastRead = std::chrono::steady_clock::now();
         ++m_nVersion;
     }
-    nVersion = m_nVersion;
+    nVersion = m_nReported = m_nVersion;
     return 0;
 }
 
@@ -121,6 +125,10 @@ void PgChangeLog::DrainWake() {
         Lost(); // the next check connects anew after the pause
         return;
     }
+    TakeNotices();
+}
+
+void PgChangeLog::TakeNotices() {
     while (PGnotify* p = PQnotifies(m_conn.Get())) {
         CommitNotice notice;
         if (ParseNotice(p->extra, notice) && notice.nParty != m_nParty &&
@@ -147,6 +155,7 @@ int32_t PgChangeLog::ChangesAfter(int64_t nSeq, const std::set<std::string>& com
         "(SELECT decode(h, 'hex') FROM unnest($2::text[]) AS h)) "
         "ORDER BY 1",
         {PgParam::Number(nSeq), PgParam::Text(WordArray(hex))});
+    TakeNotices();
     if (!r.Ok() || r.Rows() == 0) {
         if (!m_conn.Connected())
             Lost();

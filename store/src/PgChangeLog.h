@@ -35,6 +35,8 @@ public:
     // The connection's socket, readable when a notice arrives.
     int WakeDescriptor() override;
     void DrainWake() override;
+    // 0 while notices taken in with a statement's answer wait to be counted; then the pause
+    // before the next attempt to connect.
     int NextCheckMs() override;
 
 private:
@@ -46,6 +48,9 @@ private:
     void Lost();
     // LISTEN and UNLISTEN until the connection listens on the channels of m_shared.
     bool Listen();
+    // Counts the notices the connection has taken in: also those that came with the answer to
+    // a statement, which leave the socket with nothing to wake the notifier.
+    void TakeNotices();
 
     PgConnection m_conn;
     const SharedKeys m_keys;
@@ -53,6 +58,7 @@ private:
     std::set<std::string> m_shared;    // shared keys of the watched components
     std::set<std::string> m_listening; // channels the connection listens on
     int64_t m_nVersion = 1;
+    int64_t m_nReported = 0; // the version DataVersion answered last
     std::chrono::steady_clock::time_point m_lastRead;
     std::chrono::steady_clock::time_point m_nextTry{};
     int m_nFailures = 0;
