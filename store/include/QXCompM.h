@@ -28,6 +28,11 @@
 #define COMP_E_CRYPTO (-5131)         // the account key is missing, unsafe or does not decrypt
 #define COMP_E_BADHANDLE (-5132)      // unknown or already released handle
 
+// Results of a shared server.
+#define COMP_E_OUTCOME_UNKNOWN (-5133) // the commit may or may not have been written; read again
+#define COMP_E_READONLY (-5136)        // the store is read-only here; nothing written
+#define COMP_E_TIMEOUT (-5137)         // the server did not answer within the configured time
+
 // ---- Items -----------------------------------------------------------------------------------
 #define COMP_TYPE_NUMBER 1u // 32-bit number, size 4
 #define COMP_TYPE_TEXT 2u   // zero-terminated text, size counts the terminator

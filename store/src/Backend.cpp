@@ -61,11 +61,13 @@ std::unique_ptr<Backend> CreateBackend(const std::string& strAddress, const Mach
     return std::make_unique<StoreDb>(strAddress);
 }
 
-std::unique_ptr<ChangeLog> PgBackend::OpenChangeLog(std::string& strError) {
-    auto pLog = std::make_unique<PgChangeLog>(m_strConninfo, m_names);
-    if (!pLog->Start(strError))
-        return nullptr;
-    return pLog;
+int32_t PgBackend::OpenChangeLog(int64_t nParty, std::unique_ptr<ChangeLog>& pLog,
+                                 std::string& strError) {
+    auto pPgLog = std::make_unique<PgChangeLog>(m_strConninfo, m_names, nParty);
+    const int32_t nResult = pPgLog->Start(strError);
+    if (nResult == 0)
+        pLog = std::move(pPgLog);
+    return nResult;
 }
 
 } // namespace qxstore

@@ -91,8 +91,10 @@ public:
 
     // Tells the other parties' notifiers after a commit, where the commit itself does not.
     virtual void SignalCommit() = 0;
-    // A connection of its own for a notifier thread.
-    virtual std::unique_ptr<ChangeLog> OpenChangeLog(std::string& strError) = 0;
+    // A connection of its own for the notifier thread of party nParty. 0 or a store result
+    // with the reason in strError.
+    virtual int32_t OpenChangeLog(int64_t nParty, std::unique_ptr<ChangeLog>& pLog,
+                                  std::string& strError) = 0;
     // Where the account key lives.
     virtual std::string KeyFile() const = 0;
 

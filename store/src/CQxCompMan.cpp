@@ -225,6 +225,12 @@ extern "C" const char* QxCompResultText(int32_t nResult) {
         return "account key error";
     case COMP_E_BADHANDLE:
         return "bad handle";
+    case COMP_E_OUTCOME_UNKNOWN:
+        return "outcome of the commit unknown";
+    case COMP_E_READONLY:
+        return "read-only";
+    case COMP_E_TIMEOUT:
+        return "timed out";
     default:
         return "unknown error";
     }

@@ -81,6 +81,11 @@ bool StartsWithNoCase(std::string_view sv, std::string_view prefix) {
     return sv.size() >= prefix.size() && FoldName(sv.substr(0, prefix.size())) == prefix;
 }
 
+bool HasReason(int32_t nResult) {
+    return nResult == COMP_E_IO || nResult == COMP_E_TIMEOUT || nResult == COMP_E_READONLY ||
+           nResult == COMP_E_OUTCOME_UNKNOWN;
+}
+
 int32_t SetError(int32_t nResult, const std::string& strText) {
     t_strLastError = strText + ": " + QxCompResultText(nResult);
     return nResult;
@@ -135,15 +140,16 @@ int32_t CQxCompMan::Impl::EnsureOpen() {
         m_strFile = DefaultStoreFile();
     auto pDb = CreateBackend(m_strFile, m_names);
     std::string strError;
-    if (pDb->Open(strError) != 0)
-        return SetError(COMP_E_IO, strError);
+    const int32_t nOpened = pDb->Open(strError);
+    if (nOpened != 0)
+        return SetError(nOpened, strError);
     m_pDb = std::move(pDb);
     return EnsureOpen();
 }
 
 int32_t CQxCompMan::Impl::Failed(int32_t nResult, const std::string& strWhat) {
     return SetError(nResult,
-                    nResult == COMP_E_IO && m_pDb ? strWhat + ": " + m_pDb->ErrorText() : strWhat);
+                    HasReason(nResult) && m_pDb ? strWhat + ": " + m_pDb->ErrorText() : strWhat);
 }
 
 int32_t CQxCompMan::Impl::LockForWrite(const std::string& strKey, bool& bRelease) {
@@ -292,7 +298,9 @@ int32_t CQxCompMan::Impl::CommitPending() {
         if (nResult == 0) {
             nResult = m_pDb->Commit();
             if (nResult != 0)
-                SetError(nResult, "commit: " + m_pDb->ErrorText() + " (nothing written)");
+                SetError(nResult,
+                         "commit: " + m_pDb->ErrorText() +
+                             (nResult == COMP_E_OUTCOME_UNKNOWN ? "" : " (nothing written)"));
             else
                 m_pDb->SignalCommit();
         } else {
@@ -413,7 +421,7 @@ int32_t CQxCompMan::Impl::Write(WriteKind kind, const char* pszPath, const char*
     }
     if (nResult != 0) {
         std::string strText = "write " + Describe(pszPath, pszItem);
-        if (nResult == COMP_E_IO)
+        if (HasReason(nResult))
             strText += ": " + m_pDb->ErrorText();
         return SetError(nResult, strText);
     }

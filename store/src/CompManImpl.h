@@ -44,6 +44,8 @@ struct FindCursor {
     size_t nNext = 0;
 };
 
+// Whether a failure with nResult has a reason from the database to tell.
+bool HasReason(int32_t nResult);
 // Sets the calling thread's last error text and answers nResult.
 int32_t SetError(int32_t nResult, const std::string& strText);
 void ClearError();

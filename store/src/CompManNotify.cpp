@@ -24,9 +24,10 @@ NFHANDLE* CQxCompMan::RegisterNotification(const char* pszPath, const char* pszI
         return nullptr;
     if (!impl.m_pNotifier) {
         std::string strError;
-        std::unique_ptr<ChangeLog> pLog = impl.m_pDb->OpenChangeLog(strError);
-        if (!pLog) {
-            SetError(COMP_E_IO, strError);
+        std::unique_ptr<ChangeLog> pLog;
+        const int32_t nOpened = impl.m_pDb->OpenChangeLog(impl.m_nParty, pLog, strError);
+        if (nOpened != 0) {
+            SetError(nOpened, strError);
             return nullptr;
         }
         auto pNotifier = std::make_unique<Notifier>(impl.m_strFile, impl.m_nParty, std::move(pLog));

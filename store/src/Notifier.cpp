@@ -1,7 +1,9 @@
 // The thread of a party that turns committed changes of other parties into change callbacks.
 #include "Notifier.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -30,17 +32,25 @@ Notifier::~Notifier() {
         [[maybe_unused]] const ssize_t n = write(m_fdStop, &one, sizeof one);
         m_thread.join();
     }
-    if (m_fdStop >= 0)
-        close(m_fdStop);
+    for (int fd : {m_fdStop, m_fdKick})
+        if (fd >= 0)
+            close(fd);
+}
+
+void Notifier::Kick() {
+    const uint64_t one = 1;
+    // A counter that is already set wakes the thread as well.
+    [[maybe_unused]] const ssize_t n = write(m_fdKick, &one, sizeof one);
 }
 
 int32_t Notifier::Start(std::string& strError) {
-    if (m_pLog->LastChange(m_nLastSeq) != 0 || m_pLog->DataVersion(m_nVersion) != 0) {
+    if (m_pLog->DataVersion(m_nVersion) != 0) {
         strError = "store " + m_strFile + ": " + m_pLog->ErrorText();
         return COMP_E_IO;
     }
     m_fdStop = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_fdStop < 0) {
+    m_fdKick = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_fdStop < 0 || m_fdKick < 0) {
         strError = std::string("change watcher: ") + std::strerror(errno);
         return COMP_E_IO;
     }
@@ -58,7 +68,9 @@ NFHANDLE* Notifier::Add(Registration reg, const std::function<int32_t(int64_t&)>
     pHandle->dwMagic = kMagic;
     pHandle->dwId = m_dwNextId++;
     NFHANDLE* h = pHandle.get();
+    reg.nDoneSeq = reg.nStartSeq;
     m_regs.emplace(h, std::make_pair(std::move(pHandle), std::move(reg)));
+    Kick();
     return h;
 }
 
@@ -70,6 +82,7 @@ int32_t Notifier::Remove(NFHANDLE* hNotify, bool bSync) {
     // Keep the record until no callback of it runs, so that its address is not reused meanwhile.
     std::unique_ptr<NFHANDLE> pKeep = std::move(it->second.first);
     m_regs.erase(it);
+    Kick();
     if (bSync && std::this_thread::get_id() != m_threadId)
         m_cvIdle.wait(lock, [&] { return m_pRunning != hNotify; });
     return 0;
@@ -78,14 +91,23 @@ int32_t Notifier::Remove(NFHANDLE* hNotify, bool bSync) {
 void Notifier::Run() {
     int nRetry = -1;
     for (;;) {
-        const int nTimeout = nRetry >= 0 ? kRetryMs[nRetry] : kIdleCheckMs;
+        int nTimeout = nRetry >= 0 ? kRetryMs[nRetry] : kIdleCheckMs;
+        const int nLogCheck = m_pLog->NextCheckMs();
+        if (nLogCheck >= 0 && nLogCheck < nTimeout)
+            nTimeout = nLogCheck;
         // The descriptor may change: a server connection is made anew after a failure.
-        pollfd fds[2] = {{m_pLog->WakeDescriptor(), POLLIN, 0}, {m_fdStop, POLLIN, 0}};
-        const int n = poll(fds, 2, nTimeout);
+        pollfd fds[3] = {
+            {m_pLog->WakeDescriptor(), POLLIN, 0}, {m_fdStop, POLLIN, 0}, {m_fdKick, POLLIN, 0}};
+        const int n = poll(fds, 3, nTimeout);
         if (n < 0 && errno != EINTR)
             return;
         if (fds[1].revents & POLLIN)
             return;
+        if (fds[2].revents & POLLIN) {
+            uint64_t nKicks = 0;
+            [[maybe_unused]] const ssize_t nRead = read(m_fdKick, &nKicks, sizeof nKicks);
+        }
+        const bool bNewInterest = UpdateInterest();
         bool bWoken = false;
         if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
             m_pLog->DrainWake();
@@ -95,15 +117,33 @@ void Notifier::Run() {
         const bool bChanged = m_pLog->DataVersion(nVersion) == 0 && nVersion != m_nVersion;
         // The counter is taken as seen only once its changes are delivered; after a failed
         // read the retries and then every idle check read again.
-        if (bChanged && Deliver()) {
+        if ((bChanged || bNewInterest) && Deliver()) {
             m_nVersion = nVersion;
             nRetry = -1;
-        } else if (bChanged || bWoken) {
+        } else if (bChanged || bWoken || bNewInterest) {
             nRetry = 0;
         } else if (nRetry >= 0) {
             nRetry = nRetry + 1 < static_cast<int>(std::size(kRetryMs)) ? nRetry + 1 : -1;
         }
     }
+}
+
+bool Notifier::UpdateInterest() {
+    std::set<std::string> comps;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto& [h, entry] : m_regs)
+            if (entry.second.dwMask & QXNF_ITEM)
+                comps.insert(entry.second.strCompKey);
+    }
+    if (comps == m_watched)
+        return false;
+    bool bNew = false;
+    for (const std::string& strComp : comps)
+        bNew = bNew || !m_watched.count(strComp);
+    m_pLog->Watch(comps);
+    m_watched = std::move(comps);
+    return bNew;
 }
 
 void Notifier::Dispatch(const std::vector<Target>& targets, const std::string& strItem,
@@ -133,48 +173,77 @@ void Notifier::Dispatch(const std::vector<Target>& targets, const std::string& s
 }
 
 bool Notifier::Deliver() {
-    std::vector<ChangeRow> rows;
-    if (m_pLog->ChangesAfter(m_nLastSeq, rows) != 0)
-        return false;
-    // Entries after the last one seen were pruned before they were read: every registration
-    // that was there then hears once that it may have missed changes.
-    if (rows.empty() || rows.front().nSeq > m_nLastSeq + 1) {
-        int64_t nOldest = 0;
-        if (m_pLog->OldestChange(nOldest) != 0)
-            return false;
-        if (nOldest > m_nLastSeq + 1) {
-            std::vector<Target> targets;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                for (const auto& [h, entry] : m_regs) {
-                    const Registration& reg = entry.second;
-                    if (reg.nStartSeq < nOldest - 1 && (reg.dwMask & QXNF_ITEM))
-                        targets.push_back({h, h->dwId});
-                }
-                m_nLastSeq = nOldest - 1;
+    // Each registration is read from its own place: the earliest of them bounds the read.
+    std::set<std::string> comps;
+    int64_t nFrom = INT64_MAX;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto& [h, entry] : m_regs) {
+            const Registration& reg = entry.second;
+            if (reg.dwMask & QXNF_ITEM) {
+                comps.insert(reg.strCompKey);
+                nFrom = std::min(nFrom, reg.nDoneSeq);
             }
-            Dispatch(targets, std::string(), QXNF_VALUE | QXNF_CREATED | QXNF_DELETED | QXNF_RESYNC,
-                     0);
         }
     }
-    for (const ChangeRow& row : rows) {
+    if (comps.empty())
+        return true;
+    ChangeBatch batch;
+    if (m_pLog->ChangesAfter(nFrom, comps, batch) != 0)
+        return false;
+    // Entries after a registration's place were pruned before they were read: it hears once
+    // that it may have missed changes.
+    if (batch.nOldest > nFrom + 1) {
         std::vector<Target> targets;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_nLastSeq = row.nSeq;
-            if (row.nParty == m_nParty)
-                continue;
-            for (const auto& [h, entry] : m_regs) {
-                const Registration& reg = entry.second;
-                if (reg.strCompKey == row.strCompKey &&
+            for (auto& [h, entry] : m_regs) {
+                Registration& reg = entry.second;
+                if (comps.count(reg.strCompKey) && reg.nDoneSeq < batch.nOldest - 1 &&
+                    (reg.dwMask & QXNF_ITEM)) {
+                    targets.push_back({h, h->dwId});
+                    reg.nDoneSeq = batch.nOldest - 1;
+                }
+            }
+        }
+        Dispatch(targets, std::string(), QXNF_VALUE | QXNF_CREATED | QXNF_DELETED | QXNF_RESYNC, 0);
+    }
+    std::set<std::string> commitComps; // of the commit whose entries are being handed on
+    for (size_t i = 0; i < batch.rows.size(); ++i) {
+        const ChangeRow& row = batch.rows[i];
+        commitComps.insert(row.strCompKey);
+        std::vector<Target> targets;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (auto& [h, entry] : m_regs) {
+                Registration& reg = entry.second;
+                if (reg.strCompKey != row.strCompKey || row.nSeq <= reg.nDoneSeq)
+                    continue;
+                if (row.nParty != m_nParty &&
                     (reg.strItemKey.empty() || reg.strItemKey == row.strItemKey) &&
-                    row.nSeq > reg.nStartSeq && (reg.dwMask & QXNF_ITEM) &&
-                    (reg.dwMask & row.dwEvent))
+                    (reg.dwMask & QXNF_ITEM) && (reg.dwMask & row.dwEvent))
                     targets.push_back({h, h->dwId});
             }
         }
         Dispatch(targets, row.strItem, row.dwEvent, row.dwType);
+        // Entries of one commit share its number: the places move on after its last entry,
+        // for every registration the read covers or the commit touched.
+        if (i + 1 == batch.rows.size() || batch.rows[i + 1].nSeq != row.nSeq) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (auto& [h, entry] : m_regs) {
+                Registration& reg = entry.second;
+                if (comps.count(reg.strCompKey) || commitComps.count(reg.strCompKey))
+                    reg.nDoneSeq = std::max(reg.nDoneSeq, row.nSeq);
+            }
+            commitComps.clear();
+        }
     }
+    // The read covered its components up to its bound; a registration added since the read
+    // began starts at or after that bound, or was in place for every entry above its start.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& [h, entry] : m_regs)
+        if (comps.count(entry.second.strCompKey))
+            entry.second.nDoneSeq = std::max(entry.second.nDoneSeq, batch.nThrough);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,12 +26,15 @@ struct Registration {
     PFNQXCHANGE pfnCallback = nullptr;
     void* pContext = nullptr;
     int64_t nStartSeq = 0; // changes up to this one were committed before the registration
+    int64_t nDoneSeq = 0;  // the notifier's: changes up to this one were handed on or passed
 };
 
 // Waits on the change log's wake-up descriptor and confirms each wake-up with the log's change
 // counter before it reads the log; a timer re-checks every second so that even a writer killed
-// between its commit and its signal is heard, and a failed read is tried again. Callbacks run
-// one at a time on the notifier's own thread.
+// between its commit and its signal is heard, and a failed read is tried again. The log is told
+// which components have registrations and read for those only; each registration keeps its own
+// place in the log, so a component watched anew is read from its registration's start and no
+// change reaches a registration twice. Callbacks run one at a time on the notifier's own thread.
 class Notifier {
 public:
     // strStore: the store's address, for messages.
@@ -57,6 +61,11 @@ private:
     };
 
     void Run();
+    // Wakes the thread: the registrations changed.
+    void Kick();
+    // Tells the log the components of the registrations when they changed; true when a
+    // component is watched anew, whose changes since its registrations are still to be read.
+    bool UpdateInterest();
     // Reads and delivers what was committed since the last change seen; false when the log
     // could not be read (nothing is taken as seen then).
     bool Deliver();
@@ -68,8 +77,9 @@ private:
     const int64_t m_nParty;
     std::unique_ptr<ChangeLog> m_pLog; // only the notifier's thread uses it once started
     int m_fdStop = -1;
-    int64_t m_nLastSeq = 0;
+    int m_fdKick = -1;
     int64_t m_nVersion = 0;
+    std::set<std::string> m_watched; // the thread's: components the log was told of
 
     std::mutex m_mutex;
     std::condition_variable m_cvIdle;

@@ -1,17 +1,19 @@
 // The shared backend: a PostgreSQL server that many machines' parties use at once.
 #include "PgBackend.h"
+#include "PgInterest.h"
 
 #include "QXCompM.h"
 
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
+#include <set>
 #include <sys/stat.h>
 
 namespace qxstore {
 
 namespace {
 
-constexpr int64_t kSchemaVersion = 1;
 constexpr int kPruneBatch = 16; // as the embedded store: a bounded share per commit
 // Advisory-lock classes: component locks, serialised writes, the schema.
 constexpr int kLockComponent = 1;
@@ -36,6 +38,26 @@ CREATE TABLE IF NOT EXISTS qx_changes(
 INSERT INTO qx_meta(key, value) VALUES('last_seq', 0) ON CONFLICT DO NOTHING;
 )sql";
 
+// Which components each change-log entry touched, so that a listener reads only the entries of
+// the components it watches, by the index on (comp, seq).
+const char* const kChangeComponents = R"sql(
+CREATE TABLE IF NOT EXISTS qx_change_comps(
+    seq bigint NOT NULL, comp bytea NOT NULL, PRIMARY KEY(seq, comp));
+CREATE INDEX IF NOT EXISTS qx_change_comps_comp ON qx_change_comps(comp, seq);
+)sql";
+
+// Each step brings the schema from its position in the list to the next version; each may run
+// again on a schema that has it already.
+struct SchemaStep {
+    const char* pszName;
+    const char* pszSql;
+};
+const SchemaStep kSchemaSteps[] = {
+    {"tables", kSchema},
+    {"change log by component", kChangeComponents},
+};
+constexpr int64_t kSchemaVersion = static_cast<int64_t>(std::size(kSchemaSteps));
+
 std::string DataHome() {
     const char* pszData = std::getenv("XDG_DATA_HOME");
     if (pszData && *pszData)
@@ -59,27 +81,75 @@ std::string SharedKeys::FromShared(const std::string& strKey) const {
     return strKey;
 }
 
+namespace {
+
+// The stored schema version, 0 when there is no schema yet. Reads only; inside a transaction a
+// missing table is asked about first, as a failed statement would end the transaction.
+bool ReadSchemaVersion(PgConnection& conn, bool bInTransaction, int64_t& nVersion) {
+    nVersion = 0;
+    if (bInTransaction) {
+        PgResult exists = conn.Exec("SELECT to_regclass('qx_meta') IS NOT NULL");
+        if (!exists.Ok())
+            return false;
+        if (!exists.Bool(0, 0))
+            return true;
+    }
+    PgResult r = conn.Exec("SELECT value FROM qx_meta WHERE key = 'schema_version'");
+    if (r.Ok()) {
+        nVersion = r.Rows() == 1 ? r.Int64(0, 0) : 0;
+        return true;
+    }
+    return !bInTransaction && conn.State() == "42P01"; // no such table: no schema yet
+}
+
+std::string NewerSchema(int64_t nVersion) {
+    return "schema version " + std::to_string(nVersion) + " is newer than this program knows (" +
+           std::to_string(kSchemaVersion) + ")";
+}
+
+} // namespace
+
 int32_t EnsurePgSchema(PgConnection& conn, std::string& strError) {
-    PgResult version;
+    // An opening of a current store only reads: it takes no lock and runs no DDL, so it works on
+    // a hot standby and never waits for a synchronous standby.
+    int64_t nVersion = 0;
+    if (!ReadSchemaVersion(conn, false, nVersion)) {
+        strError = conn.Error();
+        return COMP_E_IO;
+    }
+    if (nVersion == kSchemaVersion)
+        return 0;
+    if (nVersion > kSchemaVersion) {
+        strError = NewerSchema(nVersion);
+        return COMP_E_IO;
+    }
+    // Missing or older: created or upgraded in one transaction under the schema lock, from the
+    // version read again under it, as another process may have done it meanwhile.
     bool bOk =
         conn.Run("BEGIN") &&
         conn.Run("SELECT pg_advisory_xact_lock($1::int4, 0)", {PgParam::Number(kLockSchema)}) &&
-        conn.RunScript(kSchema);
-    if (bOk) {
-        version = conn.Exec("SELECT value FROM qx_meta WHERE key = 'schema_version'");
-        bOk = version.Ok();
-    }
-    if (bOk && version.Rows() == 1 && version.Int64(0, 0) > kSchemaVersion) {
+        ReadSchemaVersion(conn, true, nVersion);
+    if (bOk && nVersion > kSchemaVersion) {
         conn.Run("ROLLBACK");
-        strError = "schema version " + std::to_string(version.Int64(0, 0)) +
-                   " is newer than this program knows (" + std::to_string(kSchemaVersion) + ")";
+        strError = NewerSchema(nVersion);
         return COMP_E_IO;
     }
-    if (bOk && version.Rows() == 0)
-        bOk = conn.Run("INSERT INTO qx_meta(key, value) VALUES('schema_version', $1)",
+    std::string strStep;
+    for (int64_t i = nVersion; bOk && i < kSchemaVersion; ++i) {
+        strStep = kSchemaSteps[i].pszName;
+        bOk = conn.RunScript(kSchemaSteps[i].pszSql);
+    }
+    if (bOk)
+        bOk = conn.Run("INSERT INTO qx_meta(key, value) VALUES('schema_version', $1) "
+                       "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                        {PgParam::Number(kSchemaVersion)});
     if (!bOk || !conn.Run("COMMIT")) {
         strError = conn.Error();
+        if (conn.State() == "25006")
+            strError = "the schema needs " + std::string(nVersion == 0 ? "creating" : "upgrading") +
+                       ", which a read-only server cannot do (" + strError + ")";
+        else if (!strStep.empty())
+            strError = "schema step \"" + strStep + "\": " + strError;
         conn.Run("ROLLBACK");
         return COMP_E_IO;
     }
@@ -101,7 +171,7 @@ PgBackend::PgBackend(std::string strConninfo, const MachineNames& names)
 int32_t PgBackend::Open(std::string& strError) {
     if (!m_conn.Connect()) {
         strError = "store " + m_conn.Error();
-        return COMP_E_IO;
+        return m_conn.TimedOut() ? COMP_E_TIMEOUT : COMP_E_IO;
     }
     if (EnsurePgSchema(m_conn, strError) != 0) {
         strError = "store server: " + strError;
@@ -131,7 +201,7 @@ int32_t PgBackend::Ready() {
     }
     if (!m_conn.Connect()) {
         m_strError = m_conn.Error();
-        return COMP_E_IO;
+        return m_conn.TimedOut() ? COMP_E_TIMEOUT : COMP_E_IO;
     }
     if (!m_locks.empty())
         m_bLocksLost = true;
@@ -155,11 +225,22 @@ PgResult PgBackend::Exec(const char* pszSql, std::initializer_list<PgParam> para
 
 int32_t PgBackend::Fail() {
     if (!m_conn.Connected())
-        return COMP_E_IO;
+        return m_conn.TimedOut() ? COMP_E_TIMEOUT : COMP_E_IO;
     const std::string& strState = m_conn.State();
-    // Serialisation failure, deadlock, lock not available.
-    if (strState == "40001" || strState == "40P01" || strState == "55P03")
+    // Serialisation failure, deadlock.
+    if (strState == "40001" || strState == "40P01")
         return COMP_E_LOCKED;
+    // A lock wait or a statement that ran past the session's timeout; nothing of it stays.
+    if (strState == "55P03" || strState == "57014") {
+        m_strError += " (nothing written)";
+        return COMP_E_TIMEOUT;
+    }
+    // A hot standby: it reads, and every write goes to the primary.
+    if (strState == "25006") {
+        m_strError = "server: the server is a read-only standby; writes go to the primary (" +
+                     m_strError + ")";
+        return COMP_E_READONLY;
+    }
     return COMP_E_IO;
 }
 
@@ -168,8 +249,8 @@ int32_t PgBackend::Run(const char* pszSql, std::initializer_list<PgParam> params
 }
 
 int32_t PgBackend::Begin(const char* pszSql) {
-    if (Ready() != 0)
-        return COMP_E_IO;
+    if (const int32_t nReady = Ready(); nReady != 0)
+        return nReady;
     if (m_bLocksLost) {
         m_strError = "server: the connection was lost while this party held locks; its locked "
                      "section is dropped";
@@ -197,13 +278,37 @@ int32_t PgBackend::SerialiseWrites(const std::string& strCompKey) {
 }
 
 int32_t PgBackend::Commit() {
-    PgResult result = Exec("COMMIT");
+    // The wait for a synchronous standby happens after the server's statement timeout has
+    // stopped counting: the client bounds it.
+    bool bCancelled = false;
+    const bool bReady = Ready() == 0;
+    PgResult result = bReady ? m_conn.ExecWithin("COMMIT", bCancelled) : PgResult();
     // A transaction that failed earlier answers its COMMIT with a rollback.
     const bool bCommitted = result.Ok() && result.Command() == "COMMIT";
     m_bInTransaction = false;
+    const std::string strLimit = std::to_string(m_conn.TimeoutMs()) + " ms";
+    if (bCommitted && bCancelled && !m_conn.Warning().empty()) {
+        // Cancelled while it waited for the standby: written here, not yet on a standby.
+        m_strError = "server: no synchronous standby confirmed the commit within " + strLimit +
+                     "; it is written on the primary and is lost if a standby takes over "
+                     "without it (" +
+                     m_conn.Warning() + ")";
+        return COMP_E_OUTCOME_UNKNOWN;
+    }
     if (bCommitted)
         return 0;
-    if (result.Ok())
+    if (bCancelled) {
+        if (!m_conn.Connected()) {
+            m_strError = m_conn.Error() + ": whether the commit was written is unknown";
+            return COMP_E_OUTCOME_UNKNOWN;
+        }
+        m_strError = "server: the commit took longer than " + strLimit +
+                     " and was cancelled; nothing written";
+        return COMP_E_TIMEOUT;
+    }
+    if (!result.Ok() && bReady)
+        m_strError = m_conn.Error();
+    else if (result.Ok())
         m_strError = "server: the transaction was rolled back";
     return COMP_E_IO;
 }
@@ -378,17 +483,33 @@ int32_t PgBackend::AppendChanges(int64_t nParty, const std::vector<ChangeRow>& r
     std::vector<ChangeRow> shared = rows;
     for (ChangeRow& row : shared)
         row.strCompKey = m_keys.ToShared(row.strCompKey);
+    // Each component the commit changed is indexed and told on its own channel.
+    std::set<std::string> comps;
+    for (const ChangeRow& row : shared)
+        comps.insert(row.strCompKey);
+    std::vector<std::string> hex, channels;
+    for (const std::string& strComp : comps) {
+        hex.push_back(ToHex(strComp));
+        channels.push_back(ChannelOf(strComp));
+    }
     // The counter row stays locked until the commit: a listener that has read up to a number
     // never sees a lower one become visible later. The pruning looks at the oldest entries only.
     return Run("WITH next AS (UPDATE qx_meta SET value = value + 1 WHERE key = 'last_seq' "
                "RETURNING value), "
                "pruned AS (DELETE FROM qx_changes WHERE seq IN (SELECT seq FROM qx_changes "
-               "ORDER BY seq LIMIT $5) AND at < $4 AND seq < (SELECT max(seq) FROM qx_changes)) "
-               "INSERT INTO qx_changes(seq, party, at, entries) SELECT value, $1, $2, $3 FROM next "
-               "RETURNING pg_notify('qxstore_changes', seq::text)",
+               "ORDER BY seq LIMIT $5) AND at < $4 AND seq < (SELECT max(seq) FROM qx_changes) "
+               "RETURNING seq), "
+               "unindexed AS (DELETE FROM qx_change_comps WHERE seq IN (SELECT seq FROM pruned)), "
+               "entry AS (INSERT INTO qx_changes(seq, party, at, entries) "
+               "SELECT value, $1::bigint, $2, $3 FROM next RETURNING seq), "
+               "indexed AS (INSERT INTO qx_change_comps(seq, comp) "
+               "SELECT entry.seq, decode(c.hex, 'hex') FROM entry, unnest($6::text[]) AS c(hex)) "
+               "SELECT pg_notify(n.channel, entry.seq || ' ' || $1::bigint || ' ' || n.hex) "
+               "FROM entry, unnest($7::text[], $6::text[]) AS n(channel, hex)",
                {PgParam::Number(nParty), PgParam::Number(std::time(nullptr)),
                 PgParam::Bytes(EncodeEntries(shared)),
-                PgParam::Number(std::time(nullptr) - nPruneAge), PgParam::Number(kPruneBatch)});
+                PgParam::Number(std::time(nullptr) - nPruneAge), PgParam::Number(kPruneBatch),
+                PgParam::Text(WordArray(hex)), PgParam::Text(WordArray(channels))});
 }
 
 int32_t PgBackend::LastChange(int64_t& nSeq) {
@@ -400,11 +521,12 @@ int32_t PgBackend::LastChange(int64_t& nSeq) {
 }
 
 int32_t PgBackend::AcquireLock(const std::string& strKey, bool bExclusive) {
-    if (m_bLocksLost || Ready() != 0) {
-        if (m_bLocksLost)
-            m_strError = "server: the connection was lost while this party held locks";
+    if (m_bLocksLost) {
+        m_strError = "server: the connection was lost while this party held locks";
         return COMP_E_IO;
     }
+    if (const int32_t nReady = Ready(); nReady != 0)
+        return nReady;
     const PgParam cls = PgParam::Number(kLockComponent);
     const PgParam number = PgParam::Number(LockNumber(m_keys.ToShared(strKey)));
     // Entered in the table only once taken, so that a first lock still finds a lost connection

@@ -70,7 +70,8 @@ public:
     void ReleaseLock(const std::string& strKey) override;
     // The NOTIFY went with the commit.
     void SignalCommit() override {}
-    std::unique_ptr<ChangeLog> OpenChangeLog(std::string& strError) override;
+    int32_t OpenChangeLog(int64_t nParty, std::unique_ptr<ChangeLog>& pLog,
+                          std::string& strError) override;
     std::string KeyFile() const override;
     std::string ErrorText() const override { return m_strError; }
 

@@ -4,13 +4,18 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <vector>
 
 namespace qxstore {
 
 namespace {
+
+constexpr int64_t kDefaultTimeoutMs = 10000;
 
 // The server's message without its trailing line break.
 std::string Trimmed(const char* psz) {
@@ -79,17 +84,120 @@ void PgConnection::Finish::operator()(pg_conn* p) const {
 PgConnection::~PgConnection() = default;
 
 bool PgConnection::Connect() {
-    m_pConn.reset(PQconnectdb(m_strConninfo.c_str()));
+    // The defaults come before the address, so that what the address names wins.
+    const std::string strTimeout = std::to_string(kDefaultTimeoutMs / 1000);
+    const char* const keywords[] = {"connect_timeout", "fallback_application_name", "dbname",
+                                    nullptr};
+    const char* const values[] = {strTimeout.c_str(), m_strRole.c_str(), m_strConninfo.c_str(),
+                                  nullptr};
+    const auto start = std::chrono::steady_clock::now();
+    m_pConn.reset(PQconnectdbParams(keywords, values, 1));
+    m_bTimedOut = false;
     if (!m_pConn || PQstatus(m_pConn.get()) != CONNECTION_OK) {
         m_strError =
             "server: " + Trimmed(m_pConn ? PQerrorMessage(m_pConn.get()) : "out of memory");
+        // libpq counts at least 2 s however small the setting.
+        const auto limit = std::chrono::seconds(std::max<int64_t>(2, ConnectTimeout()));
+        m_bTimedOut = m_pConn && std::chrono::steady_clock::now() - start >= limit;
+        if (m_bTimedOut)
+            m_strError +=
+                " (no answer within connect_timeout, " + std::to_string(limit.count()) + " s)";
         m_pConn.reset();
         return false;
     }
-    // Notices (an existing table, for one) are not this library's to print.
-    PQsetNoticeProcessor(
-        m_pConn.get(), [](void*, const char*) {}, nullptr);
+    // Notices (an existing table, for one) are not this library's to print; a warning is kept
+    // for the statement that caused it.
+    PQsetNoticeReceiver(
+        m_pConn.get(),
+        [](void* pArg, const PGresult* pResult) {
+            const char* pszSeverity = PQresultErrorField(pResult, PG_DIAG_SEVERITY_NONLOCALIZED);
+            if (pszSeverity && std::strcmp(pszSeverity, "WARNING") == 0)
+                static_cast<PgConnection*>(pArg)->m_strWarning =
+                    Trimmed(PQresultErrorMessage(pResult));
+        },
+        this);
+    if (!SetTimeouts()) {
+        m_pConn.reset();
+        return false;
+    }
     return true;
+}
+
+int64_t PgConnection::ConnectTimeout() const {
+    int64_t nSeconds = 0;
+    if (PQconninfoOption* pOptions = PQconninfo(m_pConn.get())) {
+        for (const PQconninfoOption* p = pOptions; p->keyword; ++p)
+            if (std::strcmp(p->keyword, "connect_timeout") == 0 && p->val)
+                nSeconds = std::atoll(p->val);
+        PQconninfoFree(pOptions);
+    }
+    return nSeconds;
+}
+
+bool PgConnection::SetTimeouts() {
+    const PgParam limit = PgParam::Number(kDefaultTimeoutMs);
+    if (!Run("SELECT set_config(name, CASE WHEN setting = '0' THEN $1 ELSE setting END, false) "
+             "FROM pg_settings WHERE name IN ('statement_timeout', 'lock_timeout')",
+             {limit}))
+        return false;
+    PgResult r = Exec("SELECT setting::bigint FROM pg_settings WHERE name = 'statement_timeout'");
+    if (!r.Ok() || r.Rows() != 1)
+        return false;
+    m_nTimeoutMs = r.Int64(0, 0);
+    return true;
+}
+
+PgResult PgConnection::ExecWithin(const char* pszSql, bool& bCancelled) {
+    bCancelled = false;
+    m_strState.clear();
+    m_strWarning.clear();
+    if (!m_pConn ||
+        PQsendQueryParams(m_pConn.get(), pszSql, 0, nullptr, nullptr, nullptr, nullptr, 1) == 0) {
+        m_strError =
+            m_pConn ? "server: " + Trimmed(PQerrorMessage(m_pConn.get())) : "server: not connected";
+        return PgResult();
+    }
+    const auto limit =
+        std::chrono::milliseconds(m_nTimeoutMs > 0 ? m_nTimeoutMs : kDefaultTimeoutMs);
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    PgResult last;
+    for (;;) {
+        if (PQconsumeInput(m_pConn.get()) == 0)
+            break;
+        bool bDone = false;
+        while (!bDone && PQisBusy(m_pConn.get()) == 0) {
+            PGresult* p = PQgetResult(m_pConn.get());
+            if (p)
+                last = PgResult(p);
+            else
+                bDone = true;
+        }
+        if (bDone) {
+            if (!last.Ok()) {
+                m_strState = last.State();
+                m_strError = "server: " + Trimmed(PQerrorMessage(m_pConn.get()));
+            }
+            return last;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd fd = {PQsocket(m_pConn.get()), POLLIN, 0};
+        if (left.count() > 0 && poll(&fd, 1, static_cast<int>(left.count())) != 0)
+            continue;
+        if (bCancelled)
+            break;
+        bCancelled = true;
+        char szError[256] = "";
+        if (PGcancel* pCancel = PQgetCancel(m_pConn.get())) {
+            PQcancel(pCancel, szError, sizeof szError);
+            PQfreeCancel(pCancel);
+        }
+        deadline = std::chrono::steady_clock::now() + limit;
+    }
+    m_strError = "server: no answer within " + std::to_string(2 * limit.count()) +
+                 " ms; the connection is dropped";
+    m_pConn.reset();
+    return PgResult();
 }
 
 bool PgConnection::Connected() const {

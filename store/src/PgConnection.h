@@ -19,6 +19,8 @@ struct PgParam {
     bool bBytes = false;
     static PgParam Bytes(std::string_view sv) { return {std::string(sv), true}; }
     static PgParam Number(int64_t n) { return {std::to_string(n), false}; }
+    // Text for the server to parse by its type (an array literal, for one).
+    static PgParam Text(std::string_view sv) { return {std::string(sv), false}; }
 };
 
 // A result; empty when the statement could not be sent.
@@ -47,16 +49,28 @@ private:
     std::unique_ptr<pg_result, Clear> m_p;
 };
 
+// Every session waits a bounded time: connect_timeout, statement_timeout and lock_timeout are
+// 10 s unless the address or the server's settings for the role or database give others; a
+// statement run with ExecWithin is cancelled by the client after statement_timeout, also
+// where the server does not count (the commit's wait for a synchronous standby).
 class PgConnection {
 public:
-    explicit PgConnection(std::string strConninfo) : m_strConninfo(std::move(strConninfo)) {}
+    // strRole: what the server lists as the connection's application where the address names
+    // none.
+    explicit PgConnection(std::string strConninfo, std::string strRole = "qxstore")
+        : m_strConninfo(std::move(strConninfo)), m_strRole(std::move(strRole)) {}
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
     ~PgConnection();
 
-    // Connects, or connects anew after a failure. false with the server's message in Error.
+    // Connects, or connects anew after a failure, and sets the session's timeouts. false with
+    // the server's message in Error.
     bool Connect();
     bool Connected() const;
+    // Whether the last Connect failed for want of an answer within connect_timeout.
+    bool TimedOut() const { return m_bTimedOut; }
+    // Closes the connection.
+    void Drop() { m_pConn.reset(); }
     // Whether the last failed statement failed for want of a working connection (the server
     // shut down, restarted, or ended it); the connection is dropped then.
     bool LostByLastStatement();
@@ -64,6 +78,15 @@ public:
     bool InTransaction() const;
     // Runs a statement; every result column comes in binary form. Sets Error on failure.
     PgResult Exec(const char* pszSql, std::initializer_list<PgParam> params = {});
+    // Runs a statement without parameters, waiting for its answer at most the session's
+    // statement timeout; then asks the server to cancel it and waits as long again before the
+    // connection is dropped. bCancelled: the cancel was asked for.
+    PgResult ExecWithin(const char* pszSql, bool& bCancelled);
+    // The last warning the server sent with a statement's answer, empty when none; cleared by
+    // each ExecWithin.
+    const std::string& Warning() const { return m_strWarning; }
+    // The session's statement timeout in milliseconds.
+    int64_t TimeoutMs() const { return m_nTimeoutMs; }
     // Runs several statements without parameters; false with Error on failure.
     bool RunScript(const char* pszSql);
     // Runs a statement that answers nothing; false with Error on failure.
@@ -77,9 +100,17 @@ private:
     struct Finish {
         void operator()(pg_conn* p) const;
     };
+    // Sets the timeouts the session's settings leave unbounded and reads the statement timeout.
+    bool SetTimeouts();
+    // The connect_timeout of the connection in seconds, 0 when none.
+    int64_t ConnectTimeout() const;
+
     const std::string m_strConninfo;
+    const std::string m_strRole;
     std::unique_ptr<pg_conn, Finish> m_pConn;
-    std::string m_strError, m_strState;
+    std::string m_strError, m_strState, m_strWarning;
+    int64_t m_nTimeoutMs = 0;
+    bool m_bTimedOut = false;
 };
 
 } // namespace qxstore

@@ -130,10 +130,11 @@ void StoreDb::SignalCommit() {
     }
 }
 
-std::unique_ptr<ChangeLog> StoreDb::OpenChangeLog(std::string& strError) {
+int32_t StoreDb::OpenChangeLog(int64_t, std::unique_ptr<ChangeLog>& pResult,
+                               std::string& strError) {
     auto pLog = std::make_unique<StoreDb>(m_strFile);
     if (pLog->OpenDatabase(strError) != 0)
-        return nullptr;
+        return COMP_E_IO;
     const std::string strSignal = SignalFile(m_strFile);
     const int fd = open(strSignal.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd >= 0)
@@ -141,12 +142,13 @@ std::unique_ptr<ChangeLog> StoreDb::OpenChangeLog(std::string& strError) {
     pLog->m_fdInotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (pLog->m_fdInotify < 0) {
         strError = std::string("change watcher: ") + std::strerror(errno);
-        return nullptr;
+        return COMP_E_IO;
     }
     // Either watch alone suffices to hear every commit; the notifier's timer covers a failed one.
     inotify_add_watch(pLog->m_fdInotify, strSignal.c_str(), IN_MODIFY);
     inotify_add_watch(pLog->m_fdInotify, (m_strFile + "-wal").c_str(), IN_MODIFY);
-    return pLog;
+    pResult = std::move(pLog);
+    return 0;
 }
 
 int StoreDb::WakeDescriptor() {
@@ -551,7 +553,8 @@ int32_t StoreDb::AppendChanges(int64_t nParty, const std::vector<ChangeRow>& row
     return nRc == SQLITE_DONE ? PruneChanges(nPruneAge) : Fail(nRc);
 }
 
-int32_t StoreDb::ChangesAfter(int64_t nSeq, std::vector<ChangeRow>& out) {
+int32_t StoreDb::ChangesAfter(int64_t nSeq, const std::set<std::string>&, ChangeBatch& batch) {
+    std::vector<ChangeRow>& out = batch.rows;
     out.clear();
     sqlite3_stmt* p = Prepare(
         m_changesAfter, "SELECT seq, party, entries FROM changes WHERE seq > ?1 ORDER BY seq");
@@ -567,7 +570,11 @@ int32_t StoreDb::ChangesAfter(int64_t nSeq, std::vector<ChangeRow>& out) {
                                        pData ? static_cast<size_t>(sqlite3_column_bytes(p, 2)) : 0),
                       out);
     }
-    return nRc == SQLITE_DONE ? 0 : Fail(nRc);
+    if (nRc != SQLITE_DONE)
+        return Fail(nRc);
+    // Read after the entries: an entry pruned in between shows as a gap, never as one missed.
+    batch.nThrough = out.empty() ? nSeq : out.back().nSeq;
+    return OldestChange(batch.nOldest);
 }
 
 int32_t StoreDb::QueryInt64(Statement& slot, const char* pszSql, int64_t& nValue) {

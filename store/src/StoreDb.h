@@ -68,9 +68,13 @@ public:
 
     int32_t AppendChanges(int64_t nParty, const std::vector<ChangeRow>& rows,
                           int64_t nPruneAge) override;
-    int32_t ChangesAfter(int64_t nSeq, std::vector<ChangeRow>& out) override;
+    // Every entry after nSeq: the file is local, a watcher filters them itself.
+    int32_t ChangesAfter(int64_t nSeq, const std::set<std::string>& comps,
+                         ChangeBatch& out) override;
     int32_t LastChange(int64_t& nSeq) override;
-    int32_t OldestChange(int64_t& nSeq) override;
+    int32_t OldestChange(int64_t& nSeq);
+    // Every commit wakes the watchers of the file alike.
+    void Watch(const std::set<std::string>&) override {}
     // The database's change counter (PRAGMA data_version).
     int32_t DataVersion(int64_t& nVersion) override;
 
@@ -79,7 +83,8 @@ public:
     void ReleaseLock(const std::string& strKey) override;
     // Modifies the signal file that the notifiers watch.
     void SignalCommit() override;
-    std::unique_ptr<ChangeLog> OpenChangeLog(std::string& strError) override;
+    int32_t OpenChangeLog(int64_t nParty, std::unique_ptr<ChangeLog>& pLog,
+                          std::string& strError) override;
     std::string KeyFile() const override { return m_strFile + ".key"; }
     // inotify on the signal file and the write-ahead log.
     int WakeDescriptor() override;

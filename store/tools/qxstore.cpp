@@ -74,7 +74,9 @@ int Fail(const std::string& strCommand, const std::string& strPath, const char* 
         strText += " item \"" + std::string(pszItem) + "\"";
     std::fprintf(stderr, "qxstore: %s: %s", strText.c_str(), QxCompResultText(nResult));
     const char* pszDetail = CQxCompMan::LastErrorText();
-    if (nResult == COMP_E_IO || nResult == COMP_E_CRYPTO || nResult == COMP_E_CONFLICT)
+    if (nResult == COMP_E_IO || nResult == COMP_E_CRYPTO || nResult == COMP_E_CONFLICT ||
+        nResult == COMP_E_TIMEOUT || nResult == COMP_E_READONLY ||
+        nResult == COMP_E_OUTCOME_UNKNOWN)
         std::fprintf(stderr, " (%s)", pszDetail);
     std::fprintf(stderr, "\n");
     return ExitFor(nResult);

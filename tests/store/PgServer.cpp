@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <glob.h>
 #include <netinet/in.h>
 #include <pwd.h>
@@ -65,42 +66,90 @@ PgServer* PgServer::Get() {
     if (bTried)
         return Instance().get();
     bTried = true;
-    std::unique_ptr<PgServer> p(new PgServer());
-    p->m_strBin = FindBinaries();
-    if (p->m_strBin.empty()) {
-        g_strWhy = "the PostgreSQL server programs (initdb, pg_ctl under "
-                   "/usr/lib/postgresql/*/bin) are not installed; the server backend is not tested";
-        return nullptr;
+    Instance() = New(g_strWhy);
+    return Instance().get();
+}
+
+bool PgServer::MakeFolder(std::string& strWhy) {
+    m_strBin = FindBinaries();
+    if (m_strBin.empty()) {
+        strWhy = "the PostgreSQL server programs (initdb, pg_ctl under "
+                 "/usr/lib/postgresql/*/bin) are not installed; the server backend is not tested";
+        return false;
     }
     char szTemplate[] = "/tmp/qxpg-XXXXXX";
     if (!mkdtemp(szTemplate)) {
-        g_strWhy = "no temporary folder for the PostgreSQL server";
-        return nullptr;
+        strWhy = "no temporary folder for the PostgreSQL server";
+        return false;
     }
-    p->m_strDir = szTemplate;
+    m_strDir = szTemplate;
+    m_nOwner = getpid();
     // The server refuses to run as root: it runs as the user Debian's package creates.
     if (geteuid() == 0) {
         const passwd* pw = getpwnam("postgres");
-        if (!pw || chown(p->m_strDir.c_str(), pw->pw_uid, pw->pw_gid) != 0) {
-            g_strWhy = "running as root, and there is no user postgres to run the server as";
+        if (!pw || chown(m_strDir.c_str(), pw->pw_uid, pw->pw_gid) != 0) {
+            strWhy = "running as root, and there is no user postgres to run the server as";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PgServer::StartOnFreePort(std::string& strWhy) {
+    // Another test process may take the port between its choice and the server's start.
+    for (int nTry = 0; nTry < 3; ++nTry) {
+        m_nPort = FreePort();
+        if (Start())
+            return true;
+    }
+    strWhy = "the PostgreSQL server did not start; see " + m_strDir + "/log";
+    return false;
+}
+
+std::unique_ptr<PgServer> PgServer::New(std::string& strWhy, const std::string& strSettings) {
+    std::unique_ptr<PgServer> p(new PgServer());
+    p->m_strSettings = strSettings;
+    if (!p->MakeFolder(strWhy))
+        return nullptr;
+    if (!p->Tool("initdb", "-D " + p->m_strDir + "/data -A trust -U qx --no-sync -N")) {
+        strWhy = "initdb failed; see " + p->m_strDir + "/tool.log";
+        return nullptr;
+    }
+    return p->StartOnFreePort(strWhy) ? std::move(p) : nullptr;
+}
+
+std::unique_ptr<PgServer> PgServer::NewStandby(const std::string& strName, std::string& strWhy) {
+    std::unique_ptr<PgServer> p(new PgServer());
+    if (!p->MakeFolder(strWhy))
+        return nullptr;
+    const std::string strData = p->m_strDir + "/data";
+    if (!p->Tool("pg_basebackup", "-D " + strData + " -h " + m_strDir + " -p " +
+                                      std::to_string(m_nPort) + " -U qx -X stream --no-sync")) {
+        strWhy = "pg_basebackup failed; see " + p->m_strDir + "/tool.log";
+        return nullptr;
+    }
+    // The standby's own settings; the files stay its server's user's, as root writes into them.
+    std::ofstream(strData + "/postgresql.auto.conf", std::ios::app)
+        << "primary_conninfo = '" << HostAndPort() << " user=qx application_name=" << strName
+        << "'\n";
+    std::ofstream signal(strData + "/standby.signal");
+    signal.close();
+    if (geteuid() == 0) {
+        const passwd* pw = getpwnam("postgres");
+        if (!pw || chown((strData + "/standby.signal").c_str(), pw->pw_uid, pw->pw_gid) != 0) {
+            strWhy = "the standby's settings could not be handed to the user postgres";
             return nullptr;
         }
     }
-    const bool bInitialised =
-        p->Tool("initdb", "-D " + p->m_strDir + "/data -A trust -U qx --no-sync -N");
-    // Another test process may take the port between its choice and the server's start.
-    bool bStarted = false;
-    for (int nTry = 0; bInitialised && !bStarted && nTry < 3; ++nTry) {
-        p->m_nPort = FreePort();
-        bStarted = p->Start();
-    }
-    if (!bStarted) {
-        g_strWhy = "the PostgreSQL server did not start; see " + p->m_strDir + "/log";
-        return nullptr;
-    }
-    p->m_nOwner = getpid();
-    Instance() = std::move(p);
-    return Instance().get();
+    return p->StartOnFreePort(strWhy) ? std::move(p) : nullptr;
+}
+
+bool PgServer::Promote() {
+    return Tool("pg_ctl", "-D " + m_strDir + "/data -w promote");
+}
+
+std::string PgServer::HostAndPort() const {
+    return "host=" + m_strDir + " port=" + std::to_string(m_nPort);
 }
 
 PgServer::~PgServer() {
@@ -134,7 +183,8 @@ bool PgServer::Start() {
     return Tool("pg_ctl", "-D " + m_strDir + "/data -w -l " + m_strDir + "/log -o '-p " +
                               std::to_string(m_nPort) + " -k " + m_strDir +
                               " -c listen_addresses=127.0.0.1 -c fsync=off "
-                              "-c max_connections=200' start");
+                              "-c max_connections=200 " +
+                              m_strSettings + "' start");
 }
 
 bool PgServer::Kill() {
@@ -156,6 +206,19 @@ bool PgServer::Admin(const std::string& strName, const std::string& strSql) {
     }
     PQfinish(pConn);
     return bOk;
+}
+
+std::string PgServer::Query(const std::string& strName, const std::string& strSql) {
+    PGconn* pConn = PQconnectdb(Conninfo(strName).c_str());
+    std::string strValue;
+    if (PQstatus(pConn) == CONNECTION_OK) {
+        PGresult* pResult = PQexec(pConn, strSql.c_str());
+        if (PQresultStatus(pResult) == PGRES_TUPLES_OK && PQntuples(pResult) > 0)
+            strValue = PQgetvalue(pResult, 0, 0);
+        PQclear(pResult);
+    }
+    PQfinish(pConn);
+    return strValue;
 }
 
 std::string PgServer::NewDatabase() {

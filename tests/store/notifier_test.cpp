@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <sys/eventfd.h>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -37,26 +39,29 @@ public:
         nVersion = m_nVersion;
         return 0;
     }
-    int32_t ChangesAfter(int64_t nSeq, std::vector<ChangeRow>& out) override {
+    void Watch(const std::set<std::string>& comps) override {
         std::lock_guard<std::mutex> lock(m_mutex);
-        out.clear();
+        m_watched = comps;
+    }
+    // Answers only the entries of the watched components, as the server does.
+    int32_t ChangesAfter(int64_t nSeq, const std::set<std::string>& comps,
+                         qxstore::ChangeBatch& out) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        out = qxstore::ChangeBatch();
         if (m_nFailReads > 0) {
             --m_nFailReads;
             return COMP_E_IO;
         }
         for (const ChangeRow& row : m_rows)
-            if (row.nSeq > nSeq)
-                out.push_back(row);
+            if (row.nSeq > nSeq && comps.count(row.strCompKey))
+                out.rows.push_back(row);
+        out.nThrough = m_rows.empty() ? nSeq : std::max(nSeq, m_rows.back().nSeq);
+        out.nOldest = m_rows.empty() ? 0 : m_rows.front().nSeq;
         return 0;
     }
-    int32_t LastChange(int64_t& nSeq) override {
+    int32_t LastChange(int64_t& nSeq) {
         std::lock_guard<std::mutex> lock(m_mutex);
         nSeq = m_rows.empty() ? 0 : m_rows.back().nSeq;
-        return 0;
-    }
-    int32_t OldestChange(int64_t& nSeq) override {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        nSeq = m_rows.empty() ? 0 : m_rows.front().nSeq;
         return 0;
     }
     std::string ErrorText() const override { return "fake"; }
@@ -85,6 +90,7 @@ private:
     std::mutex m_mutex;
     int64_t m_nVersion = 1;
     std::vector<ChangeRow> m_rows;
+    std::set<std::string> m_watched;
     int m_nFailReads = 0;
 };
 

@@ -74,6 +74,33 @@ TEST_P(NotifyTest, ItemAndMaskNarrowWhatIsHeard) {
     EXPECT_EQ(events[1].dwP4, QXNF_VALUE);
 }
 
+TEST_P(NotifyTest, AComponentWatchedLaterIsHeardFromItsRegistrationOn) {
+    Collector onMail, onOther;
+    auto a = Party();
+    auto b = Party();
+    ASSERT_NE(a->RegisterNotification(kMail, nullptr, kAll, Collector::Callback, &onMail), nullptr);
+    ASSERT_EQ(SetNumber(*b, kMail, "Before", 1), 0);
+    ASSERT_EQ(SetNumber(*b, "Local:\\Other", "Before", 1), 0);
+    ASSERT_EQ(onMail.WaitFor(1).size(), 1u);
+    ASSERT_NE(
+        a->RegisterNotification("Local:\\Other", nullptr, kAll, Collector::Callback, &onOther),
+        nullptr);
+    ASSERT_EQ(SetNumber(*b, "Local:\\Other", "After", 1), 0);
+    ASSERT_EQ(SetNumber(*b, kMail, "After", 1), 0);
+    const auto mail = onMail.WaitFor(2);
+    const auto other = onOther.WaitFor(1);
+    ASSERT_EQ(mail.size(), 2u);
+    EXPECT_EQ(mail[0].strItem, "Before");
+    EXPECT_EQ(mail[1].strItem, "After");
+    ASSERT_EQ(other.size(), 1u);
+    EXPECT_EQ(other[0].strItem, "After");
+    EXPECT_EQ(other[0].strPath, "Local:\\Other");
+    // Nothing else arrives with a later commit.
+    ASSERT_EQ(SetNumber(*b, kMail, "Last", 1), 0);
+    EXPECT_EQ(onMail.WaitFor(3).size(), 3u);
+    EXPECT_EQ(onOther.WaitFor(1).size(), 1u);
+}
+
 TEST_P(NotifyTest, ATransactionIsHeardWhenItCommitsAndAFailedOneNever) {
     Collector c;
     auto a = Party();

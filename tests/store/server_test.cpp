@@ -3,6 +3,7 @@
 // installation moved between the two backends.
 #include "StoreFixture.h"
 
+#include <atomic>
 #include <cstring>
 #include <sys/wait.h>
 
@@ -156,13 +157,14 @@ TEST_F(ServerTest, ProcessesThatStartAtOnceCreateTheSchemaOnce) {
 TEST_F(ServerTest, ASchemaOfANewerVersionIsReportedAndLeftAsItWas) {
     ASSERT_EQ(SetNumber(*Party(), kMail, "Enabled", 1), 0);
     ASSERT_TRUE(PgServer::Get()->Admin(
-        DatabaseName(), "UPDATE qx_meta SET value = 2 WHERE key = 'schema_version'"));
+        DatabaseName(), "UPDATE qx_meta SET value = value + 1 WHERE key = 'schema_version'"));
     auto s = Party();
     EXPECT_EQ(SetNumber(*s, kMail, "Enabled", 2), COMP_E_IO);
-    EXPECT_NE(std::string(CQxCompMan::LastErrorText()).find("schema version 2"), std::string::npos)
+    EXPECT_NE(std::string(CQxCompMan::LastErrorText()).find("is newer than this program knows"),
+              std::string::npos)
         << CQxCompMan::LastErrorText();
     ASSERT_TRUE(PgServer::Get()->Admin(
-        DatabaseName(), "UPDATE qx_meta SET value = 1 WHERE key = 'schema_version'"));
+        DatabaseName(), "UPDATE qx_meta SET value = value - 1 WHERE key = 'schema_version'"));
     EXPECT_EQ(GetNumber(*Party(), kMail, "Enabled"), 1);
 }
 
@@ -182,6 +184,110 @@ TEST_F(ServerTest, TheListenerConnectsAnewAndCatchesUp) {
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].strItem, "AfterKill");
     EXPECT_EQ(events[1].strItem, "AfterRestart");
+}
+
+// The statements the server ran for the connection of process pid so far, from its log.
+size_t StatementsOf(const std::string& strLog, const std::string& strPid) {
+    std::ifstream in(strLog);
+    size_t n = 0;
+    for (std::string strLine; std::getline(in, strLine);)
+        if (strLine.find("[" + strPid + "] LOG:  execute") != std::string::npos ||
+            strLine.find("[" + strPid + "] LOG:  statement:") != std::string::npos)
+            ++n;
+    return n;
+}
+
+TEST_F(ServerTest, AListenerIsNotWokenByCommitsToOtherSections) {
+    // Every statement of the test's sessions goes to the server's log.
+    ASSERT_TRUE(PgServer::Get()->Admin("postgres", "ALTER DATABASE " + DatabaseName() +
+                                                       " SET log_statement = 'all'"));
+    Collector c;
+    auto alpha = PartyOn("alpha");
+    ASSERT_NE(alpha->RegisterNotification(kMail, nullptr, QXNF_ITEM | QXNF_VALUE,
+                                          Collector::Callback, &c),
+              nullptr);
+    auto beta = PartyOn("beta");
+    const char* const kAlphaMail = "Windows:\\alpha\\CORP\\MailNotifier";
+    ASSERT_EQ(SetNumber(*beta, kAlphaMail, "First", 1), 0);
+    ASSERT_EQ(c.WaitFor(1).size(), 1u);
+    const std::string strPid = PgServer::Get()->Query(
+        "postgres", "SELECT pid FROM pg_stat_activity WHERE datname = '" + DatabaseName() +
+                        "' AND application_name = 'qxstore notifier'");
+    ASSERT_FALSE(strPid.empty());
+    const std::string strLog = PgServer::Get()->Folder() + "/log";
+    const size_t nBefore = StatementsOf(strLog, strPid);
+    // Beta's own section, another section of alpha's, and the section alpha watches, after.
+    for (uint32_t i = 0; i < 10; ++i) {
+        ASSERT_EQ(SetNumber(*beta, kMail, "Enabled", i), 0);
+        ASSERT_EQ(SetNumber(*beta, "Windows:\\alpha\\CORP\\Other", "Enabled", i), 0);
+    }
+    // Alpha's own commit to the section it watches: the notice is its own.
+    ASSERT_EQ(SetNumber(*alpha, kMail, "Own", 1), 0);
+    ASSERT_EQ(SetNumber(*beta, kAlphaMail, "Last", 1), 0);
+    const auto events = c.WaitFor(2);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].strItem, "Last");
+    // One read, for the commit it watches.
+    EXPECT_EQ(StatementsOf(strLog, strPid), nBefore + 1);
+}
+
+// A callback that holds its first call until released, so that its notifier falls behind.
+struct Blocking : Collector {
+    std::atomic<bool> bEntered{false};
+    std::atomic<bool> bRelease{false};
+    static int32_t Callback(const char* pszPath, const char* pszItem, uint32_t p3, uint32_t p4,
+                            uint32_t p5, void* pContext) {
+        auto* p = static_cast<Blocking*>(pContext);
+        p->bEntered = true;
+        while (!p->bRelease)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return Collector::Callback(pszPath, pszItem, p3, p4, p5, pContext);
+    }
+};
+
+TEST_F(ServerTest, AListenerThatFallsBehindThePruningHearsThatItMissedChanges) {
+    Blocking c;
+    auto a = Party();
+    auto b = Party();
+    ASSERT_NE(
+        a->RegisterNotification(kMail, nullptr, QXNF_ITEM | QXNF_VALUE, Blocking::Callback, &c),
+        nullptr);
+    ASSERT_EQ(SetNumber(*b, kMail, "First", 1), 0);
+    while (!c.bEntered)
+        std::this_thread::yield();
+    for (const char* pszItem : {"Lost1", "Lost2", "Kept"})
+        ASSERT_EQ(SetNumber(*b, kMail, pszItem, 1), 0);
+    // What a pruning writer does to entries older than the age kept.
+    ASSERT_TRUE(PgServer::Get()->Admin(
+        DatabaseName(), "DELETE FROM qx_change_comps WHERE seq < (SELECT max(seq) FROM "
+                        "qx_changes); DELETE FROM qx_changes WHERE seq < (SELECT max(seq) FROM "
+                        "qx_changes)"));
+    c.bRelease = true;
+    const auto events = c.WaitFor(3);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].strItem, "First");
+    EXPECT_EQ(events[1].strItem, "");
+    EXPECT_TRUE(events[1].dwP4 & QXNF_RESYNC);
+    EXPECT_EQ(events[2].strItem, "Kept");
+}
+
+TEST_F(ServerTest, AnOlderSchemaIsUpgradedOnOpening) {
+    ASSERT_EQ(SetNumber(*Party(), kMail, "Enabled", 1), 0);
+    // The schema as the first version left it.
+    ASSERT_TRUE(PgServer::Get()->Admin(DatabaseName(),
+                                       "DROP TABLE qx_change_comps; UPDATE qx_meta SET value = 1 "
+                                       "WHERE key = 'schema_version'"));
+    Collector c;
+    auto a = Party();
+    ASSERT_NE(
+        a->RegisterNotification(kMail, nullptr, QXNF_ITEM | QXNF_VALUE, Collector::Callback, &c),
+        nullptr)
+        << CQxCompMan::LastErrorText();
+    ASSERT_EQ(SetNumber(*Party(), kMail, "Enabled", 2), 0) << CQxCompMan::LastErrorText();
+    ASSERT_EQ(c.WaitFor(1).size(), 1u);
+    EXPECT_EQ(GetNumber(*a, kMail, "Enabled"), 2);
+    EXPECT_EQ(PgServer::Get()->Query(DatabaseName(), "SELECT to_regclass('qx_change_comps')"),
+              "qx_change_comps");
 }
 
 TEST_F(ServerTest, AccountsUseTheDeploymentsKey) {
