@@ -36,18 +36,18 @@ CQXViewForm::CQXViewForm()
 }
 
 CQXViewForm::~CQXViewForm() {
-    // 1. Event dispatch and the change callback no longer reach the form.
+    // Event dispatch and the change callback no longer reach the form.
     if (m_ppLiveForm)
         m_ppLiveForm->store(nullptr);
 
-    // 2.
+    // The account object closed.
     if (m_pAccounts && m_pStore) {
         char szPath[1024] = {};
         CQxCompMan::CreateCompPath(szPath, sizeof szPath, "Local", "Security", "Accounts", nullptr);
         m_pStore->CloseAccounts(szPath, &m_pAccounts);
     }
 
-    // 3. The synchronous removal waits for a callback still running.
+    // The notifications removed; the synchronous removal waits for a callback still running.
     while (m_pNotifications) {
         NOTIFYBINDING* pNode = m_pNotifications;
         m_pNotifications = pNode->pNext;
@@ -56,7 +56,7 @@ CQXViewForm::~CQXViewForm() {
         delete pNode;
     }
 
-    // 4-7.
+    // The template variables, the host context, the control arrays and the section copies.
     FreeTemplateVars(m_pTemplates);
     if (m_hHostContext != 0)
         SendHostRequest(HOSTREQ_RELEASE_CONTEXT, reinterpret_cast<UINT_PTR>(&m_hHostContext), 0,

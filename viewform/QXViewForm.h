@@ -180,6 +180,9 @@ public:
     CString m_strTreeSection;
     CTreeCtrl* m_pTreeCtrl;
     CComboBox* m_pRightsCombo;
+    // The store of every call except the bound numbers' and texts' reads and writes, which go
+    // through the module's client g_compMan as the framework always did; the page hands that
+    // same client to Configure, so both are one party and those writes fall inside its locks.
     CQxCompMan* m_pStore;
     std::atomic<CQXViewForm*>* m_ppLiveForm;
     PFNQXCALLBACK m_pfnAfterLoad;

@@ -60,7 +60,8 @@ bool AskRetry() {
 } // namespace
 
 void CQXViewForm::SaveData() {
-    // 1-3.
+    // The controls' values into the variables; no refresh timer and no outside reload while the
+    // save runs.
     UpdateData(TRUE);
     if (m_pfnTimerProc) {
         CWnd* pWnd = GetWnd();
@@ -68,7 +69,7 @@ void CQXViewForm::SaveData() {
     }
     m_bLoaded = FALSE;
 
-    // 4.
+    // The account, when its fields are shown.
     if (m_pAccounts && m_bAccountsActive && m_ppAccountCtrls && m_nAccountCtrls >= 2)
         SaveAccount();
 
@@ -82,7 +83,7 @@ void CQXViewForm::SaveData() {
             SaveTreeSection();
     }
 
-    // 7.
+    // The page shows what is stored now (in hook mode the page does that itself).
     if (m_dwOptions & QX_OPT_HOOKMODE)
         OnLoadSaveDone(TRUE);
     else
@@ -180,6 +181,8 @@ void CQXViewForm::SaveSection(SECTIONBINDING& section, CQXSaveBases& bases) {
 int32_t CQXViewForm::WriteSectionItems(SECTIONBINDING& section, LPCSTR pszPath,
                                        CQXSaveBases& bases) {
     int32_t nWriteError = 0;
+    // Numbers and texts go through the module's client g_compMan, the rest through m_pStore: the
+    // same party (see m_pStore).
     // Numbers. After the first failing write the callbacks of later items still run.
     for (UINT i = 0; section.pItems && i < section.nItems; ++i) {
         const DWORDBINDING& item = section.pItems[i];
@@ -325,14 +328,15 @@ int32_t CQXViewForm::WriteListChanges(SECTIONBINDING& section, LPCSTR pszPath,
 void CQXViewForm::SaveTreeSection() {
     const CString strPath = SectionPath(m_strTreeSection);
     for (;;) {
-        // 1-2.
+        // Each attempt walks the section's items under its write lock.
         m_pStore->LockComponent(strPath, COMP_LOCK_WRITE, 0xFFFFFFFF);
         QXFINDHANDLE hFind{};
         char szName[1024] = {};
         uint32_t cbName = sizeof szName;
         int32_t nStatus = m_pStore->FindFirstItem(strPath, &hFind, szName, &cbName);
 
-        // 3.
+        // Each item takes the check state of the top-level tree item of its display name; a
+        // display name the tree lacks ends the walk.
         while (nStatus == 0) {
             DWORD dwOld = 0;
             uint32_t cbValue = sizeof dwOld;
@@ -362,7 +366,7 @@ void CQXViewForm::SaveTreeSection() {
             nStatus = m_pStore->FindNextItem(&hFind, szName, &cbName);
         }
 
-        // 4-7. The end of the enumeration is success; another failure is repeated on Yes.
+        // The end of the enumeration is success; another failure is repeated on Yes.
         m_pStore->FindCloseItem(&hFind);
         bool bRetry = false;
         if (nStatus != 0 && nStatus != COMP_E_NOMOREITEMS)
