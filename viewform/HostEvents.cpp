@@ -37,9 +37,7 @@ void CQXViewForm::InitialUpdate() {
     }
     // The account object, opened also when the account area was collapsed.
     if ((m_dwOptions & QX_OPT_ACCOUNTS) && m_pStore) {
-        char szPath[1024] = {};
-        CQxCompMan::CreateCompPath(szPath, sizeof szPath, "Local", "Security", "Accounts", nullptr);
-        m_pStore->OpenAccounts(szPath, &m_pAccounts);
+        m_pStore->OpenAccounts(AccountsPath(), &m_pAccounts);
     }
     // The first load; initialisation ends with it.
     LoadData();

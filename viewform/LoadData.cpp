@@ -13,6 +13,8 @@
 #include "HostRequest.h"
 #include "ModuleGlobals.h"
 #include "QueryConnection.h"
+#include "SectionBindings.h"
+#include "StoreWalk.h"
 
 // Read errors of one load: the first one is shown (string 3), the rest are silent.
 class CQXReadErrors {
@@ -54,12 +56,8 @@ void LoadNumbers(const SECTIONBINDING& section, LPCSTR pszPath, CQXReadErrors& e
         if (g_compMan.ReadItem(pszPath, item.pszName, COMP_TYPE_NUMBER, &dwValue, &cbValue, nullptr,
                                0) == 0) {
             *item.pdwStored = dwValue;
-            if (item.pdwValue)
-                *item.pdwValue = dwValue;
-            else if (item.pnCheck)
-                *item.pnCheck = static_cast<int>(dwValue);
-            else if (item.pnAlt)
-                *item.pnAlt = static_cast<int>(dwValue);
+            if (DWORD* pdwVariable = BoundVariable(item))
+                *pdwVariable = dwValue;
             else if (item.pEdit) {
                 CString strValue;
                 strValue.Format("%d", static_cast<int>(dwValue));
@@ -67,7 +65,7 @@ void LoadNumbers(const SECTIONBINDING& section, LPCSTR pszPath, CQXReadErrors& e
             }
         } else {
             errors.Report();
-            if (!item.pdwValue && !item.pnCheck && !item.pnAlt && item.pEdit)
+            if (!BoundVariable(item) && item.pEdit)
                 item.pEdit->SetWindowText("0");
         }
         if (item.pfnExchange)
@@ -234,7 +232,7 @@ void CQXViewForm::LoadSection(SECTIONBINDING& section, CQXReadErrors& errors) {
     }
 
     // The rights item into the rights combo box.
-    if (m_pRightsCombo && section.pdwRights && !section.strRightsName.IsEmpty()) {
+    if (HasRights(m_pRightsCombo, section)) {
         DWORD dwRights = 0;
         uint32_t cbRights = sizeof dwRights;
         if (m_pStore->ReadItem(strPath, section.strRightsName, COMP_TYPE_NUMBER, &dwRights,
@@ -266,15 +264,11 @@ void CQXViewForm::LoadSection(SECTIONBINDING& section, CQXReadErrors& errors) {
 void CQXViewForm::LoadListNames(SECTIONBINDING& section, LPCSTR pszPath) {
     section.pListCtrl->DeleteAllItems();
     FreeNameNodes(section.pListNames->pHead);
-    QXFINDHANDLE hFind{};
-    char szName[1024] = {};
-    uint32_t cbName = sizeof szName;
-    for (int32_t n = m_pStore->FindFirstItem(pszPath, &hFind, szName, &cbName); n == 0;
-         cbName = sizeof szName, n = m_pStore->FindNextItem(&hFind, szName, &cbName)) {
-        section.pListCtrl->InsertItem(section.pListCtrl->GetItemCount(), szName);
-        section.pListNames->pHead = new NAMENODE{CString(szName), section.pListNames->pHead};
-    }
-    m_pStore->FindCloseItem(&hFind);
+    WalkItemNames(*m_pStore, pszPath, [&](LPCSTR pszName) {
+        section.pListCtrl->InsertItem(section.pListCtrl->GetItemCount(), pszName);
+        section.pListNames->pHead = new NAMENODE{CString(pszName), section.pListNames->pHead};
+        return int32_t{0};
+    });
 }
 
 void CQXViewForm::LoadTreeSection(CQXReadErrors& errors) {
@@ -284,24 +278,18 @@ void CQXViewForm::LoadTreeSection(CQXReadErrors& errors) {
 
     // Each item's number sets the state of the tree item its display name (else its own name)
     // names; a failed read ends the walk.
-    QXFINDHANDLE hFind{};
-    char szName[1024] = {};
-    uint32_t cbName = sizeof szName;
-    int32_t nStatus = m_pStore->FindFirstItem(strPath, &hFind, szName, &cbName);
-    while (nStatus == 0) {
+    const int32_t nStatus = WalkItemNames(*m_pStore, strPath, [&](LPCSTR pszName) {
         DWORD dwValue = 0;
         uint32_t cbValue = sizeof dwValue;
-        nStatus =
-            m_pStore->ReadItem(strPath, szName, COMP_TYPE_NUMBER, &dwValue, &cbValue, nullptr, 0);
-        if (nStatus != 0)
-            break;
-        char szDisplay[1024];
-        SetTreeItemByName(TreeDisplayName(strPath, szName, szDisplay) ? szDisplay : szName,
-                          dwValue);
-        cbName = sizeof szName;
-        nStatus = m_pStore->FindNextItem(&hFind, szName, &cbName);
-    }
-    m_pStore->FindCloseItem(&hFind);
+        const int32_t nRead =
+            m_pStore->ReadItem(strPath, pszName, COMP_TYPE_NUMBER, &dwValue, &cbValue, nullptr, 0);
+        if (nRead == 0) {
+            char szDisplay[1024];
+            SetTreeItemByName(TreeDisplayName(strPath, pszName, szDisplay) ? szDisplay : pszName,
+                              dwValue);
+        }
+        return nRead;
+    });
 
     // A failure other than the end of the items is shown, without ending the showing of later
     // read errors.

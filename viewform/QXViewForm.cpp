@@ -42,9 +42,7 @@ CQXViewForm::~CQXViewForm() {
 
     // The account object closed.
     if (m_pAccounts && m_pStore) {
-        char szPath[1024] = {};
-        CQxCompMan::CreateCompPath(szPath, sizeof szPath, "Local", "Security", "Accounts", nullptr);
-        m_pStore->CloseAccounts(szPath, &m_pAccounts);
+        m_pStore->CloseAccounts(AccountsPath(), &m_pAccounts);
     }
 
     // The notifications removed; the synchronous removal waits for a callback still running.
@@ -65,6 +63,12 @@ CQXViewForm::~CQXViewForm() {
     delete[] m_ppMoveCtrls;
     delete[] m_ppShrinkCtrls;
     FreeSectionCopies(m_pSections);
+}
+
+CString CQXViewForm::AccountsPath() {
+    char szPath[1024] = {};
+    CQxCompMan::CreateCompPath(szPath, sizeof szPath, "Local", "Security", "Accounts", nullptr);
+    return CString(szPath);
 }
 
 void CQXViewForm::Configure(DWORD dwComponentId, DWORD dwOptions, UINT nRefreshMsg, UINT nCaptionId,

@@ -196,6 +196,10 @@ private:
     // The store path of a section or notification: the root, a backslash and the name,
     // templates expanded.
     CString SectionPath(const CString& strName);
+    // The store path of the account object the form opens and closes: "Local:\Security\Accounts".
+    static CString AccountsPath();
+    // The first top-level item of m_pTreeCtrl whose text is pszText byte for byte, or null.
+    HTREEITEM FindTopLevelTreeItem(LPCSTR pszText) const;
     void LoadAccount();
     void LoadSection(SECTIONBINDING& section, CQXReadErrors& errors);
     void LoadListNames(SECTIONBINDING& section, LPCSTR pszPath);
