@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace utf8 = qx::controls::utf8;
+namespace utf8 = qx::text::utf8;
 using qx::kernel::isValidUtf8;
 
 namespace {

@@ -444,12 +444,15 @@ private:
                 m_out += buf;
             }
             std::string bytes(asText(v.data));
+            // A text type is checked while it is converted, or checked alone where it stays
+            // 8-bit.
             if (isTextType(v.type)) {
-                if (!isValidUtf8(bytes))
-                    return false;
                 if (m_header == RegHeader::Version5) {
                     bytes.clear();
-                    utf8ToUtf16Le(asText(v.data), bytes);
+                    if (!utf8ToUtf16Le(asText(v.data), bytes))
+                        return false;
+                } else if (!isValidUtf8(bytes)) {
+                    return false;
                 }
             }
             appendHexBytes(m_out, bytes, lineStart);

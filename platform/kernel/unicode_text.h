@@ -1,4 +1,5 @@
 // Strict conversions between UTF-8 and UTF-16LE: malformed input is refused, never replaced.
+// UTF-8 is read and written by the platform's one UTF-8 module.
 #pragma once
 
 #include <cstddef>
@@ -6,14 +7,20 @@
 #include <string>
 #include <string_view>
 
+#include "utf8.h"
+
 namespace qx::kernel {
 
-// Appends the UTF-8 form of a code point below U+110000.
-void appendUtf8(std::string& out, uint32_t cp);
+// Appends the UTF-8 form of a code point below U+110000 (the UTF-8 module's encoder).
+inline void appendUtf8(std::string& out, uint32_t cp) {
+    qx::text::utf8::Append(out, cp);
+}
 
 // Whether text is well-formed UTF-8 (no overlong forms, surrogates or code points past
 // U+10FFFF). On failure *badOffset is the offset of the first byte of the bad sequence.
-bool isValidUtf8(std::string_view text, size_t* badOffset = nullptr);
+inline bool isValidUtf8(std::string_view text, size_t* badOffset = nullptr) {
+    return qx::text::utf8::IsValid(text, badOffset);
+}
 
 // Appends the UTF-16LE bytes of the UTF-8 text to out. False, with out unchanged, when the
 // text is not well-formed UTF-8.

@@ -16,6 +16,8 @@
 
 namespace qx::controls {
 
+namespace utf8 = qx::text::utf8;
+
 namespace {
 
 struct Item {
@@ -35,7 +37,7 @@ struct ComboState : StateLifetime {
     bool focused = false;
     bool dropped = false;
     HWND list = nullptr;
-    std::string typed; // the first bytes of a UTF-8 letter being typed
+    qx::text::utf8::LetterGatherer typed; // a UTF-8 letter arriving one byte at a time
 };
 
 WindowStateTable<ComboState>& States() {
@@ -269,28 +271,26 @@ bool OnKey(HWND hwnd, ComboState& state, WPARAM key, bool alt) {
     return target != -2;
 }
 
-// The folded first letter of `text`, 0 for an empty text.
+// The folded first letter of `text`, 0 for an empty text; a bad byte's character is U+FFFD.
 uint32_t Initial(const std::string& text) {
     size_t at = 0;
     return text.empty() ? 0 : qx::text::FoldCodePoint(utf8::Decode(text, at));
 }
 
 // A typed letter moves to the next item that starts with it, without regard to case; the
-// bytes of a UTF-8 letter are gathered first.
+// bytes of a UTF-8 letter are gathered first. A bad byte's character is no letter: it finds
+// nothing.
 void OnChar(HWND hwnd, ComboState& state, WPARAM code) {
     const auto byte = static_cast<unsigned char>(code);
-    if (code > 0xFF || (byte < 0x20 && state.typed.empty())) {
+    if (code > 0xFF || byte < 0x20) {
+        state.typed.Flush();
         return;
     }
-    if ((byte & 0xC0) != 0x80 || state.typed.empty()) {
-        state.typed.clear();
-    }
-    state.typed += static_cast<char>(byte);
-    if (state.typed.size() < utf8::SequenceLength(static_cast<unsigned char>(state.typed[0]))) {
+    const utf8::TypedBytes typed = state.typed.Add(byte);
+    if (typed.letter.empty()) {
         return;
     }
-    const uint32_t letter = Initial(state.typed);
-    state.typed.clear();
+    const uint32_t letter = Initial(typed.letter);
     const int count = Count(state);
     const int from = state.dropped ? Highlighted(state) : state.cursel;
     int found = -1;
@@ -462,9 +462,10 @@ LRESULT OnMessage(HWND hwnd, ComboState& state, UINT message, WPARAM wParam, LPA
         if (message == CB_ADDSTRING) {
             index = Count(state);
             if (GetWindowLongA(hwnd, GWL_STYLE) & CBS_SORT) {
-                auto it = std::upper_bound(
-                    state.items.begin(), state.items.end(), item,
-                    [](const Item& a, const Item& b) { return qx::text::CompareFolded(a.text, b.text) < 0; });
+                auto it = std::upper_bound(state.items.begin(), state.items.end(), item,
+                                           [](const Item& a, const Item& b) {
+                                               return qx::text::CompareFolded(a.text, b.text) < 0;
+                                           });
                 index = static_cast<int>(it - state.items.begin());
             }
         } else {
