@@ -3,6 +3,8 @@
 
 #include <afxwin.h>
 
+#include <qx/check.h>
+
 #include <resource.h>
 
 #include "FormLists.h"
@@ -75,6 +77,7 @@ void CQXViewForm::Configure(DWORD dwComponentId, DWORD dwOptions, UINT nRefreshM
                             UINT nSaveQuestionId, UINT nExitQuestionId, CWnd* pApplyButton,
                             PFNQXCALLBACK pfnAfterLoad, CQxCompMan* pStore,
                             std::atomic<CQXViewForm*>* ppLiveForm) {
+    QX_ASSERT(!m_pSections && !m_pNotifications);
     m_dwComponentId = dwComponentId;
     m_nRefreshMsg = nRefreshMsg;
     m_nSaveQuestionId = nSaveQuestionId;

@@ -3,6 +3,8 @@
 
 #include "unicode_text.h"
 
+#include <qx/check.h>
+
 #include <algorithm>
 
 namespace qx::kernel {
@@ -58,6 +60,7 @@ std::optional<RegParseError> decodeRegistryFile(std::string_view bytes, RegEncod
 }
 
 std::string encodeRegistryFile(std::string_view text, const RegFileForm& form) {
+    QX_ASSERT(isValidUtf8(text));
     std::string lines;
     if (form.crlf) {
         lines.reserve(text.size() + text.size() / 16);

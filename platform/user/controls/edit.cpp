@@ -1,6 +1,8 @@
 // The single-line edit control: text and selection, keyboard, mouse and messages.
 #include "edit.h"
 
+#include <qx/check.h>
+
 #include "clipboard.h"
 #include "control_lifetime.h"
 #include "edit_view.h"
@@ -108,6 +110,8 @@ bool FilterInput(DWORD style, std::string& insert) {
 // is refused whole; other text is cut to what fits. Returns true when the text changed (and
 // the parent has been told).
 bool ReplaceSelection(HWND hwnd, EditState& state, std::string insert, bool typed) {
+    QX_ASSERT(state.anchor == utf8::FloorBoundary(state.text, state.anchor) &&
+              state.caret == utf8::FloorBoundary(state.text, state.caret));
     const size_t start = std::min(state.anchor, state.caret);
     const size_t end = std::max(state.anchor, state.caret);
     const size_t kept = utf8::Count(state.text) -
