@@ -41,13 +41,13 @@ void checkSteps(std::string_view text, size_t offset) {
 void checkClassLibrary(const std::string& text) {
     std::string z = text.substr(0, text.find('\0'));
     for (const char* p = z.c_str(); *p;) {
-        int len = qxafx::CharLength(p);
+        int len = qx::afx::CharLength(p);
         FUZZ_CHECK(len >= 1 && len <= 4 && static_cast<size_t>(p - z.c_str() + len) <= z.size());
         p += len;
     }
     std::string upper = z, lower = z;
-    qxafx::MapCase(upper.data(), upper.size(), true);
-    qxafx::MapCase(lower.data(), lower.size(), false);
+    qx::afx::MapCase(upper.data(), upper.size(), true);
+    qx::afx::MapCase(lower.data(), lower.size(), false);
     // Folding is lower-casing, and comparing is antisymmetric.
     FUZZ_CHECK(qx::text::CompareFolded(z.c_str(), lower.c_str()) == 0);
     int ab = qx::text::CompareFolded(z.c_str(), upper.c_str());

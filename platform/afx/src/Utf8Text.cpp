@@ -8,7 +8,7 @@
 
 #include "utf8.h"
 
-namespace qxafx {
+namespace qx::afx {
 
 namespace utf8 = qx::text::utf8;
 
@@ -75,4 +75,4 @@ void MapCase(char* s, size_t len, bool upper) {
     }
 }
 
-} // namespace qxafx
+} // namespace qx::afx

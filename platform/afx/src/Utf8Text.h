@@ -4,7 +4,7 @@
 
 #include <stddef.h>
 
-namespace qxafx {
+namespace qx::afx {
 
 // Length of the character at p, by the platform's UTF-8 rule (a bad byte's character counts
 // whole). Never reads past a zero byte. 0 at the terminator.
@@ -22,4 +22,4 @@ unsigned ToLowerCodePoint(unsigned cp);
 // (the mapping never changes a character's length).
 void MapCase(char* p, size_t len, bool upper);
 
-} // namespace qxafx
+} // namespace qx::afx
