@@ -14,11 +14,11 @@ namespace qx::kernel {
 
 // The registry file of this process: $QX_REGISTRY, else $XDG_CONFIG_HOME/qx/registry.reg, else
 // ~/.config/qx/registry.reg. Read at every call so that the choice may change at run time.
-std::string registryPath();
+std::string RegistryPath();
 
 // The form a new registry file is written in: the platform's editor's (UTF-16LE) unless
 // $QX_REGISTRY_ENCODING is "utf-8". A file that exists keeps the form it was read in.
-RegFileForm newFileForm();
+RegFileForm NewFileForm();
 
 // A cached copy of the registry file. Not thread-safe: the caller serialises all use.
 class RegistryFile {
@@ -35,7 +35,7 @@ public:
     LSTATUS write(const std::function<LSTATUS(RegistryTree&, bool& changed)>& change);
 
     // The time the loaded file was last written (zero for a missing file).
-    FILETIME lastWriteTime() const;
+    FILETIME LastWriteTime() const;
 
 private:
     // What identifies one version of the file; a save makes a new inode.
@@ -49,7 +49,7 @@ private:
         bool operator==(const Signature&) const = default;
     };
 
-    static Signature signatureOf(const struct stat& st);
+    static Signature SignatureOf(const struct stat& st);
     LSTATUS refresh();
     LSTATUS load(const Signature& sig);
     LSTATUS save();

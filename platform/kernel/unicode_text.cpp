@@ -14,7 +14,7 @@ void appendUnit(std::string& out, uint32_t unit) {
 
 } // namespace
 
-bool utf8ToUtf16Le(std::string_view text, std::string& out) {
+bool Utf8ToUtf16Le(std::string_view text, std::string& out) {
     std::string units;
     units.reserve(text.size() * 2);
     size_t pos = 0;
@@ -34,7 +34,7 @@ bool utf8ToUtf16Le(std::string_view text, std::string& out) {
     return true;
 }
 
-Utf16Fault utf16LeToUtf8(std::string_view bytes, std::string& out, size_t* badOffset) {
+Utf16Fault Utf16LeToUtf8(std::string_view bytes, std::string& out, size_t* badOffset) {
     auto unitAt = [&](size_t i) {
         return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i]) |
                                      static_cast<unsigned char>(bytes[i + 1]) << 8);
