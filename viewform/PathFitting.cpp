@@ -3,21 +3,23 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <afxwin.h>
 
+#include "utf8.h"
+
 namespace {
 
 // Byte offsets of the characters of a UTF-8 text, and its length as the last entry, so that
-// cuts never split a character.
+// cuts never split a character (a bad byte's character included).
 std::vector<int> CharacterStarts(const CString& strText) {
     std::vector<int> starts;
-    const int nBytes = strText.GetLength();
-    for (int i = 0; i < nBytes; ++i)
-        if ((static_cast<unsigned char>(strText[i]) & 0xC0) != 0x80)
-            starts.push_back(i);
-    starts.push_back(nBytes);
+    const std::string_view text(strText, static_cast<size_t>(strText.GetLength()));
+    for (size_t i = 0; i < text.size(); i = qx::text::utf8::Next(text, i))
+        starts.push_back(static_cast<int>(i));
+    starts.push_back(static_cast<int>(text.size()));
     return starts;
 }
 
