@@ -17,11 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qx::DialogTemplate dlg;
     if (!qx::ParseDialogTemplate(copy.get(), size, dlg))
         return 0;
-    using qx::kernel::isValidUtf8;
-    FUZZ_CHECK(isValidUtf8(dlg.title) && isValidUtf8(dlg.className) && isValidUtf8(dlg.menuName) &&
-               isValidUtf8(dlg.faceName));
+    using qx::kernel::IsValidUtf8;
+    FUZZ_CHECK(IsValidUtf8(dlg.title) && IsValidUtf8(dlg.className) && IsValidUtf8(dlg.menuName) &&
+               IsValidUtf8(dlg.faceName));
     for (const qx::DialogItemTemplate& item : dlg.items)
-        FUZZ_CHECK(isValidUtf8(item.className) && isValidUtf8(item.text) &&
+        FUZZ_CHECK(IsValidUtf8(item.className) && IsValidUtf8(item.text) &&
                    item.creationData.size() <= size);
     return 0;
 }

@@ -41,7 +41,7 @@ std::string readFile(const std::string& path) {
 
 std::string resave(const std::string& path) {
     std::string error;
-    FUZZ_CHECK(qxafx::ProfileFile(path).Save(&error));
+    FUZZ_CHECK(qx::afx::ProfileFile(path).Save(&error));
     return readFile(path);
 }
 
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = folder() + "/profile.ini";
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    qxafx::ProfileFile profile(path);
+    qx::afx::ProfileFile profile(path);
     profile.Get("Settings", "Control");
     const std::string once = resave(path);
     FUZZ_CHECK(resave(path) == once);

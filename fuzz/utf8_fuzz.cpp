@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-namespace utf8 = qx::controls::utf8;
-using qx::kernel::isValidUtf8;
+namespace utf8 = qx::text::utf8;
+using qx::kernel::IsValidUtf8;
 
 namespace {
 
@@ -41,13 +41,13 @@ void checkSteps(std::string_view text, size_t offset) {
 void checkClassLibrary(const std::string& text) {
     std::string z = text.substr(0, text.find('\0'));
     for (const char* p = z.c_str(); *p;) {
-        int len = qxafx::CharLength(p);
+        int len = qx::afx::CharLength(p);
         FUZZ_CHECK(len >= 1 && len <= 4 && static_cast<size_t>(p - z.c_str() + len) <= z.size());
         p += len;
     }
     std::string upper = z, lower = z;
-    qxafx::MapCase(upper.data(), upper.size(), true);
-    qxafx::MapCase(lower.data(), lower.size(), false);
+    qx::afx::MapCase(upper.data(), upper.size(), true);
+    qx::afx::MapCase(lower.data(), lower.size(), false);
     // Folding is lower-casing, and comparing is antisymmetric.
     FUZZ_CHECK(qx::text::CompareFolded(z.c_str(), lower.c_str()) == 0);
     int ab = qx::text::CompareFolded(z.c_str(), upper.c_str());
@@ -64,8 +64,8 @@ void checkCopy(const std::string& text, int size) {
         return;
     size_t n = std::strlen(buffer.data());
     FUZZ_CHECK(n < static_cast<size_t>(size) && z.compare(0, n, buffer.data()) == 0);
-    if (isValidUtf8(z))
-        FUZZ_CHECK(isValidUtf8(std::string_view(buffer.data(), n)));
+    if (IsValidUtf8(z))
+        FUZZ_CHECK(IsValidUtf8(std::string_view(buffer.data(), n)));
 
     std::vector<char> bounded(static_cast<size_t>(size) + 1, '\x7f');
     int copied = qx::CopyUtf8Bounded(z, bounded.data(), size);
@@ -78,22 +78,22 @@ void checkConversions(const std::string& text) {
     // Resource texts always come out as UTF-8.
     std::string fromResource =
         qx::Utf16LeToUtf8(reinterpret_cast<const uint8_t*>(text.data()), text.size() / 2);
-    FUZZ_CHECK(isValidUtf8(fromResource));
+    FUZZ_CHECK(IsValidUtf8(fromResource));
     // The strict conversions are each other's inverse on what they accept.
     std::string units;
-    if (qx::kernel::utf8ToUtf16Le(text, units)) {
-        FUZZ_CHECK(isValidUtf8(text));
+    if (qx::kernel::Utf8ToUtf16Le(text, units)) {
+        FUZZ_CHECK(IsValidUtf8(text));
         std::string back;
-        FUZZ_CHECK(qx::kernel::utf16LeToUtf8(units, back) == qx::kernel::Utf16Fault::None);
+        FUZZ_CHECK(qx::kernel::Utf16LeToUtf8(units, back) == qx::kernel::Utf16Fault::None);
         FUZZ_CHECK(back == text);
     } else {
-        FUZZ_CHECK(!isValidUtf8(text) && units.empty());
+        FUZZ_CHECK(!IsValidUtf8(text) && units.empty());
     }
     std::string decoded;
-    if (qx::kernel::utf16LeToUtf8(text, decoded) == qx::kernel::Utf16Fault::None) {
+    if (qx::kernel::Utf16LeToUtf8(text, decoded) == qx::kernel::Utf16Fault::None) {
         FUZZ_CHECK(decoded == fromResource);
         std::string encoded;
-        FUZZ_CHECK(qx::kernel::utf8ToUtf16Le(decoded, encoded) && encoded == text);
+        FUZZ_CHECK(qx::kernel::Utf8ToUtf16Le(decoded, encoded) && encoded == text);
     }
 }
 

@@ -88,12 +88,7 @@ void CQXViewForm::FillLabels(const LABELITEM* pItems, int nItems, CComboBox* pRi
 BOOL CQXViewForm::SetTreeItemByName(CString strName, DWORD dwValue) {
     if (!m_pTreeCtrl)
         return FALSE;
-    for (HTREEITEM hItem = m_pTreeCtrl->GetChildItem(TVI_ROOT); hItem;
-         hItem = m_pTreeCtrl->GetNextSiblingItem(hItem)) {
-        const CString strText = m_pTreeCtrl->GetItemText(hItem);
-        if (_mbscmp(reinterpret_cast<const unsigned char*>(static_cast<LPCSTR>(strText)),
-                    reinterpret_cast<const unsigned char*>(static_cast<LPCSTR>(strName))) != 0)
-            continue;
+    if (const HTREEITEM hItem = FindTopLevelTreeItem(strName)) {
         m_pTreeCtrl->SetItemText(hItem, strName);
         m_pTreeCtrl->SetItemState(hItem, StateImageOf(dwValue), TVIS_STATEIMAGEMASK);
         return TRUE;
@@ -102,4 +97,14 @@ BOOL CQXViewForm::SetTreeItemByName(CString strName, DWORD dwValue) {
     if (hItem)
         m_pTreeCtrl->SetItemState(hItem, StateImageOf(dwValue), TVIS_STATEIMAGEMASK);
     return FALSE;
+}
+
+HTREEITEM CQXViewForm::FindTopLevelTreeItem(LPCSTR pszText) const {
+    for (HTREEITEM hItem = m_pTreeCtrl->GetChildItem(TVI_ROOT); hItem;
+         hItem = m_pTreeCtrl->GetNextSiblingItem(hItem))
+        if (_mbscmp(reinterpret_cast<const unsigned char*>(
+                        static_cast<LPCSTR>(m_pTreeCtrl->GetItemText(hItem))),
+                    reinterpret_cast<const unsigned char*>(pszText)) == 0)
+            return hItem;
+    return nullptr;
 }

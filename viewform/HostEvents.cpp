@@ -22,7 +22,8 @@ void ShiftControls(CQXViewForm& form, CWnd** ppControls, UINT nControls, int dyT
 } // namespace
 
 void CQXViewForm::InitialUpdate() {
-    // 1.
+    // The account area: shown where accounts exist and are not hidden, else collapsed, the
+    // controls below it moved up and those spanning it shortened.
     if (m_dwOptions & QX_OPT_ACCOUNTS) {
         if (m_osvi.dwPlatformId == VER_PLATFORM_WIN32_NT && !m_bHideAccounts) {
             m_bAccountsActive = TRUE;
@@ -34,13 +35,11 @@ void CQXViewForm::InitialUpdate() {
             ShiftControls(*this, m_ppShrinkCtrls, m_nShrinkCtrls, 0, m_nAccountsHeight);
         }
     }
-    // 2. Opened also when the account area was collapsed.
+    // The account object, opened also when the account area was collapsed.
     if ((m_dwOptions & QX_OPT_ACCOUNTS) && m_pStore) {
-        char szPath[1024] = {};
-        CQxCompMan::CreateCompPath(szPath, sizeof szPath, "Local", "Security", "Accounts", nullptr);
-        m_pStore->OpenAccounts(szPath, &m_pAccounts);
+        m_pStore->OpenAccounts(AccountsPath(), &m_pAccounts);
     }
-    // 3-4.
+    // The first load; initialisation ends with it.
     LoadData();
     SetIniting(FALSE);
 }
@@ -84,7 +83,8 @@ BOOL CQXViewForm::QueryClose() {
 }
 
 void CQXViewForm::OnTargetChange() {
-    // 1-2.
+    // The same connection mode and a host context still valid: the page stays as it is and the
+    // console hears its modified state again.
     DWORD dwMode = 0;
     SendHostRequest(HOSTREQ_GET_CONNECTION_MODE, 0, reinterpret_cast<UINT_PTR>(&dwMode),
                     m_dwComponentId);
@@ -94,7 +94,8 @@ void CQXViewForm::OnTargetChange() {
                         COMPID_TARGET_CHANGE);
         return;
     }
-    // 3.
+    // Another target: the old context goes, and the page offers to save its changes before it
+    // loads the new target (else they are discarded).
     if (m_hHostContext != 0)
         SendHostRequest(HOSTREQ_RELEASE_CONTEXT, reinterpret_cast<UINT_PTR>(&m_hHostContext), 0,
                         m_dwComponentId);

@@ -13,6 +13,8 @@
 #include "HostRequest.h"
 #include "ModuleGlobals.h"
 #include "QueryConnection.h"
+#include "SectionBindings.h"
+#include "StoreWalk.h"
 
 // Read errors of one load: the first one is shown (string 3), the rest are silent.
 class CQXReadErrors {
@@ -42,6 +44,7 @@ int RightsSelection(DWORD dwRights) {
     return (dwRights & QX_RIGHTS_READONLY) ? 1 : 0;
 }
 
+// Bound numbers and texts are read through the module's client g_compMan (see m_pStore).
 void LoadNumbers(const SECTIONBINDING& section, LPCSTR pszPath, CQXReadErrors& errors) {
     for (UINT i = 0; section.pItems && i < section.nItems; ++i) {
         const DWORDBINDING& item = section.pItems[i];
@@ -53,12 +56,8 @@ void LoadNumbers(const SECTIONBINDING& section, LPCSTR pszPath, CQXReadErrors& e
         if (g_compMan.ReadItem(pszPath, item.pszName, COMP_TYPE_NUMBER, &dwValue, &cbValue, nullptr,
                                0) == 0) {
             *item.pdwStored = dwValue;
-            if (item.pdwValue)
-                *item.pdwValue = dwValue;
-            else if (item.pnCheck)
-                *item.pnCheck = static_cast<int>(dwValue);
-            else if (item.pnAlt)
-                *item.pnAlt = static_cast<int>(dwValue);
+            if (DWORD* pdwVariable = BoundVariable(item))
+                *pdwVariable = dwValue;
             else if (item.pEdit) {
                 CString strValue;
                 strValue.Format("%d", static_cast<int>(dwValue));
@@ -66,7 +65,7 @@ void LoadNumbers(const SECTIONBINDING& section, LPCSTR pszPath, CQXReadErrors& e
             }
         } else {
             errors.Report();
-            if (!item.pdwValue && !item.pnCheck && !item.pnAlt && item.pEdit)
+            if (!BoundVariable(item) && item.pEdit)
                 item.pEdit->SetWindowText("0");
         }
         if (item.pfnExchange)
@@ -94,11 +93,12 @@ bool ReadText(LPCSTR pszPath, LPCSTR pszName, CString& strText) {
 } // namespace
 
 void CQXViewForm::LoadData() {
-    // 1.
+    // Until this load ends the form counts as not loaded, and as editable until a lock says
+    // otherwise.
     m_bLoaded = FALSE;
     m_bReadOnly = FALSE;
 
-    // 2.
+    // The connection decides the root: "Local:" or "Windows:\HOST\DOMAIN".
     m_nConnectMode = QueryConnection(m_szConnectName1, sizeof m_szConnectName1, m_szConnectName2,
                                      sizeof m_szConnectName2, 0);
     // A root too long for its buffer is left empty rather than cut into another machine's:
@@ -110,16 +110,16 @@ void CQXViewForm::LoadData() {
         strRoot.clear();
     std::memcpy(m_szRoot, strRoot.c_str(), strRoot.size() + 1);
 
-    // 3.
+    // A fresh host context for this load, the previous one released.
     const auto pContext = reinterpret_cast<UINT_PTR>(&m_hHostContext);
     if (m_hHostContext != 0)
         SendHostRequest(HOSTREQ_RELEASE_CONTEXT, pContext, 0, m_dwComponentId);
     SendHostRequest(HOSTREQ_GET_CONTEXT, pContext, 0, m_dwComponentId);
 
-    // 4.
+    // The template variables are filled again from the console's current tree item.
     FreeTemplateVars(m_pTemplates);
 
-    // 5.
+    // Each change notification registered anew on its section's path as it expands now.
     if (m_pStore) {
         for (NOTIFYBINDING* pNotify = m_pNotifications; pNotify; pNotify = pNotify->pNext) {
             const CString strPath = SectionPath(pNotify->strName);
@@ -130,11 +130,12 @@ void CQXViewForm::LoadData() {
         }
     }
 
-    // 6.
+    // The account fields.
     if (m_ppAccountCtrls && m_nAccountCtrls >= 2)
         LoadAccount();
 
-    // 7.
+    // The bound sections; only the first read error of the load is shown, and none while a
+    // refresh timer reloads the page.
     CQXReadErrors errors(m_bReadError, m_pfnTimerProc == nullptr);
     if (m_pStore) {
         m_bReadError = FALSE;
@@ -142,11 +143,12 @@ void CQXViewForm::LoadData() {
             LoadSection(*pSection, errors);
     }
 
-    // 8.
+    // The tree section.
     if (m_pStore && !m_strTreeSection.IsEmpty() && m_pTreeCtrl)
         LoadTreeSection(errors);
 
-    // 9-13.
+    // The variables go to the controls, the rights combo box shows on a local console only and
+    // is enabled as the rights allow, then the page's after-load hooks run.
     if (m_dwOptions & QX_OPT_HOOKMODE)
         OnLoadSaveDone(FALSE);
     UpdateData(FALSE);
@@ -158,7 +160,8 @@ void CQXViewForm::LoadData() {
     if (m_pfnAfterLoad)
         m_pfnAfterLoad();
 
-    // 14-16.
+    // The refresh timer restarts unless a refresh window hears the store's changes; the page
+    // starts unmodified and counts as loaded unless it is closing.
     if (m_pfnTimerProc && !m_hRefreshWnd.load()) {
         CWnd* pWnd = GetWnd();
         ::SetTimer(pWnd ? pWnd->GetSafeHwnd() : nullptr, m_nTimerId, m_nTimerElapse,
@@ -197,7 +200,8 @@ void CQXViewForm::LoadAccount() {
 }
 
 void CQXViewForm::LoadSection(SECTIONBINDING& section, CQXReadErrors& errors) {
-    // 1-2.
+    // The section's read lock: another party's write lock leaves the page read-only but still
+    // loads; any other failure skips the section.
     const CString strPath = SectionPath(section.strName);
     const int32_t nLock = m_pStore->LockComponent(strPath, COMP_LOCK_READ, 0xFFFFFFFF);
     if (nLock == COMP_E_LOCKED)
@@ -205,7 +209,7 @@ void CQXViewForm::LoadSection(SECTIONBINDING& section, CQXReadErrors& errors) {
     else if (nLock != 0)
         return;
 
-    // 3-4.
+    // Numbers and texts into their variables or controls.
     LoadNumbers(section, strPath, errors);
     for (UINT i = 0; section.pTexts && i < section.nTexts; ++i) {
         const STRINGBINDING& item = section.pTexts[i];
@@ -227,8 +231,8 @@ void CQXViewForm::LoadSection(SECTIONBINDING& section, CQXReadErrors& errors) {
             item.pfnExchange(FALSE);
     }
 
-    // 5.
-    if (m_pRightsCombo && section.pdwRights && !section.strRightsName.IsEmpty()) {
+    // The rights item into the rights combo box.
+    if (HasRights(m_pRightsCombo, section)) {
         DWORD dwRights = 0;
         uint32_t cbRights = sizeof dwRights;
         if (m_pStore->ReadItem(strPath, section.strRightsName, COMP_TYPE_NUMBER, &dwRights,
@@ -240,11 +244,11 @@ void CQXViewForm::LoadSection(SECTIONBINDING& section, CQXReadErrors& errors) {
         }
     }
 
-    // 6.
+    // The list control's names.
     if (section.pListCtrl && section.pListNames)
         LoadListNames(section, strPath);
 
-    // 7.
+    // The page's own walk over the section's subentries.
     if (section.pfnEnum) {
         QXFINDHANDLE hContext{};
         char szName[1024] = {};
@@ -254,50 +258,41 @@ void CQXViewForm::LoadSection(SECTIONBINDING& section, CQXReadErrors& errors) {
         m_pStore->FindCloseSubEntry(&hContext);
     }
 
-    // 8.
     m_pStore->UnlockComponent(strPath);
 }
 
 void CQXViewForm::LoadListNames(SECTIONBINDING& section, LPCSTR pszPath) {
     section.pListCtrl->DeleteAllItems();
     FreeNameNodes(section.pListNames->pHead);
-    QXFINDHANDLE hFind{};
-    char szName[1024] = {};
-    uint32_t cbName = sizeof szName;
-    for (int32_t n = m_pStore->FindFirstItem(pszPath, &hFind, szName, &cbName); n == 0;
-         cbName = sizeof szName, n = m_pStore->FindNextItem(&hFind, szName, &cbName)) {
-        section.pListCtrl->InsertItem(section.pListCtrl->GetItemCount(), szName);
-        section.pListNames->pHead = new NAMENODE{CString(szName), section.pListNames->pHead};
-    }
-    m_pStore->FindCloseItem(&hFind);
+    WalkItemNames(*m_pStore, pszPath, [&](LPCSTR pszName) {
+        section.pListCtrl->InsertItem(section.pListCtrl->GetItemCount(), pszName);
+        section.pListNames->pHead = new NAMENODE{CString(pszName), section.pListNames->pHead};
+        return int32_t{0};
+    });
 }
 
 void CQXViewForm::LoadTreeSection(CQXReadErrors& errors) {
-    // 1-2.
+    // Read under the section's read lock; a refused lock does not stop the reading.
     const CString strPath = SectionPath(m_strTreeSection);
     m_pStore->LockComponent(strPath, COMP_LOCK_READ, 0xFFFFFFFF);
 
-    // 3-5.
-    QXFINDHANDLE hFind{};
-    char szName[1024] = {};
-    uint32_t cbName = sizeof szName;
-    int32_t nStatus = m_pStore->FindFirstItem(strPath, &hFind, szName, &cbName);
-    while (nStatus == 0) {
+    // Each item's number sets the state of the tree item its display name (else its own name)
+    // names; a failed read ends the walk.
+    const int32_t nStatus = WalkItemNames(*m_pStore, strPath, [&](LPCSTR pszName) {
         DWORD dwValue = 0;
         uint32_t cbValue = sizeof dwValue;
-        nStatus =
-            m_pStore->ReadItem(strPath, szName, COMP_TYPE_NUMBER, &dwValue, &cbValue, nullptr, 0);
-        if (nStatus != 0)
-            break;
-        char szDisplay[1024];
-        SetTreeItemByName(TreeDisplayName(strPath, szName, szDisplay) ? szDisplay : szName,
-                          dwValue);
-        cbName = sizeof szName;
-        nStatus = m_pStore->FindNextItem(&hFind, szName, &cbName);
-    }
-    m_pStore->FindCloseItem(&hFind);
+        const int32_t nRead =
+            m_pStore->ReadItem(strPath, pszName, COMP_TYPE_NUMBER, &dwValue, &cbValue, nullptr, 0);
+        if (nRead == 0) {
+            char szDisplay[1024];
+            SetTreeItemByName(TreeDisplayName(strPath, pszName, szDisplay) ? szDisplay : pszName,
+                              dwValue);
+        }
+        return nRead;
+    });
 
-    // 6-7.
+    // A failure other than the end of the items is shown, without ending the showing of later
+    // read errors.
     if (nStatus != 0 && nStatus != COMP_E_NOMOREITEMS)
         errors.Report(false);
     m_pStore->UnlockComponent(strPath);

@@ -3,21 +3,23 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <afxwin.h>
 
+#include "utf8.h"
+
 namespace {
 
 // Byte offsets of the characters of a UTF-8 text, and its length as the last entry, so that
-// cuts never split a character.
+// cuts never split a character (a bad byte's character included).
 std::vector<int> CharacterStarts(const CString& strText) {
     std::vector<int> starts;
-    const int nBytes = strText.GetLength();
-    for (int i = 0; i < nBytes; ++i)
-        if ((static_cast<unsigned char>(strText[i]) & 0xC0) != 0x80)
-            starts.push_back(i);
-    starts.push_back(nBytes);
+    const std::string_view text(strText, static_cast<size_t>(strText.GetLength()));
+    for (size_t i = 0; i < text.size(); i = qx::text::utf8::Next(text, i))
+        starts.push_back(static_cast<int>(i));
+    starts.push_back(static_cast<int>(text.size()));
     return starts;
 }
 
@@ -33,7 +35,7 @@ LONG TextWidth(HDC hDC, const CString& strText, LONG* plHeight = nullptr) {
 } // namespace
 
 CString CQXViewForm::AbbreviatePath(CString strText, int nMaxLength) {
-    // 1-3.
+    // Nothing fits a limit below 4; a text shorter than the limit stays whole.
     if (nMaxLength < 4 || strText.IsEmpty())
         return CString();
     const std::vector<int> starts = CharacterStarts(strText);
@@ -43,7 +45,7 @@ CString CQXViewForm::AbbreviatePath(CString strText, int nMaxLength) {
     const auto left = [&](int nChars) { return strText.Left(starts[nChars]); };
     const auto right = [&](int nChars) { return strText.Mid(starts[nLength - nChars]); };
 
-    // 4. The first character is never taken for a separator.
+    // The last path separator; the first character is never taken for one.
     int nSeparator = -1;
     for (int i = nLength - 1; i >= 1 && nSeparator < 0; --i) {
         const char ch = strText[starts[i]];
@@ -52,7 +54,8 @@ CString CQXViewForm::AbbreviatePath(CString strText, int nMaxLength) {
     }
     const int nTail = nSeparator < 0 ? 0 : nLength - 1 - nSeparator;
 
-    // 5-6.
+    // The head, "..." and the last path part where that part fits, else the text's last
+    // characters, one fewer than the limit.
     if (nSeparator >= 0 && nTail != 0 && nTail + 3 < nMaxLength) {
         const int nKeep = std::max((nMaxLength - 1) / 2, nTail);
         const int nHead = nMaxLength - nKeep - 4;
@@ -64,7 +67,8 @@ CString CQXViewForm::AbbreviatePath(CString strText, int nMaxLength) {
 void CQXViewForm::FitPathToControl(CWnd* pControl, CString strText) {
     if (!pControl)
         return;
-    // 1-3.
+    // The text's extent against the control's client area: the text fits when its width times
+    // the area's height stays within one line's height times the area's width.
     CDC* pDC = pControl->GetDC();
     const HDC hDC = pDC ? pDC->m_hDC : nullptr;
     LONG lTextHeight = 0;
@@ -75,14 +79,15 @@ void CQXViewForm::FitPathToControl(CWnd* pControl, CString strText) {
     const long long llCapacity = lTextHeight * llW;
     const auto fits = [&](long long llWidth) { return llWidth * llH <= llCapacity; };
 
-    // 4-5. A control without height has nothing to fit against: it shows the whole text.
+    // A first guess at the length from the ratio of capacity to width. A control without height has
+    // nothing to fit against: it shows the whole text.
     CString strShown = strText;
     const int nLength = static_cast<int>(CharacterStarts(strText).size()) - 1;
     if (llTextWidth != 0 && llH > 0) {
         int n = static_cast<int>(static_cast<double>(nLength) * static_cast<double>(llCapacity) /
                                  static_cast<double>(llTextWidth) / static_cast<double>(llH));
         if (n < nLength) {
-            // 6-8. Grows while the next candidate fits, else shrinks until one fits; the
+            // Grows while the next candidate fits, else shrinks until one fits; the
             // direction changes at most once, and every limit below 4 gives the empty text,
             // which fits.
             strShown = AbbreviatePath(strText, n);
@@ -102,7 +107,6 @@ void CQXViewForm::FitPathToControl(CWnd* pControl, CString strText) {
             }
         }
     }
-    // 9.
     pControl->SetWindowText(strShown);
     if (pDC)
         pControl->ReleaseDC(pDC);

@@ -59,7 +59,7 @@ void CQXViewForm::AddTemplateVariable(CString strName, CString strValue) {
 
 void CQXViewForm::FillTemplateVariables() {
     const auto pTreeItem = reinterpret_cast<UINT_PTR>(&m_hTreeItem);
-    // 1-2.
+    // The current tree item's name and task name.
     if (SendHostRequest(HOSTREQ_GET_CURRENT_ITEM, 0, pTreeItem, m_dwComponentId) != 0 &&
         m_hTreeItem != 0 &&
         SendHostRequest(HOSTREQ_GET_ITEM_INFO, m_hTreeItem, reinterpret_cast<UINT_PTR>(&m_itemInfo),
@@ -69,7 +69,7 @@ void CQXViewForm::FillTemplateVariables() {
         strTask.Format("Task%d", static_cast<int>(m_itemInfo.nTaskNumber));
         AddTemplateVariable("%TREEITEMTASKNAME%", strTask);
     }
-    // 3-5.
+    // Its parent's name, asked for anew.
     if (SendHostRequest(HOSTREQ_GET_CURRENT_ITEM, 0, pTreeItem, m_dwComponentId) == 0 ||
         m_hTreeItem == 0)
         return;

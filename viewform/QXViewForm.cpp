@@ -3,6 +3,8 @@
 
 #include <afxwin.h>
 
+#include <qx/check.h>
+
 #include <resource.h>
 
 #include "FormLists.h"
@@ -36,18 +38,16 @@ CQXViewForm::CQXViewForm()
 }
 
 CQXViewForm::~CQXViewForm() {
-    // 1. Event dispatch and the change callback no longer reach the form.
+    // Event dispatch and the change callback no longer reach the form.
     if (m_ppLiveForm)
         m_ppLiveForm->store(nullptr);
 
-    // 2.
+    // The account object closed.
     if (m_pAccounts && m_pStore) {
-        char szPath[1024] = {};
-        CQxCompMan::CreateCompPath(szPath, sizeof szPath, "Local", "Security", "Accounts", nullptr);
-        m_pStore->CloseAccounts(szPath, &m_pAccounts);
+        m_pStore->CloseAccounts(AccountsPath(), &m_pAccounts);
     }
 
-    // 3. The synchronous removal waits for a callback still running.
+    // The notifications removed; the synchronous removal waits for a callback still running.
     while (m_pNotifications) {
         NOTIFYBINDING* pNode = m_pNotifications;
         m_pNotifications = pNode->pNext;
@@ -56,7 +56,7 @@ CQXViewForm::~CQXViewForm() {
         delete pNode;
     }
 
-    // 4-7.
+    // The template variables, the host context, the control arrays and the section copies.
     FreeTemplateVars(m_pTemplates);
     if (m_hHostContext != 0)
         SendHostRequest(HOSTREQ_RELEASE_CONTEXT, reinterpret_cast<UINT_PTR>(&m_hHostContext), 0,
@@ -67,10 +67,17 @@ CQXViewForm::~CQXViewForm() {
     FreeSectionCopies(m_pSections);
 }
 
+CString CQXViewForm::AccountsPath() {
+    char szPath[1024] = {};
+    CQxCompMan::CreateCompPath(szPath, sizeof szPath, "Local", "Security", "Accounts", nullptr);
+    return CString(szPath);
+}
+
 void CQXViewForm::Configure(DWORD dwComponentId, DWORD dwOptions, UINT nRefreshMsg, UINT nCaptionId,
                             UINT nSaveQuestionId, UINT nExitQuestionId, CWnd* pApplyButton,
                             PFNQXCALLBACK pfnAfterLoad, CQxCompMan* pStore,
                             std::atomic<CQXViewForm*>* ppLiveForm) {
+    QX_ASSERT(!m_pSections && !m_pNotifications);
     m_dwComponentId = dwComponentId;
     m_nRefreshMsg = nRefreshMsg;
     m_nSaveQuestionId = nSaveQuestionId;

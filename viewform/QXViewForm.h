@@ -180,6 +180,9 @@ public:
     CString m_strTreeSection;
     CTreeCtrl* m_pTreeCtrl;
     CComboBox* m_pRightsCombo;
+    // The store of every call except the bound numbers' and texts' reads and writes, which go
+    // through the module's client g_compMan as the framework always did; the page hands that
+    // same client to Configure, so both are one party and those writes fall inside its locks.
     CQxCompMan* m_pStore;
     std::atomic<CQXViewForm*>* m_ppLiveForm;
     PFNQXCALLBACK m_pfnAfterLoad;
@@ -193,6 +196,10 @@ private:
     // The store path of a section or notification: the root, a backslash and the name,
     // templates expanded.
     CString SectionPath(const CString& strName);
+    // The store path of the account object the form opens and closes: "Local:\Security\Accounts".
+    static CString AccountsPath();
+    // The first top-level item of m_pTreeCtrl whose text is pszText byte for byte, or null.
+    HTREEITEM FindTopLevelTreeItem(LPCSTR pszText) const;
     void LoadAccount();
     void LoadSection(SECTIONBINDING& section, CQXReadErrors& errors);
     void LoadListNames(SECTIONBINDING& section, LPCSTR pszPath);

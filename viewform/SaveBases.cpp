@@ -7,6 +7,7 @@
 
 #include "ModuleGlobals.h"
 #include "QXViewForm.h"
+#include "SectionBindings.h"
 
 // Paths and names are compared as the store finds them, without regard to case.
 const CQXSaveBases::ENTRY* CQXSaveBases::Find(const std::vector<ENTRY>& entries, Kind kind,
@@ -105,7 +106,7 @@ void CQXViewForm::RefreshSaveBases(const SECTIONBINDING& section, LPCSTR pszPath
         if (section.pTexts[i].bSave &&
             ReadStored(g_compMan, pszPath, section.pTexts[i].pszName, COMP_TYPE_TEXT, value))
             bases.SetBase(pszPath, section.pTexts[i].pszName, value);
-    if (m_pRightsCombo && section.pdwRights && !section.strRightsName.IsEmpty() &&
+    if (HasRights(m_pRightsCombo, section) &&
         ReadStored(*m_pStore, pszPath, section.strRightsName, COMP_TYPE_NUMBER, value))
         bases.SetBase(pszPath, section.strRightsName, value);
 }

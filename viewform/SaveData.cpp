@@ -10,6 +10,8 @@
 #include "FormText.h"
 #include "ModuleGlobals.h"
 #include "SaveBases.h"
+#include "SectionBindings.h"
+#include "StoreWalk.h"
 
 namespace {
 
@@ -18,15 +20,6 @@ namespace {
 constexpr int kAccountPartMax = 259;
 constexpr DWORD kZero = 0;
 
-// The first of the three variables that is set, or null.
-DWORD* CurrentValue(const DWORDBINDING& item) {
-    if (item.pdwValue)
-        return item.pdwValue;
-    if (item.pnCheck)
-        return reinterpret_cast<DWORD*>(item.pnCheck);
-    return reinterpret_cast<DWORD*>(item.pnAlt);
-}
-
 UINT BoundItemCount(const SECTIONBINDING& section, bool bRights) {
     UINT nCount = 0;
     for (UINT i = 0; section.pItems && i < section.nItems; ++i)
@@ -34,10 +27,6 @@ UINT BoundItemCount(const SECTIONBINDING& section, bool bRights) {
     for (UINT i = 0; section.pTexts && i < section.nTexts; ++i)
         nCount += section.pTexts[i].bSave ? 1 : 0;
     return nCount + (bRights ? 1 : 0) + (section.pListCtrl && section.pListNames ? 1 : 0);
-}
-
-bool HasRights(const CComboBox* pCombo, const SECTIONBINDING& section) {
-    return pCombo && section.pdwRights && !section.strRightsName.IsEmpty();
 }
 
 // A rights value with its two known bits set from the combo box's selection ("Only readable"
@@ -60,7 +49,8 @@ bool AskRetry() {
 } // namespace
 
 void CQXViewForm::SaveData() {
-    // 1-3.
+    // The controls' values into the variables; no refresh timer and no outside reload while the
+    // save runs.
     UpdateData(TRUE);
     if (m_pfnTimerProc) {
         CWnd* pWnd = GetWnd();
@@ -68,7 +58,7 @@ void CQXViewForm::SaveData() {
     }
     m_bLoaded = FALSE;
 
-    // 4.
+    // The account, when its fields are shown.
     if (m_pAccounts && m_bAccountsActive && m_ppAccountCtrls && m_nAccountCtrls >= 2)
         SaveAccount();
 
@@ -82,7 +72,7 @@ void CQXViewForm::SaveData() {
             SaveTreeSection();
     }
 
-    // 7.
+    // The page shows what is stored now (in hook mode the page does that itself).
     if (m_dwOptions & QX_OPT_HOOKMODE)
         OnLoadSaveDone(TRUE);
     else
@@ -180,6 +170,8 @@ void CQXViewForm::SaveSection(SECTIONBINDING& section, CQXSaveBases& bases) {
 int32_t CQXViewForm::WriteSectionItems(SECTIONBINDING& section, LPCSTR pszPath,
                                        CQXSaveBases& bases) {
     int32_t nWriteError = 0;
+    // Numbers and texts go through the module's client g_compMan, the rest through m_pStore: the
+    // same party (see m_pStore).
     // Numbers. After the first failing write the callbacks of later items still run.
     for (UINT i = 0; section.pItems && i < section.nItems; ++i) {
         const DWORDBINDING& item = section.pItems[i];
@@ -187,7 +179,7 @@ int32_t CQXViewForm::WriteSectionItems(SECTIONBINDING& section, LPCSTR pszPath,
             continue;
         if (item.pfnExchange)
             item.pfnExchange(TRUE);
-        const DWORD* pdwValue = CurrentValue(item);
+        const DWORD* pdwValue = BoundVariable(item);
         if (!pdwValue || nWriteError != 0)
             continue;
         QXSAVEDVALUE newValue{*pdwValue, ""};
@@ -325,45 +317,35 @@ int32_t CQXViewForm::WriteListChanges(SECTIONBINDING& section, LPCSTR pszPath,
 void CQXViewForm::SaveTreeSection() {
     const CString strPath = SectionPath(m_strTreeSection);
     for (;;) {
-        // 1-2.
+        // Each attempt walks the section's items under its write lock.
         m_pStore->LockComponent(strPath, COMP_LOCK_WRITE, 0xFFFFFFFF);
-        QXFINDHANDLE hFind{};
-        char szName[1024] = {};
-        uint32_t cbName = sizeof szName;
-        int32_t nStatus = m_pStore->FindFirstItem(strPath, &hFind, szName, &cbName);
 
-        // 3.
-        while (nStatus == 0) {
+        // Each item takes the check state of the top-level tree item of its display name; a
+        // display name the tree lacks ends the walk as its end does.
+        const int32_t nStatus = WalkItemNames(*m_pStore, strPath, [&](LPCSTR pszName) {
             DWORD dwOld = 0;
             uint32_t cbValue = sizeof dwOld;
-            nStatus =
-                m_pStore->ReadItem(strPath, szName, COMP_TYPE_NUMBER, &dwOld, &cbValue, nullptr, 0);
-            if (nStatus != 0)
-                break;
+            const int32_t nRead = m_pStore->ReadItem(strPath, pszName, COMP_TYPE_NUMBER, &dwOld,
+                                                     &cbValue, nullptr, 0);
+            if (nRead != 0)
+                return nRead;
             char szDisplay[1024];
-            if (!TreeDisplayName(strPath, szName, szDisplay)) {
+            if (!TreeDisplayName(strPath, pszName, szDisplay)) {
                 // No tree item belongs to this item: it keeps its stored value.
                 ShowFormMessage(IDS_READ_ERROR, MB_OK);
-            } else {
-                HTREEITEM hItem = m_pTreeCtrl->GetChildItem(TVI_ROOT);
-                while (hItem && m_pTreeCtrl->GetItemText(hItem) != szDisplay)
-                    hItem = m_pTreeCtrl->GetNextSiblingItem(hItem);
-                if (!hItem)
-                    break;
-                const UINT nImage =
-                    m_pTreeCtrl->GetItemState(hItem, TVIS_STATEIMAGEMASK) & TVIS_STATEIMAGEMASK;
-                const DWORD dwValue = nImage == INDEXTOSTATEIMAGEMASK(1) ? 0 : 1;
-                nStatus = m_pStore->ChkUpdateItem(strPath, szName, COMP_TYPE_NUMBER, &dwValue,
-                                                  cbValue, &dwOld, cbValue);
-                if (nStatus != 0)
-                    break;
+                return int32_t{0};
             }
-            cbName = sizeof szName;
-            nStatus = m_pStore->FindNextItem(&hFind, szName, &cbName);
-        }
+            const HTREEITEM hItem = FindTopLevelTreeItem(szDisplay);
+            if (!hItem)
+                return int32_t{COMP_E_NOMOREITEMS};
+            const UINT nImage =
+                m_pTreeCtrl->GetItemState(hItem, TVIS_STATEIMAGEMASK) & TVIS_STATEIMAGEMASK;
+            const DWORD dwValue = nImage == INDEXTOSTATEIMAGEMASK(1) ? 0 : 1;
+            return m_pStore->ChkUpdateItem(strPath, pszName, COMP_TYPE_NUMBER, &dwValue, cbValue,
+                                           &dwOld, cbValue);
+        });
 
-        // 4-7. The end of the enumeration is success; another failure is repeated on Yes.
-        m_pStore->FindCloseItem(&hFind);
+        // The end of the enumeration is success; another failure is repeated on Yes.
         bool bRetry = false;
         if (nStatus != 0 && nStatus != COMP_E_NOMOREITEMS)
             bRetry = AskRetry();

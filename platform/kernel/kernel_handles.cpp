@@ -31,7 +31,7 @@ Slot* findSlot(HANDLE handle) {
 
 } // namespace
 
-HANDLE insertHandle(std::shared_ptr<KernelObject> object) {
+HANDLE InsertHandle(std::shared_ptr<KernelObject> object) {
     std::lock_guard lock(g_mutex);
     size_t index;
     if (!g_freeSlots.empty()) {
@@ -48,13 +48,13 @@ HANDLE insertHandle(std::shared_ptr<KernelObject> object) {
     return reinterpret_cast<HANDLE>(v);
 }
 
-std::shared_ptr<KernelObject> lookupHandle(HANDLE handle) {
+std::shared_ptr<KernelObject> LookupHandle(HANDLE handle) {
     std::lock_guard lock(g_mutex);
     Slot* slot = findSlot(handle);
     return slot ? slot->object : nullptr;
 }
 
-bool removeHandle(HANDLE handle) {
+bool RemoveHandle(HANDLE handle) {
     std::shared_ptr<KernelObject> object; // released after the table's lock
     std::lock_guard lock(g_mutex);
     Slot* slot = findSlot(handle);
@@ -68,7 +68,7 @@ bool removeHandle(HANDLE handle) {
 } // namespace qx::kernel
 
 BOOL WINAPI CloseHandle(HANDLE hObject) {
-    if (!qx::kernel::removeHandle(hObject)) {
+    if (!qx::kernel::RemoveHandle(hObject)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

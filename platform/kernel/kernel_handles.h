@@ -14,12 +14,12 @@ public:
 };
 
 // A new handle for the object. Never NULL or INVALID_HANDLE_VALUE.
-HANDLE insertHandle(std::shared_ptr<KernelObject> object);
+HANDLE InsertHandle(std::shared_ptr<KernelObject> object);
 
 // The object of a live handle, or null for NULL, closed and unknown handles.
-std::shared_ptr<KernelObject> lookupHandle(HANDLE handle);
+std::shared_ptr<KernelObject> LookupHandle(HANDLE handle);
 
 // Forgets the handle; returns false when it is not live.
-bool removeHandle(HANDLE handle);
+bool RemoveHandle(HANDLE handle);
 
 } // namespace qx::kernel

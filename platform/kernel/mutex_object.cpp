@@ -178,7 +178,7 @@ bool initialiseMutex(pthread_mutex_t* m, bool shared) {
 
 } // namespace
 
-std::string MutexObject::fileNameFor(const std::string& name) {
+std::string MutexObject::FileNameFor(const std::string& name) {
     static const char* kHex = "0123456789abcdef";
     std::string encoded;
     for (unsigned char c : name) {
@@ -236,7 +236,7 @@ MutexObject::~MutexObject() {
     }
 }
 
-std::shared_ptr<MutexObject> MutexObject::createUnnamed(bool own, DWORD* error) {
+std::shared_ptr<MutexObject> MutexObject::CreateUnnamed(bool own, DWORD* error) {
     std::shared_ptr<MutexObject> object(new MutexObject());
     object->m_block = new SharedMutexBlock{kMagic, {}};
     if (!initialiseMutex(&object->m_block->mutex, false)) {
@@ -250,7 +250,7 @@ std::shared_ptr<MutexObject> MutexObject::createUnnamed(bool own, DWORD* error) 
     return object;
 }
 
-std::shared_ptr<MutexObject> MutexObject::openNamed(const std::string& name, bool create,
+std::shared_ptr<MutexObject> MutexObject::OpenNamed(const std::string& name, bool create,
                                                     mode_t mode, bool own, bool* existed,
                                                     DWORD* error) {
     std::lock_guard lock(g_mutex);
@@ -259,7 +259,7 @@ std::shared_ptr<MutexObject> MutexObject::openNamed(const std::string& name, boo
         *error = ERROR_CANTOPEN;
         return nullptr;
     }
-    std::string path = folder + "/" + fileNameFor(name);
+    std::string path = folder + "/" + FileNameFor(name);
 
     auto& live = tables().live;
     if (auto it = live.find(path); it != live.end()) {

@@ -23,13 +23,13 @@ public:
     ~MutexObject() override;
 
     // A mutex of this process only, owned by the calling thread when own is set.
-    static std::shared_ptr<MutexObject> createUnnamed(bool own, DWORD* error);
+    static std::shared_ptr<MutexObject> CreateUnnamed(bool own, DWORD* error);
 
     // The mutex of that name, created when nobody on the machine has it open (and create is
     // set). *existed tells whether someone had it open. A mutex this call creates gets the
     // file permission mode, and is owned by the calling thread when own is set.
     // Returns null with *error set (see CreateMutexA and OpenMutexA).
-    static std::shared_ptr<MutexObject> openNamed(const std::string& name, bool create, mode_t mode,
+    static std::shared_ptr<MutexObject> OpenNamed(const std::string& name, bool create, mode_t mode,
                                                   bool own, bool* existed, DWORD* error);
 
     // WaitForSingleObject's answers: WAIT_OBJECT_0, WAIT_ABANDONED, WAIT_TIMEOUT, WAIT_FAILED.
@@ -39,7 +39,7 @@ public:
 
     // The file name a mutex name is kept under: bytes outside [A-Za-z0-9_-] as %XX, long names
     // shortened with a hash of the whole name. Exposed for tests of the encoding.
-    static std::string fileNameFor(const std::string& name);
+    static std::string FileNameFor(const std::string& name);
 
 private:
     MutexObject() = default;

@@ -104,7 +104,7 @@ LSTATUS appendSubkeyPath(LPCSTR subKey, std::vector<std::string>* path) {
         std::string_view part = rest.substr(0, slash);
         if (part.empty())
             return ERROR_BAD_PATHNAME;
-        if (!qx::kernel::isValidKeyName(part))
+        if (!qx::kernel::IsValidKeyName(part))
             return ERROR_INVALID_PARAMETER;
         path->emplace_back(part);
         if (path->size() > qx::kernel::kMaxKeyDepth)
@@ -255,7 +255,7 @@ LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserve
         const RegKey* node = tree.find(key.root, key.path);
         if (!node)
             return ERROR_KEY_DELETED;
-        const RegValue* v = node->findValue(valueName(lpValueName));
+        const RegValue* v = node->FindValue(valueName(lpValueName));
         if (!v)
             return ERROR_FILE_NOT_FOUND;
         return copyValue(*v, lpType, lpData, lpcbData);
@@ -266,7 +266,7 @@ LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType
                               const BYTE* lpData, DWORD cbData) {
     std::string_view name = valueName(lpValueName);
     if ((!lpData && cbData > 0) || cbData > qx::kernel::kMaxValueBytes ||
-        !qx::kernel::isValidValueName(name))
+        !qx::kernel::IsValidValueName(name))
         return ERROR_INVALID_PARAMETER;
     std::lock_guard lock(g_mutex);
     OpenKey key;
@@ -275,15 +275,15 @@ LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType
     if (!(key.access & KEY_SET_VALUE))
         return ERROR_ACCESS_DENIED;
     std::vector<BYTE> data(lpData, lpData + cbData);
-    qx::kernel::terminateText(dwType, data);
+    qx::kernel::TerminateText(dwType, data);
     return g_file.write([&](RegistryTree& tree, bool& changed) -> LSTATUS {
         RegKey* node = tree.find(key.root, key.path);
         if (!node)
             return ERROR_KEY_DELETED;
-        const RegValue* old = node->findValue(name);
+        const RegValue* old = node->FindValue(name);
         changed = !old || old->type != dwType || old->data != data;
         if (changed)
-            node->setValue(name, dwType, std::move(data));
+            node->SetValue(name, dwType, std::move(data));
         return ERROR_SUCCESS;
     });
 }
@@ -299,7 +299,7 @@ LSTATUS WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
         RegKey* node = tree.find(key.root, key.path);
         if (!node)
             return ERROR_KEY_DELETED;
-        changed = node->deleteValue(valueName(lpValueName));
+        changed = node->DeleteValue(valueName(lpValueName));
         return changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
 }
@@ -318,12 +318,12 @@ LSTATUS WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
     return g_file.write([&](RegistryTree& tree, bool& changed) -> LSTATUS {
         std::vector<std::string> parentPath(key.path.begin(), key.path.end() - 1);
         RegKey* parent = tree.find(key.root, parentPath);
-        RegKey* node = parent ? parent->findSubkey(key.path.back()) : nullptr;
+        RegKey* node = parent ? parent->FindSubkey(key.path.back()) : nullptr;
         if (!node)
             return ERROR_FILE_NOT_FOUND;
         if (!node->subkeys().empty())
             return ERROR_ACCESS_DENIED;
-        changed = parent->deleteSubkey(key.path.back());
+        changed = parent->DeleteSubkey(key.path.back());
         return ERROR_SUCCESS;
     });
 }
@@ -356,7 +356,7 @@ LSTATUS WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpc
             *lpcchClass = 0;
         }
         if (lpftLastWriteTime)
-            *lpftLastWriteTime = g_file.lastWriteTime();
+            *lpftLastWriteTime = g_file.LastWriteTime();
         return ERROR_SUCCESS;
     });
 }

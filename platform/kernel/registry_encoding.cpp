@@ -3,6 +3,8 @@
 
 #include "unicode_text.h"
 
+#include <qx/check.h>
+
 #include <algorithm>
 
 namespace qx::kernel {
@@ -21,7 +23,7 @@ size_t lineAt(std::string_view text, size_t end) {
 
 } // namespace
 
-std::optional<RegParseError> decodeRegistryFile(std::string_view bytes, RegEncoding* encoding,
+std::optional<RegParseError> DecodeRegistryFile(std::string_view bytes, RegEncoding* encoding,
                                                 std::string* text) {
     text->clear();
     if (bytes.starts_with(kUtf16BigEndianBom))
@@ -31,7 +33,7 @@ std::optional<RegParseError> decodeRegistryFile(std::string_view bytes, RegEncod
         *encoding = RegEncoding::Utf16Le;
         bytes.remove_prefix(kUtf16Bom.size());
         size_t bad = 0;
-        switch (utf16LeToUtf8(bytes, *text, &bad)) {
+        switch (Utf16LeToUtf8(bytes, *text, &bad)) {
         case Utf16Fault::None:
             return std::nullopt;
         case Utf16Fault::TruncatedUnit:
@@ -49,7 +51,7 @@ std::optional<RegParseError> decodeRegistryFile(std::string_view bytes, RegEncod
         bytes.remove_prefix(kUtf8Bom.size());
     }
     size_t bad = 0;
-    if (!isValidUtf8(bytes, &bad))
+    if (!IsValidUtf8(bytes, &bad))
         return RegParseError{lineAt(bytes, bad),
                              "bytes that are not UTF-8 text (an 8-bit registry file is read as "
                              "UTF-8; save it as UTF-16 or UTF-8)"};
@@ -57,7 +59,8 @@ std::optional<RegParseError> decodeRegistryFile(std::string_view bytes, RegEncod
     return std::nullopt;
 }
 
-std::string encodeRegistryFile(std::string_view text, const RegFileForm& form) {
+std::string EncodeRegistryFile(std::string_view text, const RegFileForm& form) {
+    QX_ASSERT(IsValidUtf8(text));
     std::string lines;
     if (form.crlf) {
         lines.reserve(text.size() + text.size() / 16);
@@ -72,7 +75,7 @@ std::string encodeRegistryFile(std::string_view text, const RegFileForm& form) {
     switch (form.encoding) {
     case RegEncoding::Utf16Le:
         out = kUtf16Bom;
-        utf8ToUtf16Le(text, out);
+        Utf8ToUtf16Le(text, out);
         break;
     case RegEncoding::Utf8Bom:
         out = kUtf8Bom;

@@ -39,11 +39,11 @@ struct RegParseError {
 // Takes the byte-order mark off the file's bytes and decodes them into UTF-8 text, setting
 // *encoding. Malformed UTF-16 (a truncated code unit, a lone surrogate), a big-endian mark and
 // bytes that are not UTF-8 in an 8-bit file are errors naming their line.
-std::optional<RegParseError> decodeRegistryFile(std::string_view bytes, RegEncoding* encoding,
+std::optional<RegParseError> DecodeRegistryFile(std::string_view bytes, RegEncoding* encoding,
                                                 std::string* text);
 
 // The file's bytes for UTF-8 text with LF line ends, in the encoding and line ends of form.
 // The text must be well-formed UTF-8.
-std::string encodeRegistryFile(std::string_view text, const RegFileForm& form);
+std::string EncodeRegistryFile(std::string_view text, const RegFileForm& form);
 
 } // namespace qx::kernel

@@ -91,7 +91,7 @@ private:
 
 } // namespace
 
-RegFileForm newFileForm() {
+RegFileForm NewFileForm() {
     const char* encoding = std::getenv("QX_REGISTRY_ENCODING");
     if (!encoding || !*encoding || strcasecmp(encoding, "utf-16") == 0)
         return kEditorForm;
@@ -103,7 +103,7 @@ RegFileForm newFileForm() {
     return kEditorForm;
 }
 
-std::string registryPath() {
+std::string RegistryPath() {
     if (const char* path = std::getenv("QX_REGISTRY"); path && *path)
         return path;
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
@@ -111,7 +111,7 @@ std::string registryPath() {
     return homeFolder() + "/.config/qx/registry.reg";
 }
 
-RegistryFile::Signature RegistryFile::signatureOf(const struct stat& st) {
+RegistryFile::Signature RegistryFile::SignatureOf(const struct stat& st) {
     return Signature{true,
                      st.st_dev,
                      st.st_ino,
@@ -126,7 +126,7 @@ LSTATUS RegistryFile::read(const std::function<LSTATUS(const RegistryTree&)>& re
 }
 
 LSTATUS RegistryFile::write(const std::function<LSTATUS(RegistryTree&, bool& changed)>& change) {
-    std::string path = registryPath();
+    std::string path = RegistryPath();
     if (!makeFolders(parentOf(path)))
         return ioFailure("create the folder of", path);
     FileLock lock;
@@ -144,7 +144,7 @@ LSTATUS RegistryFile::write(const std::function<LSTATUS(RegistryTree&, bool& cha
     return rc;
 }
 
-FILETIME RegistryFile::lastWriteTime() const {
+FILETIME RegistryFile::LastWriteTime() const {
     // 100-ns intervals between 1601-01-01 and 1970-01-01.
     constexpr unsigned long long kEpochDelta = 116444736000000000ULL;
     unsigned long long t = 0;
@@ -158,7 +158,7 @@ unsigned long long RegistryFile::contentsVersion() {
 }
 
 LSTATUS RegistryFile::refresh() {
-    std::string path = registryPath();
+    std::string path = RegistryPath();
     if (path != m_path) {
         m_path = path;
         m_loaded = false;
@@ -167,7 +167,7 @@ LSTATUS RegistryFile::refresh() {
     Signature sig;
     struct stat st;
     if (stat(m_path.c_str(), &st) == 0) {
-        sig = signatureOf(st);
+        sig = SignatureOf(st);
     } else if (errno != ENOENT && errno != ENOTDIR) {
         return ioFailure("read", m_path);
     }
@@ -178,7 +178,7 @@ LSTATUS RegistryFile::refresh() {
 
 LSTATUS RegistryFile::load(const Signature& sig) {
     RegistryTree tree;
-    RegFileForm form = newFileForm();
+    RegFileForm form = NewFileForm();
     std::optional<RegParseError> error;
     if (sig.exists) {
         if (sig.size > kMaxFileBytes) {
@@ -203,7 +203,7 @@ LSTATUS RegistryFile::load(const Signature& sig) {
                 text.append(buf, static_cast<size_t>(n));
             }
             close(fd);
-            error = parseRegistry(text, tree, &form);
+            error = ParseRegistry(text, tree, &form);
         }
     }
     m_loaded = true;
@@ -231,7 +231,7 @@ LSTATUS RegistryFile::load(const Signature& sig) {
 LSTATUS RegistryFile::save() {
     // Nothing is written when some text cannot be represented in the file.
     std::string text;
-    if (auto error = formatRegistry(m_tree, m_form, &text)) {
+    if (auto error = FormatRegistry(m_tree, m_form, &text)) {
         qxLog(QXLOG_ERROR, kLogPart, "cannot write %s: %s; the file is left as it is",
               m_path.c_str(), error->c_str());
         return ERROR_NO_UNICODE_TRANSLATION;
@@ -245,7 +245,7 @@ LSTATUS RegistryFile::save() {
     struct stat st;
     // Adopt the saved file as the loaded version, so the next call need not read it back.
     if (stat(m_path.c_str(), &st) == 0) {
-        m_sig = signatureOf(st);
+        m_sig = SignatureOf(st);
         ++m_version;
         m_state = ERROR_SUCCESS;
         m_loaded = true;

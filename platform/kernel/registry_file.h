@@ -14,14 +14,14 @@ namespace qx::kernel {
 
 // The registry file of this process: $QX_REGISTRY, else $XDG_CONFIG_HOME/qx/registry.reg, else
 // ~/.config/qx/registry.reg. Read at every call so that the choice may change at run time.
-std::string registryPath();
+std::string RegistryPath();
 
 // RegistryFile::contentsVersion of the process's registry file, under the registry's lock.
 unsigned long long registryContentsVersion();
 
 // The form a new registry file is written in: the platform's editor's (UTF-16LE) unless
 // $QX_REGISTRY_ENCODING is "utf-8". A file that exists keeps the form it was read in.
-RegFileForm newFileForm();
+RegFileForm NewFileForm();
 
 // A cached copy of the registry file. Not thread-safe: the caller serialises all use.
 class RegistryFile {
@@ -38,7 +38,7 @@ public:
     LSTATUS write(const std::function<LSTATUS(RegistryTree&, bool& changed)>& change);
 
     // The time the loaded file was last written (zero for a missing file).
-    FILETIME lastWriteTime() const;
+    FILETIME LastWriteTime() const;
 
     // A number that changes whenever the contents change: at every load and every change
     // written. Checks the file first, as read does; 0 when the file cannot be read.
@@ -56,7 +56,7 @@ private:
         bool operator==(const Signature&) const = default;
     };
 
-    static Signature signatureOf(const struct stat& st);
+    static Signature SignatureOf(const struct stat& st);
     LSTATUS refresh();
     LSTATUS load(const Signature& sig);
     LSTATUS save();

@@ -47,7 +47,7 @@ int hexDigit(char c) {
 }
 
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && foldName(s.substr(0, prefix.size())) == prefix;
+    return s.size() >= prefix.size() && FoldName(s.substr(0, prefix.size())) == prefix;
 }
 
 // Splits the text into lines, keeping track of the line number for errors.
@@ -125,7 +125,7 @@ private:
             path.remove_prefix(1);
         size_t slash = path.find('\\');
         RegRoot root;
-        if (!rootFromName(path.substr(0, slash), &root))
+        if (!RootFromName(path.substr(0, slash), &root))
             return fail("unknown root key \"" + std::string(path.substr(0, slash)) + "\"");
         std::vector<std::string_view> parts;
         while (slash != std::string_view::npos) {
@@ -136,7 +136,7 @@ private:
                 break; // a trailing backslash
             if (part.size() > kMaxKeyNameBytes)
                 return fail("key name longer than 255 bytes");
-            if (!isValidKeyName(part))
+            if (!IsValidKeyName(part))
                 return fail("empty key name");
             if (parts.size() == kMaxKeyDepth)
                 return fail("key nested deeper than 512 levels");
@@ -149,9 +149,9 @@ private:
             if (parts.empty())
                 return fail("a root key cannot be deleted");
             for (size_t i = 0; key && i + 1 < parts.size(); ++i)
-                key = key->findSubkey(parts[i]);
+                key = key->FindSubkey(parts[i]);
             if (key)
-                key->deleteSubkey(parts.back());
+                key->DeleteSubkey(parts.back());
             return true;
         }
         for (std::string_view part : parts)
@@ -200,14 +200,14 @@ private:
         }
         if (name.size() > kMaxValueNameBytes)
             return fail("value name longer than 16383 bytes");
-        if (!isValidValueName(name))
+        if (!IsValidValueName(name))
             return fail("line break in a value name");
         line = trimLeft(line);
         if (line.empty() || line.front() != '=')
             return fail("expected '=' after the value name");
         line = trimLeft(line.substr(1));
         if (line == "-") {
-            m_key->deleteValue(name);
+            m_key->DeleteValue(name);
             return true;
         }
 
@@ -217,8 +217,8 @@ private:
             return false;
         if (data.size() > kMaxValueBytes)
             return fail("value larger than 1 MiB");
-        terminateText(type, data);
-        m_key->setValue(name, type, std::move(data));
+        TerminateText(type, data);
+        m_key->SetValue(name, type, std::move(data));
         return true;
     }
 
@@ -311,14 +311,14 @@ private:
         char what[32];
         std::snprintf(what, sizeof what, "hex(%x)", type);
         if (m_header == RegHeader::Regedit4) {
-            if (!isValidUtf8(asText(*data)))
+            if (!IsValidUtf8(asText(*data)))
                 return failAt(m_valueLine, std::string(what) +
                                                " data that are not UTF-8 text (REGEDIT4 text is "
                                                "8-bit, read as UTF-8)");
             return true;
         }
         std::string text;
-        switch (utf16LeToUtf8(asText(*data), text)) {
+        switch (Utf16LeToUtf8(asText(*data), text)) {
         case Utf16Fault::None:
             break;
         case Utf16Fault::TruncatedUnit:
@@ -389,7 +389,7 @@ public:
     }
 
     bool key(const RegKey& key, const std::string& path, bool always) {
-        if (!isValidUtf8(key.name()))
+        if (!IsValidUtf8(key.name()))
             return fail("the key [" + path + "] has a name that is not UTF-8 text");
         if (always || !key.values().empty()) {
             m_out += '[' + path + "]\n";
@@ -417,7 +417,7 @@ private:
     }
 
     bool value(const RegValue& v) {
-        if (!isValidUtf8(v.name))
+        if (!IsValidUtf8(v.name))
             return false;
         size_t lineStart = m_out.size();
         if (v.name.empty())
@@ -428,7 +428,7 @@ private:
         char buf[32];
         if (isPlainText(v)) {
             std::string_view text = asText(v.data).substr(0, v.data.size() - 1);
-            if (!isValidUtf8(text))
+            if (!IsValidUtf8(text))
                 return false;
             appendQuoted(m_out, text);
         } else if (v.type == REG_DWORD && v.data.size() == 4) {
@@ -444,12 +444,15 @@ private:
                 m_out += buf;
             }
             std::string bytes(asText(v.data));
+            // A text type is checked while it is converted, or checked alone where it stays
+            // 8-bit.
             if (isTextType(v.type)) {
-                if (!isValidUtf8(bytes))
-                    return false;
                 if (m_header == RegHeader::Version5) {
                     bytes.clear();
-                    utf8ToUtf16Le(asText(v.data), bytes);
+                    if (!Utf8ToUtf16Le(asText(v.data), bytes))
+                        return false;
+                } else if (!IsValidUtf8(bytes)) {
+                    return false;
                 }
             }
             appendHexBytes(m_out, bytes, lineStart);
@@ -465,12 +468,12 @@ private:
 
 } // namespace
 
-std::optional<RegParseError> parseRegistry(std::string_view bytes, RegistryTree& tree,
+std::optional<RegParseError> ParseRegistry(std::string_view bytes, RegistryTree& tree,
                                            RegFileForm* form) {
     if (bytes.empty())
         return std::nullopt;
     std::string text;
-    if (auto error = decodeRegistryFile(bytes, &form->encoding, &text))
+    if (auto error = DecodeRegistryFile(bytes, &form->encoding, &text))
         return error;
     size_t lineEnd = text.find('\n');
     form->crlf = lineEnd == std::string::npos ? form->encoding == RegEncoding::Utf16Le
@@ -481,19 +484,19 @@ std::optional<RegParseError> parseRegistry(std::string_view bytes, RegistryTree&
     return Parser(text, tree).run(&form->header);
 }
 
-std::optional<std::string> formatRegistry(const RegistryTree& tree, const RegFileForm& form,
+std::optional<std::string> FormatRegistry(const RegistryTree& tree, const RegFileForm& form,
                                           std::string* bytes) {
     Writer writer(form.header);
     for (size_t i = 0; i < kRootCount; ++i) {
         RegRoot r = static_cast<RegRoot>(i);
-        if (!writer.key(tree.root(r), rootName(r), false))
+        if (!writer.key(tree.root(r), RootName(r), false))
             return writer.error();
     }
-    *bytes = encodeRegistryFile(writer.text(), form);
+    *bytes = EncodeRegistryFile(writer.text(), form);
     return std::nullopt;
 }
 
-void terminateText(DWORD type, std::vector<BYTE>& data) {
+void TerminateText(DWORD type, std::vector<BYTE>& data) {
     if (isTextType(type) && (data.empty() || data.back() != 0))
         data.push_back(0);
 }

@@ -18,16 +18,16 @@ inline constexpr std::string_view kRegedit4Header = "REGEDIT4";
 // into tree, which should be empty, and sets *form to the form the file is in. A file without
 // any bytes is an empty registry in the form *form holds on entry. Returns the first error,
 // or nothing on success; on error the tree holds whatever was read before it.
-std::optional<RegParseError> parseRegistry(std::string_view bytes, RegistryTree& tree,
+std::optional<RegParseError> ParseRegistry(std::string_view bytes, RegistryTree& tree,
                                            RegFileForm* form);
 
-// Writes the tree as the bytes of a file in form; parseRegistry reads them back to an equal
+// Writes the tree as the bytes of a file in form; ParseRegistry reads them back to an equal
 // tree in the same form. Fails, leaving *bytes alone, when a name or text is not UTF-8 and so
 // cannot be represented; the message names the key and value.
-std::optional<std::string> formatRegistry(const RegistryTree& tree, const RegFileForm& form,
+std::optional<std::string> FormatRegistry(const RegistryTree& tree, const RegFileForm& form,
                                           std::string* bytes);
 
 // Adds the terminator that text types must end with; other data stay as they are.
-void terminateText(DWORD type, std::vector<BYTE>& data);
+void TerminateText(DWORD type, std::vector<BYTE>& data);
 
 } // namespace qx::kernel

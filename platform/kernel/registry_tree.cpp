@@ -23,26 +23,26 @@ bool hasLineBreak(std::string_view s) {
 
 } // namespace
 
-std::string foldName(std::string_view name) {
+std::string FoldName(std::string_view name) {
     return qx::text::FoldName(name);
 }
 
-bool isValidKeyName(std::string_view name) {
+bool IsValidKeyName(std::string_view name) {
     return !name.empty() && name.size() <= kMaxKeyNameBytes &&
            name.find('\\') == std::string_view::npos && !hasLineBreak(name);
 }
 
-bool isValidValueName(std::string_view name) {
+bool IsValidValueName(std::string_view name) {
     return name.size() <= kMaxValueNameBytes && !hasLineBreak(name);
 }
 
-const RegValue* RegKey::findValue(std::string_view name) const {
+const RegValue* RegKey::FindValue(std::string_view name) const {
     auto it = std::find_if(m_values.begin(), m_values.end(),
                            [&](const RegValue& v) { return sameName(v.name, name); });
     return it == m_values.end() ? nullptr : &*it;
 }
 
-void RegKey::setValue(std::string_view name, DWORD type, std::vector<BYTE> data) {
+void RegKey::SetValue(std::string_view name, DWORD type, std::vector<BYTE> data) {
     auto it = std::find_if(m_values.begin(), m_values.end(),
                            [&](const RegValue& v) { return sameName(v.name, name); });
     if (it == m_values.end()) {
@@ -53,7 +53,7 @@ void RegKey::setValue(std::string_view name, DWORD type, std::vector<BYTE> data)
     it->data = std::move(data);
 }
 
-bool RegKey::deleteValue(std::string_view name) {
+bool RegKey::DeleteValue(std::string_view name) {
     auto it = std::find_if(m_values.begin(), m_values.end(),
                            [&](const RegValue& v) { return sameName(v.name, name); });
     if (it == m_values.end())
@@ -62,13 +62,13 @@ bool RegKey::deleteValue(std::string_view name) {
     return true;
 }
 
-RegKey* RegKey::findSubkey(std::string_view name) const {
-    auto it = m_subkeys.find(foldName(name));
+RegKey* RegKey::FindSubkey(std::string_view name) const {
+    auto it = m_subkeys.find(FoldName(name));
     return it == m_subkeys.end() ? nullptr : it->second.get();
 }
 
 RegKey& RegKey::subkey(std::string_view name, bool* created) {
-    auto [it, inserted] = m_subkeys.try_emplace(foldName(name));
+    auto [it, inserted] = m_subkeys.try_emplace(FoldName(name));
     if (inserted)
         it->second = std::make_unique<RegKey>(std::string(name));
     if (created)
@@ -76,15 +76,15 @@ RegKey& RegKey::subkey(std::string_view name, bool* created) {
     return *it->second;
 }
 
-bool RegKey::deleteSubkey(std::string_view name) {
-    return m_subkeys.erase(foldName(name)) > 0;
+bool RegKey::DeleteSubkey(std::string_view name) {
+    return m_subkeys.erase(FoldName(name)) > 0;
 }
 
-const char* rootName(RegRoot root) {
+const char* RootName(RegRoot root) {
     return kRootNames[static_cast<size_t>(root)];
 }
 
-bool rootFromName(std::string_view name, RegRoot* root) {
+bool RootFromName(std::string_view name, RegRoot* root) {
     for (size_t i = 0; i < kRootCount; ++i) {
         if (sameName(name, kRootNames[i])) {
             *root = static_cast<RegRoot>(i);
@@ -102,7 +102,7 @@ RegistryTree::RegistryTree() {
 RegKey* RegistryTree::find(RegRoot r, const std::vector<std::string>& path) const {
     RegKey* key = m_roots[static_cast<size_t>(r)].get();
     for (const std::string& part : path) {
-        key = key->findSubkey(part);
+        key = key->FindSubkey(part);
         if (!key)
             return nullptr;
     }

@@ -19,12 +19,12 @@ inline constexpr size_t kMaxValueBytes = 1024 * 1024;
 inline constexpr size_t kMaxKeyDepth = 512;
 
 // Names compare without regard to case; this is the form they are compared in.
-std::string foldName(std::string_view name);
+std::string FoldName(std::string_view name);
 
 // A key name is valid when it is 1 to 255 bytes, without backslash or line break.
-bool isValidKeyName(std::string_view name);
+bool IsValidKeyName(std::string_view name);
 // A value name is valid when it is at most 16383 bytes, without line break.
-bool isValidValueName(std::string_view name);
+bool IsValidValueName(std::string_view name);
 
 struct RegValue {
     std::string name;
@@ -39,18 +39,18 @@ public:
     const std::string& name() const { return m_name; }
 
     // The value of that name (empty: the default value), or null.
-    const RegValue* findValue(std::string_view name) const;
+    const RegValue* FindValue(std::string_view name) const;
     // Adds or replaces a value; a replaced value keeps its place in the order.
-    void setValue(std::string_view name, DWORD type, std::vector<BYTE> data);
+    void SetValue(std::string_view name, DWORD type, std::vector<BYTE> data);
     // Returns false when there was no such value.
-    bool deleteValue(std::string_view name);
+    bool DeleteValue(std::string_view name);
     const std::vector<RegValue>& values() const { return m_values; }
 
-    RegKey* findSubkey(std::string_view name) const;
+    RegKey* FindSubkey(std::string_view name) const;
     // The subkey of that name, created when missing.
     RegKey& subkey(std::string_view name, bool* created = nullptr);
     // Returns false when there was no such subkey.
-    bool deleteSubkey(std::string_view name);
+    bool DeleteSubkey(std::string_view name);
     // Subkeys in order of their folded names.
     const std::map<std::string, std::unique_ptr<RegKey>>& subkeys() const { return m_subkeys; }
 
@@ -65,9 +65,9 @@ enum class RegRoot { ClassesRoot, CurrentUser, LocalMachine, Users };
 inline constexpr size_t kRootCount = 4;
 
 // The root's name as the file writes it ("HKEY_LOCAL_MACHINE").
-const char* rootName(RegRoot root);
+const char* RootName(RegRoot root);
 // The root of a name as the file writes it, case-insensitive; false when it is none.
-bool rootFromName(std::string_view name, RegRoot* root);
+bool RootFromName(std::string_view name, RegRoot* root);
 
 class RegistryTree {
 public:

@@ -19,7 +19,7 @@ std::string withoutNamespace(const char* name) {
 }
 
 std::shared_ptr<MutexObject> mutexOf(HANDLE h) {
-    return std::dynamic_pointer_cast<MutexObject>(qx::kernel::lookupHandle(h));
+    return std::dynamic_pointer_cast<MutexObject>(qx::kernel::LookupHandle(h));
 }
 
 std::shared_ptr<MutexObject> openMutex(LPCSTR lpName, bool create, mode_t mode, bool own,
@@ -28,7 +28,7 @@ std::shared_ptr<MutexObject> openMutex(LPCSTR lpName, bool create, mode_t mode, 
         *error = ERROR_FILENAME_EXCED_RANGE;
         return nullptr;
     }
-    return MutexObject::openNamed(withoutNamespace(lpName), create, mode, own, existed, error);
+    return MutexObject::OpenNamed(withoutNamespace(lpName), create, mode, own, existed, error);
 }
 
 } // namespace
@@ -42,12 +42,12 @@ HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitia
     bool existed = false;
     std::shared_ptr<MutexObject> object =
         (lpName && *lpName) ? openMutex(lpName, true, mode, bInitialOwner, &existed, &error)
-                            : MutexObject::createUnnamed(bInitialOwner, &error);
+                            : MutexObject::CreateUnnamed(bInitialOwner, &error);
     if (!object) {
         SetLastError(error);
         return nullptr;
     }
-    HANDLE h = qx::kernel::insertHandle(std::move(object));
+    HANDLE h = qx::kernel::InsertHandle(std::move(object));
     SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return h;
 }
@@ -64,7 +64,7 @@ HANDLE WINAPI OpenMutexA(DWORD, BOOL, LPCSTR lpName) {
         SetLastError(error);
         return nullptr;
     }
-    return qx::kernel::insertHandle(std::move(object));
+    return qx::kernel::InsertHandle(std::move(object));
 }
 
 BOOL WINAPI ReleaseMutex(HANDLE hMutex) {

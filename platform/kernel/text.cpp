@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "casefold.h"
+#include "utf8.h"
 
 #include <climits>
 #include <cstring>
@@ -35,13 +36,11 @@ LPSTR WINAPI lstrcpynA(LPSTR lpString1, LPCSTR lpString2, int iMaxLength) {
     size_t n = 0;
     while (n < limit && lpString2[n])
         ++n;
-    // A cut inside a multi-byte sequence would leave half a character: cut before it instead.
-    if (lpString2[n] && n > 0) {
-        size_t start = n;
-        while (start > 0 && (static_cast<unsigned char>(lpString2[start]) & 0xC0) == 0x80)
-            --start;
-        n = start;
-    }
+    // A cut inside a character would leave half of it: cut before it instead. The bytes after
+    // the cut, four at most, tell where the character there began.
+    if (lpString2[n])
+        n = qx::text::utf8::CutLength(std::string_view(lpString2, n + strnlen(lpString2 + n, 4)),
+                                      n);
     std::memmove(lpString1, lpString2, n);
     lpString1[n] = '\0';
     return lpString1;
@@ -49,9 +48,8 @@ LPSTR WINAPI lstrcpynA(LPSTR lpString1, LPCSTR lpString2, int iMaxLength) {
 
 int WINAPI lstrcmpiA(LPCSTR lpString1, LPCSTR lpString2) {
     int order;
-    return comparable(lpString1, lpString2, &order)
-               ? qx::text::CompareFolded(lpString1, lpString2)
-               : order;
+    return comparable(lpString1, lpString2, &order) ? qx::text::CompareFolded(lpString1, lpString2)
+                                                    : order;
 }
 
 int WINAPI lstrcmpA(LPCSTR lpString1, LPCSTR lpString2) {

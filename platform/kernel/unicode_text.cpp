@@ -7,39 +7,6 @@ namespace qx::kernel {
 
 namespace {
 
-// Decodes the sequence at text[*pos]; false when it is malformed.
-bool decodeUtf8(std::string_view text, size_t* pos, uint32_t* cp) {
-    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(*pos);
-    size_t length;
-    uint32_t min;
-    if (lead < 0x80) {
-        *cp = lead;
-        ++*pos;
-        return true;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, min = 0x80, *cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, min = 0x800, *cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, min = 0x10000, *cp = lead & 0x07;
-    } else {
-        return false;
-    }
-    if (text.size() - *pos < length)
-        return false;
-    for (size_t i = 1; i < length; ++i) {
-        unsigned char c = byte(*pos + i);
-        if ((c & 0xC0) != 0x80)
-            return false;
-        *cp = (*cp << 6) | (c & 0x3F);
-    }
-    if (*cp < min || *cp > 0x10FFFF || (*cp >= 0xD800 && *cp <= 0xDFFF))
-        return false;
-    *pos += length;
-    return true;
-}
-
 void appendUnit(std::string& out, uint32_t unit) {
     out.push_back(static_cast<char>(unit & 0xFF));
     out.push_back(static_cast<char>(unit >> 8));
@@ -47,44 +14,13 @@ void appendUnit(std::string& out, uint32_t unit) {
 
 } // namespace
 
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-bool isValidUtf8(std::string_view text, size_t* badOffset) {
-    size_t pos = 0;
-    uint32_t cp;
-    while (pos < text.size()) {
-        if (!decodeUtf8(text, &pos, &cp)) {
-            if (badOffset)
-                *badOffset = pos;
-            return false;
-        }
-    }
-    return true;
-}
-
-bool utf8ToUtf16Le(std::string_view text, std::string& out) {
+bool Utf8ToUtf16Le(std::string_view text, std::string& out) {
     std::string units;
     units.reserve(text.size() * 2);
     size_t pos = 0;
-    uint32_t cp;
+    uint32_t cp = 0;
     while (pos < text.size()) {
-        if (!decodeUtf8(text, &pos, &cp))
+        if (!qx::text::utf8::TryDecode(text, pos, cp))
             return false;
         if (cp < 0x10000) {
             appendUnit(units, cp);
@@ -98,7 +34,7 @@ bool utf8ToUtf16Le(std::string_view text, std::string& out) {
     return true;
 }
 
-Utf16Fault utf16LeToUtf8(std::string_view bytes, std::string& out, size_t* badOffset) {
+Utf16Fault Utf16LeToUtf8(std::string_view bytes, std::string& out, size_t* badOffset) {
     auto unitAt = [&](size_t i) {
         return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i]) |
                                      static_cast<unsigned char>(bytes[i + 1]) << 8);

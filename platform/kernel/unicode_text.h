@@ -1,4 +1,5 @@
 // Strict conversions between UTF-8 and UTF-16LE: malformed input is refused, never replaced.
+// UTF-8 is read and written by the platform's one UTF-8 module.
 #pragma once
 
 #include <cstddef>
@@ -6,24 +7,30 @@
 #include <string>
 #include <string_view>
 
+#include "utf8.h"
+
 namespace qx::kernel {
 
-// Appends the UTF-8 form of a code point below U+110000.
-void appendUtf8(std::string& out, uint32_t cp);
+// Appends the UTF-8 form of a code point below U+110000 (the UTF-8 module's encoder).
+inline void appendUtf8(std::string& out, uint32_t cp) {
+    qx::text::utf8::Append(out, cp);
+}
 
 // Whether text is well-formed UTF-8 (no overlong forms, surrogates or code points past
 // U+10FFFF). On failure *badOffset is the offset of the first byte of the bad sequence.
-bool isValidUtf8(std::string_view text, size_t* badOffset = nullptr);
+inline bool IsValidUtf8(std::string_view text, size_t* badOffset = nullptr) {
+    return qx::text::utf8::IsValid(text, badOffset);
+}
 
 // Appends the UTF-16LE bytes of the UTF-8 text to out. False, with out unchanged, when the
 // text is not well-formed UTF-8.
-bool utf8ToUtf16Le(std::string_view text, std::string& out);
+bool Utf8ToUtf16Le(std::string_view text, std::string& out);
 
 // How a UTF-16LE byte string failed to decode.
 enum class Utf16Fault { None, TruncatedUnit, LoneSurrogate };
 
 // Appends the UTF-8 form of the UTF-16LE bytes to out. On failure out holds what decoded
 // before the fault and *badOffset is the byte offset of the offending code unit.
-Utf16Fault utf16LeToUtf8(std::string_view bytes, std::string& out, size_t* badOffset = nullptr);
+Utf16Fault Utf16LeToUtf8(std::string_view bytes, std::string& out, size_t* badOffset = nullptr);
 
 } // namespace qx::kernel

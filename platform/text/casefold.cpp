@@ -1,26 +1,26 @@
 // The one case folding of names.
 #include "casefold.h"
 
+#include "utf8.h"
+
 namespace qx::text {
 
 namespace {
 
-bool IsContinuation(unsigned char byte) {
-    return (byte & 0xC0) == 0x80;
-}
-
-// Folds the character at `at` into `out` and answers its length in bytes (1 or 2).
+// Folds the character at `at` into `out` and answers its length in bytes (1 or 2). Every
+// folded letter has a one- or two-byte form; any other byte is kept, one at a time.
 size_t FoldAt(std::string_view text, size_t at, unsigned char out[2]) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead >= 0xC2 && lead <= 0xDF && at + 1 < text.size() &&
-        IsContinuation(static_cast<unsigned char>(text[at + 1]))) {
-        const uint32_t folded = FoldCodePoint(((lead & 0x1Fu) << 6) |
-                                              (static_cast<unsigned char>(text[at + 1]) & 0x3Fu));
-        out[0] = static_cast<unsigned char>(0xC0 | (folded >> 6));
-        out[1] = static_cast<unsigned char>(0x80 | (folded & 0x3F));
-        return 2;
+    size_t end = at;
+    uint32_t codePoint = 0;
+    if (utf8::TryDecode(text, end, codePoint) && end - at <= 2) {
+        std::string folded;
+        utf8::Append(folded, FoldCodePoint(codePoint));
+        out[0] = static_cast<unsigned char>(folded[0]);
+        if (folded.size() == 2)
+            out[1] = static_cast<unsigned char>(folded[1]);
+        return folded.size();
     }
-    out[0] = lead < 0x80 ? static_cast<unsigned char>(FoldCodePoint(lead)) : lead;
+    out[0] = static_cast<unsigned char>(text[at]);
     return 1;
 }
 

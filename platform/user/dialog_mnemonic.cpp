@@ -2,21 +2,23 @@
 #include "dialog_mnemonic.h"
 
 #include "casefold.h"
-#include "controls/utf8.h"
+#include "utf8.h"
 #include "dialog.h"
 
 #include <string>
 #include <vector>
 
-namespace utf8 = qx::controls::utf8;
+namespace utf8 = qx::text::utf8;
 
 namespace {
 
-// The start of a UTF-8 letter typed into a dialog whose last bytes have not come yet.
+// The start of a UTF-8 letter typed into a dialog whose last bytes have not come yet: its bytes
+// and the messages that brought them.
 struct PendingLetter {
     HWND dlg = nullptr;
     UINT message = 0;
-    std::vector<MSG> bytes;
+    utf8::LetterGatherer letter;
+    std::vector<MSG> messages;
 };
 
 thread_local PendingLetter t_pending;
@@ -31,8 +33,10 @@ uint32_t MnemonicOf(const std::string& text) {
             ++i;
             continue;
         }
+        // A bad byte after the "&" marks no letter.
         size_t at = i + 1;
-        return qx::text::FoldCodePoint(utf8::Decode(text, at));
+        uint32_t letter = 0;
+        return utf8::TryDecode(text, at, letter) ? qx::text::FoldCodePoint(letter) : 0;
     }
     return 0;
 }
@@ -87,6 +91,21 @@ HWND FocusControl(HWND dlg) {
     return focus;
 }
 
+// Sends messages held back on to where they were going, in the order they came.
+void DispatchHeld(const std::vector<MSG>& messages, size_t first, size_t last) {
+    for (size_t i = first; i < last; ++i) {
+        DispatchMessageA(&messages[i]);
+    }
+}
+
+// The letter begun is cut short: its bytes are a bad byte's character, and go on to the focus.
+void FlushPending(PendingLetter& pending) {
+    pending.letter.Flush();
+    std::vector<MSG> held;
+    held.swap(pending.messages);
+    DispatchHeld(held, 0, held.size());
+}
+
 bool Choose(HWND dlg, uint32_t letter) {
     const std::vector<HWND> list = Controls(dlg);
     const size_t n = list.size();
@@ -137,36 +156,41 @@ namespace qx::user {
 bool DialogMnemonic(HWND dlg, const MSG& msg) {
     const auto byte = static_cast<unsigned char>(msg.wParam);
     PendingLetter& pending = t_pending;
-    const bool continues = (byte & 0xC0) == 0x80 && !pending.bytes.empty() && pending.dlg == dlg &&
-                           pending.message == msg.message;
-    if (!continues) {
-        pending.bytes.clear();
+    if (pending.dlg != dlg || pending.message != msg.message || msg.wParam > 0xFF || byte <= ' ') {
+        FlushPending(pending);
     }
-    if (msg.wParam > 0xFF || (!continues && byte <= ' ')) {
+    if (msg.wParam > 0xFF || byte <= ' ') {
         return false;
     }
     pending.dlg = dlg;
     pending.message = msg.message;
-    pending.bytes.push_back(msg);
-    std::string letter;
-    for (const MSG& m : pending.bytes) {
-        letter += static_cast<char>(m.wParam);
-    }
-    const auto lead = static_cast<unsigned char>(letter[0]);
-    if (letter.size() < utf8::SequenceLength(lead)) {
+    pending.messages.push_back(msg);
+    const utf8::TypedBytes typed = pending.letter.Add(byte);
+
+    // The messages of what this byte completed, ending with its own; those of a letter still
+    // begun stay held.
+    const size_t held = pending.letter.Pending().size();
+    std::vector<MSG> done(pending.messages.begin(), pending.messages.end() - held);
+    pending.messages.erase(pending.messages.begin(), pending.messages.end() - held);
+    if (held > 0) {
+        DispatchHeld(done, 0, done.size());
         return true;
     }
-    std::vector<MSG> held;
-    held.swap(pending.bytes);
-    size_t at = 0;
-    if (Choose(dlg, qx::text::FoldCodePoint(utf8::Decode(letter, at)))) {
-        return true;
+    // Bad bytes are no letter: they go on to the focus as they came, before any letter after.
+    const size_t badBytes = done.size() - typed.letter.size();
+    if (!typed.letter.empty()) {
+        DispatchHeld(done, 0, badBytes);
+        size_t at = 0;
+        uint32_t letter = 0;
+        utf8::TryDecode(typed.letter, at, letter);
+        if (Choose(dlg, qx::text::FoldCodePoint(letter))) {
+            return true;
+        }
+        done.erase(done.begin(), done.begin() + static_cast<std::ptrdiff_t>(badBytes));
     }
-    // No control has the letter: its bytes go on to the focus as they came.
-    held.pop_back();
-    for (const MSG& m : held) {
-        DispatchMessageA(&m);
-    }
+    // No control has the letter: its bytes go on to the focus as they came, the last one by
+    // the caller.
+    DispatchHeld(done, 0, done.size() - 1);
     return false;
 }
 

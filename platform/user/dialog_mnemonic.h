@@ -10,7 +10,8 @@ namespace qx::user {
 // case; "&&" is a literal ampersand) is chosen, searching from the control after the focus
 // and wrapping. A button takes the focus and is clicked; a static or group box hands the focus
 // to the next tab stop after it; when two controls share the letter the focus moves to the
-// next one and nothing is clicked. The bytes of a UTF-8 letter are held until it is whole.
+// next one and nothing is clicked. The bytes of a UTF-8 letter are held until it is whole; bad
+// bytes (by the UTF-8 module's rule) are no letter and go on to the focus as they came.
 // Answers true when the byte was used; the caller dispatches it otherwise.
 bool DialogMnemonic(HWND dlg, const MSG& msg);
 

@@ -1,6 +1,8 @@
 // The calling thread's own windows, resolved without the window lock while nothing changed.
 #include "window_manager.h"
 
+#include <qx/check.h>
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -55,6 +57,7 @@ const ResolvedWindow* Resolve(HWND hwnd) {
 } // namespace
 
 void WindowTableChanged() {
+    QX_ASSERT(Lock().HeldByThisThread());
     g_tableVersion.fetch_add(1, std::memory_order_acq_rel);
 }
 

@@ -59,6 +59,102 @@ void FreeTree(HWND hwnd) {
     Release(hwnd);
 }
 
+// Where a new window goes: its parent (the desktop for a top-level one), owner and kind.
+struct Placement {
+    HWND parent;
+    HWND owner;
+    bool messageOnly;
+    bool child;
+    bool visible;
+};
+
+// Fills in the parent and owner a creation asks for. Lock held; false, with the error set,
+// when a child has no parent or the parent or owner is no window.
+bool Place(HWND parent, Placement& place) {
+    if (parent == HWND_MESSAGE) {
+        place.messageOnly = true;
+        place.visible = false;
+        place.child = false;
+    } else if (place.child) {
+        if (!parent) {
+            SetLastError(ERROR_TLW_WITH_WSCHILD);
+            return false;
+        }
+        if (!FindOrFail(parent))
+            return false;
+        place.parent = parent;
+    } else if (parent) {
+        if (!FindOrFail(parent))
+            return false;
+        place.owner = RootOf(parent);
+    }
+    return true;
+}
+
+// The styles every top-level window has, and the default position and size: the top left
+// corner, three quarters of the screen for a top-level window and nothing for a child.
+void ApplyDefaults(bool child, DWORD& style, int& x, int& y, int& cx, int& cy) {
+    if (!child) {
+        style |= WS_CLIPSIBLINGS;
+        if (!(style & WS_POPUP))
+            style |= WS_CAPTION;
+    }
+    if (x == CW_USEDEFAULT) {
+        x = 0;
+        y = 0;
+    }
+    if (cx == CW_USEDEFAULT) {
+        if (child) {
+            cx = 0;
+            cy = 0;
+        } else {
+            cx = Screen().width * 3 / 4;
+            cy = Screen().height * 3 / 4;
+        }
+    }
+}
+
+// The window's record, hidden, linked under its parent (a child last, a top-level window
+// first). Lock held; nullptr, with the error set, when the table is full.
+HWND NewWindow(const std::shared_ptr<WindowClass>& cls, const Placement& place, DWORD exStyle,
+               DWORD style, int& x, int& y, int cx, int cy, HMENU menu, HINSTANCE instance) {
+    Window* w = nullptr;
+    HWND hwnd = Allocate(w);
+    if (!hwnd) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    w->cls = cls;
+    cls->windows++;
+    w->proc = cls->proc;
+    w->style = style & ~WS_VISIBLE;
+    w->exStyle = exStyle;
+    w->id = place.child ? reinterpret_cast<LONG_PTR>(menu) : 0;
+    w->menu = place.child ? nullptr : menu;
+    w->instance = instance;
+    w->extra.assign(static_cast<size_t>(cls->wndExtra), 0);
+    w->parent = place.parent;
+    w->owner = place.owner;
+    w->messageOnly = place.messageOnly;
+    w->queue = CurrentQueue();
+    x = ClampPosition(x);
+    y = ClampPosition(y);
+    w->rect = RECT{x, y, x + ClampExtent(cx), y + ClampExtent(cy)};
+    RECT in = FrameInsets(w->style, exStyle);
+    w->client = RECT{in.left, in.top, std::max(in.left, w->rect.right - w->rect.left - in.right),
+                     std::max(in.top, w->rect.bottom - w->rect.top - in.bottom)};
+    for (auto& s : w->scroll) {
+        s.cbSize = sizeof(SCROLLINFO);
+        s.nMax = 100;
+    }
+    Window* p = Find(place.parent);
+    if (place.child)
+        p->children.push_back(hwnd);
+    else
+        p->children.insert(p->children.begin(), hwnd);
+    return hwnd;
+}
+
 } // namespace
 
 QXAPI HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style,
@@ -69,84 +165,16 @@ QXAPI HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR window
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
     }
-    HWND desktop = Desktop();
+    Placement place{Desktop(), nullptr, false, (style & WS_CHILD) != 0, (style & WS_VISIBLE) != 0};
     HWND hwnd;
-    bool wantVisible = style & WS_VISIBLE;
-    bool child = style & WS_CHILD;
     {
         Guard g(Lock());
-        HWND parentHandle = desktop, owner = nullptr;
-        bool messageOnly = false;
-        if (parent == HWND_MESSAGE) {
-            messageOnly = true;
-            wantVisible = false;
-            child = false;
-        } else if (child) {
-            if (!parent) {
-                SetLastError(ERROR_TLW_WITH_WSCHILD);
-                return nullptr;
-            }
-            if (!FindOrFail(parent))
-                return nullptr;
-            parentHandle = parent;
-        } else if (parent) {
-            if (!FindOrFail(parent))
-                return nullptr;
-            owner = RootOf(parent);
-        }
-        if (!child) {
-            style |= WS_CLIPSIBLINGS;
-            if (!(style & WS_POPUP))
-                style |= WS_CAPTION;
-        }
-        if (x == CW_USEDEFAULT) {
-            x = 0;
-            y = 0;
-        }
-        if (cx == CW_USEDEFAULT) {
-            if (child) {
-                cx = 0;
-                cy = 0;
-            } else {
-                cx = Screen().width * 3 / 4;
-                cy = Screen().height * 3 / 4;
-            }
-        }
-        Window* w = nullptr;
-        hwnd = Allocate(w);
-        if (!hwnd) {
-            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        if (!Place(parent, place))
             return nullptr;
-        }
-        w->cls = cls;
-        cls->windows++;
-        w->proc = cls->proc;
-        w->style = style & ~WS_VISIBLE;
-        w->exStyle = exStyle;
-        w->id = child ? reinterpret_cast<LONG_PTR>(menu) : 0;
-        w->menu = child ? nullptr : menu;
-        w->instance = instance;
-        w->extra.assign(static_cast<size_t>(cls->wndExtra), 0);
-        w->parent = parentHandle;
-        w->owner = owner;
-        w->messageOnly = messageOnly;
-        w->queue = CurrentQueue();
-        x = ClampPosition(x);
-        y = ClampPosition(y);
-        w->rect = RECT{x, y, x + ClampExtent(cx), y + ClampExtent(cy)};
-        RECT in = FrameInsets(w->style, exStyle);
-        w->client =
-            RECT{in.left, in.top, std::max(in.left, w->rect.right - w->rect.left - in.right),
-                 std::max(in.top, w->rect.bottom - w->rect.top - in.bottom)};
-        for (auto& s : w->scroll) {
-            s.cbSize = sizeof(SCROLLINFO);
-            s.nMax = 100;
-        }
-        Window* p = Find(parentHandle);
-        if (child)
-            p->children.push_back(hwnd);
-        else
-            p->children.insert(p->children.begin(), hwnd);
+        ApplyDefaults(place.child, style, x, y, cx, cy);
+        hwnd = NewWindow(cls, place, exStyle, style, x, y, cx, cy, menu, instance);
+        if (!hwnd)
+            return nullptr;
     }
     CREATESTRUCTA cs{};
     cs.lpCreateParams = param;
@@ -205,10 +233,10 @@ QXAPI HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR window
     }
     SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.right - rc.left, rc.bottom - rc.top));
     SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(wr.left + rc.left, wr.top + rc.top));
-    if (child && !(exStyle & WS_EX_NOPARENTNOTIFY) && IsWindow(hwnd))
+    if (place.child && !(exStyle & WS_EX_NOPARENTNOTIFY) && IsWindow(hwnd))
         SendMessageA(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, LOWORD(menu)),
                      reinterpret_cast<LPARAM>(hwnd));
-    if (wantVisible && IsWindow(hwnd))
+    if (place.visible && IsWindow(hwnd))
         ShowWindow(hwnd, SW_SHOW);
     return IsWindow(hwnd) ? hwnd : nullptr;
 }

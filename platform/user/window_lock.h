@@ -22,6 +22,10 @@ public:
         m_owner.store(self, std::memory_order_relaxed);
         m_depth = 1;
     }
+    // Whether the calling thread holds the lock, for the functions whose contract needs it.
+    bool HeldByThisThread() const {
+        return m_owner.load(std::memory_order_relaxed) == std::this_thread::get_id();
+    }
     void unlock() {
         if (--m_depth == 0) {
             m_owner.store(std::thread::id(), std::memory_order_relaxed);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 
+#include <qx/check.h>
 #include <qx/winctrl.h>
 
 #include "controls/builtin_classes.h"
@@ -82,6 +83,7 @@ WindowLock& Lock() {
 }
 
 Window* Find(HWND hwnd) {
+    QX_ASSERT(Lock().HeldByThisThread());
     size_t index;
     uint16_t generation;
     if (!Decode(hwnd, index, generation))
@@ -118,6 +120,7 @@ HWND Desktop() {
 }
 
 HWND Allocate(Window*& out) {
+    QX_ASSERT(Lock().HeldByThisThread());
     auto& t = T();
     if (t.windows.empty())
         t.windows.resize(1);
@@ -141,6 +144,7 @@ HWND Allocate(Window*& out) {
 }
 
 void Release(HWND hwnd) {
+    QX_ASSERT(Lock().HeldByThisThread());
     size_t index;
     uint16_t generation;
     if (!Decode(hwnd, index, generation))
@@ -158,6 +162,7 @@ void Release(HWND hwnd) {
 }
 
 std::vector<HWND> AllWindows() {
+    QX_ASSERT(Lock().HeldByThisThread());
     auto& t = T();
     std::vector<HWND> all;
     for (size_t i = 1; i < t.windows.size(); ++i)
@@ -167,6 +172,7 @@ std::vector<HWND> AllWindows() {
 }
 
 InputState& Input() {
+    QX_ASSERT(Lock().HeldByThisThread());
     return T().input;
 }
 

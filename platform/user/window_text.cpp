@@ -4,20 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "utf8.h"
+
 using namespace qx::user;
-
-namespace {
-
-size_t Utf8Cut(const std::string& s, size_t max) {
-    if (s.size() <= max)
-        return s.size();
-    size_t n = max;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
-        --n;
-    return n;
-}
-
-} // namespace
 
 namespace qx::user {
 
@@ -26,7 +15,7 @@ namespace qx::user {
 LRESULT CopyWindowText(const std::string& text, char* buffer, size_t size) {
     if (!buffer || size == 0)
         return 0;
-    size_t n = Utf8Cut(text, size - 1);
+    size_t n = qx::text::utf8::CutLength(text, size - 1);
     memcpy(buffer, text.data(), n);
     buffer[n] = 0;
     return static_cast<LRESULT>(n);

@@ -11,7 +11,7 @@
 
 namespace {
 
-using restest::Resource;
+using qx::test::res::Resource;
 
 struct ItemRow {
     int id;
@@ -90,7 +90,7 @@ TEST(DialogTemplate, SettingsPageMatchesItsLayout) {
 }
 
 TEST(DialogTemplate, ExtendedTemplateKeepsEveryField) {
-    restest::TestLibrary lib;
+    qx::test::res::TestLibrary lib;
     ASSERT_NE(lib.Module(), nullptr);
     const auto data = Resource(lib.Module(), RT_DIALOG, 100);
     ASSERT_FALSE(data.empty());

@@ -6,9 +6,9 @@
 
 namespace {
 
-using restest::Dword;
-using restest::Resource;
-using restest::Word;
+using qx::test::res::Dword;
+using qx::test::res::Resource;
+using qx::test::res::Word;
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kBlack = 0x000000;

@@ -18,7 +18,7 @@ HMODULE FakeModule(uintptr_t n) {
 }
 
 std::vector<uint8_t> ComponentRes() {
-    return restest::ReadFileBytes(QX_TEST_COMPONENT_RES);
+    return qx::test::res::ReadFileBytes(QX_TEST_COMPONENT_RES);
 }
 
 TEST(Lookup, FindsTheProgramsResources) {
@@ -106,7 +106,7 @@ TEST(Lookup, BadLookupsFailWithTheirErrors) {
 }
 
 TEST(Registration, LibraryResourcesLiveWhileItIsLoaded) {
-    restest::TestLibrary lib;
+    qx::test::res::TestLibrary lib;
     const HMODULE module = lib.Module();
     ASSERT_NE(module, nullptr);
     HRSRC res = FindResourceA(module, MAKEINTRESOURCEA(100), RT_DIALOG);
@@ -134,7 +134,7 @@ TEST(Registration, HandlesEndWithTheirModule) {
     HRSRC res = FindResourceA(module, MAKEINTRESOURCEA(IDB_STATES), RT_BITMAP);
     ASSERT_NE(res, nullptr);
     // The registered file serves the same bitmap as the one embedded in the program.
-    const auto own = restest::Resource(nullptr, RT_BITMAP, IDB_STATES);
+    const auto own = qx::test::res::Resource(nullptr, RT_BITMAP, IDB_STATES);
     const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module, res)));
     ASSERT_EQ(SizeofResource(module, res), own.size());
     EXPECT_TRUE(std::equal(own.begin(), own.end(), data));

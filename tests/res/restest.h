@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace restest {
+namespace qx::test::res {
 
 inline std::vector<uint8_t> ReadFileBytes(const char* path) {
     std::vector<uint8_t> bytes;
@@ -69,4 +69,4 @@ private:
     HMODULE m_module = nullptr;
 };
 
-} // namespace restest
+} // namespace qx::test::res

@@ -7,7 +7,7 @@
 
 #include <resource.h>
 
-namespace vftest {
+namespace qx::test::viewform {
 
 namespace {
 
@@ -384,4 +384,4 @@ SECTIONBINDING ViewFormTest::ThreeNumbersTwoTexts(DWORDBINDING* pItems, STRINGBI
     return section;
 }
 
-} // namespace vftest
+} // namespace qx::test::viewform

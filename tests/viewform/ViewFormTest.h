@@ -18,7 +18,7 @@
 #include <QXViewForm.h>
 #include <TestConsole.h>
 
-namespace vftest {
+namespace qx::test::viewform {
 
 // The overridable store operations a test can make fail.
 enum class StoreOp {
@@ -212,4 +212,4 @@ protected:
     std::string m_strSection;
 };
 
-} // namespace vftest
+} // namespace qx::test::viewform

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-namespace vftest {
+namespace qx::test::viewform {
 namespace {
 
 TEST_F(ViewFormTest, AddSectionCopiesTheCallersTables) {
@@ -92,4 +92,4 @@ TEST_F(ViewFormTest, SetTreeItemByNameUpdatesTheFirstOfTheNameOrAppends) {
 }
 
 } // namespace
-} // namespace vftest
+} // namespace qx::test::viewform

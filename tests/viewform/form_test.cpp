@@ -9,7 +9,7 @@
 
 #include <resource.h>
 
-namespace vftest {
+namespace qx::test::viewform {
 namespace {
 
 using qxtest::HostCall;
@@ -146,4 +146,4 @@ TEST_F(ViewFormTest, AfterTheUserChoseToSaveOnClosingOutsideChangesAreIgnored) {
 }
 
 } // namespace
-} // namespace vftest
+} // namespace qx::test::viewform

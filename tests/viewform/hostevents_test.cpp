@@ -1,7 +1,7 @@
 // Host events: the initial update, the close question, target changes and enabling.
 #include "ViewFormTest.h"
 
-namespace vftest {
+namespace qx::test::viewform {
 namespace {
 
 using qxtest::HostCall;
@@ -250,4 +250,4 @@ TEST_F(ViewFormTest, HiddenAccountsCollapseTheAreaOnNtAndAreNeitherShownNorWritt
 }
 
 } // namespace
-} // namespace vftest
+} // namespace qx::test::viewform

@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace vftest {
+namespace qx::test::viewform {
 namespace {
 
 using qxtest::HostCall;
@@ -472,4 +472,4 @@ TEST_F(ViewFormTest, WithoutAStoreOnlyTheHostPartOfALoadRuns) {
 }
 
 } // namespace
-} // namespace vftest
+} // namespace qx::test::viewform

@@ -8,7 +8,7 @@
 
 #include <qx/display.h>
 
-namespace vftest {
+namespace qx::test::viewform {
 namespace {
 
 std::atomic<int> g_nCallbacks{0};
@@ -81,4 +81,4 @@ TEST_F(ViewFormTest, NoCallbackReachesAFormOnceItIsGone) {
 }
 
 } // namespace
-} // namespace vftest
+} // namespace qx::test::viewform

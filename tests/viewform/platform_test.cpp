@@ -9,7 +9,7 @@
 
 #include "mount_table.h"
 
-namespace vftest {
+namespace qx::test::viewform {
 namespace {
 
 TEST(MbsCmp, ComparesUtf8TextsByteByByte) {
@@ -102,4 +102,4 @@ TEST(BuildRegistry, HoldsTheMachinesDomainForBothPlatforms) {
 }
 
 } // namespace
-} // namespace vftest
+} // namespace qx::test::viewform

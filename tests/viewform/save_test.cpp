@@ -10,7 +10,7 @@
 
 extern char** environ;
 
-namespace vftest {
+namespace qx::test::viewform {
 namespace {
 
 const char* const kWriteError =
@@ -721,4 +721,4 @@ TEST_F(SaveTest, APageWithEveryFeatureLoadsAndSavesThemAll) {
 }
 
 } // namespace
-} // namespace vftest
+} // namespace qx::test::viewform

@@ -5,7 +5,7 @@
 
 #include <qx/display.h>
 
-namespace vftest {
+namespace qx::test::viewform {
 namespace {
 
 using qxtest::HostCall;
@@ -213,4 +213,4 @@ TEST_F(ViewFormTest, FittedPathsAsTheUserSeesThem) {
 }
 
 } // namespace
-} // namespace vftest
+} // namespace qx::test::viewform

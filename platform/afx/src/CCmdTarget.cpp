@@ -38,5 +38,5 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
         pHandlerInfo->pmf = e->pfn;
         return TRUE;
     }
-    return qxafx::DispatchCommand(this, nID, *e, pExtra);
+    return qx::afx::DispatchCommand(this, nID, *e, pExtra);
 }

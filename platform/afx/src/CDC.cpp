@@ -25,7 +25,7 @@ CDC::~CDC() {
 CDC* PASCAL CDC::FromHandle(HDC hDC) {
     if (hDC == nullptr)
         return nullptr;
-    auto& slot = qxafx::Maps().tempDC[hDC];
+    auto& slot = qx::afx::Maps().tempDC[hDC];
     if (!slot) {
         slot = std::make_unique<CDC>();
         slot->m_hDC = hDC;

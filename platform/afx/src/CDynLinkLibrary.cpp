@@ -58,12 +58,12 @@ CDynLinkLibrary::CDynLinkLibrary(AFX_EXTENSION_MODULE& state, BOOL bSystem)
         list.libraries.push_back(this);
     }
     if (m_hResource != nullptr)
-        qxafx::AddResourceModule(m_hResource);
+        qx::afx::AddResourceModule(m_hResource);
 }
 
 CDynLinkLibrary::~CDynLinkLibrary() {
     if (m_hResource != nullptr)
-        qxafx::RemoveResourceModule(m_hResource);
+        qx::afx::RemoveResourceModule(m_hResource);
     LibraryList& list = Libraries();
     std::lock_guard guard(list.lock);
     list.libraries.erase(std::remove(list.libraries.begin(), list.libraries.end(), this),

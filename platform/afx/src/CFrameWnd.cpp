@@ -17,7 +17,7 @@ const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
     if (cs.lpszClass == nullptr)
-        cs.lpszClass = qxafx::kFrameOrViewClass;
+        cs.lpszClass = qx::afx::kFrameOrViewClass;
     return TRUE;
 }
 

@@ -16,7 +16,7 @@ CGdiObject::~CGdiObject() {
 }
 
 CGdiObject* PASCAL CGdiObject::FromHandle(HGDIOBJ hObject) {
-    return qxafx::TempGdiObject<CGdiObject>(hObject);
+    return qx::afx::TempGdiObject<CGdiObject>(hObject);
 }
 
 BOOL CGdiObject::Attach(HGDIOBJ hObject) {
@@ -51,7 +51,7 @@ CPen::CPen(int nPenStyle, int nWidth, COLORREF crColor) {
 }
 
 CPen* PASCAL CPen::FromHandle(HPEN hPen) {
-    return qxafx::TempGdiObject<CPen>(hPen);
+    return qx::afx::TempGdiObject<CPen>(hPen);
 }
 
 BOOL CPen::CreatePen(int nPenStyle, int nWidth, COLORREF crColor) {
@@ -63,7 +63,7 @@ CBrush::CBrush(COLORREF crColor) {
 }
 
 CBrush* PASCAL CBrush::FromHandle(HBRUSH hBrush) {
-    return qxafx::TempGdiObject<CBrush>(hBrush);
+    return qx::afx::TempGdiObject<CBrush>(hBrush);
 }
 
 BOOL CBrush::CreateSolidBrush(COLORREF crColor) {
@@ -75,7 +75,7 @@ BOOL CBrush::CreateSysColorBrush(int nIndex) {
 }
 
 CFont* PASCAL CFont::FromHandle(HFONT hFont) {
-    return qxafx::TempGdiObject<CFont>(hFont);
+    return qx::afx::TempGdiObject<CFont>(hFont);
 }
 
 BOOL CFont::CreateFontIndirect(const LOGFONT* lpLogFont) {
@@ -98,7 +98,7 @@ int CFont::GetLogFont(LOGFONT* pLogFont) const {
 }
 
 CBitmap* PASCAL CBitmap::FromHandle(HBITMAP hBitmap) {
-    return qxafx::TempGdiObject<CBitmap>(hBitmap);
+    return qx::afx::TempGdiObject<CBitmap>(hBitmap);
 }
 
 BOOL CBitmap::LoadBitmap(LPCSTR lpszResourceName) {

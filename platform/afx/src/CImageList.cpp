@@ -12,7 +12,7 @@ CImageList::~CImageList() {
 CImageList* PASCAL CImageList::FromHandle(HIMAGELIST hImageList) {
     if (hImageList == nullptr)
         return nullptr;
-    auto& slot = qxafx::Maps().tempImageList[hImageList];
+    auto& slot = qx::afx::Maps().tempImageList[hImageList];
     if (!slot) {
         slot = std::make_unique<CImageList>();
         slot->m_hImageList = hImageList;

@@ -362,8 +362,8 @@ int CString::Collate(LPCSTR lpsz) const {
 int CString::CollateNoCase(LPCSTR lpsz) const {
     std::string a(m_pchData, static_cast<size_t>(GetLength()));
     std::string b(lpsz ? lpsz : "");
-    qxafx::MapCase(a.data(), a.size(), false);
-    qxafx::MapCase(b.data(), b.size(), false);
+    qx::afx::MapCase(a.data(), a.size(), false);
+    qx::afx::MapCase(b.data(), b.size(), false);
     return strcoll(a.c_str(), b.c_str());
 }
 
@@ -410,7 +410,8 @@ CString CString::Right(int nCount) const {
 
 CString CString::SpanIncluding(LPCSTR lpszCharSet) const {
     const char* p = m_pchData;
-    for (int n; (n = qxafx::CharLength(p)) != 0 && qxafx::CharInSet(p, n, lpszCharSet); p += n) {
+    for (int n; (n = qx::afx::CharLength(p)) != 0 && qx::afx::CharInSet(p, n, lpszCharSet);
+         p += n) {
     }
     return Left(static_cast<int>(p - m_pchData));
 }
@@ -424,12 +425,12 @@ CString CString::SpanExcluding(LPCSTR lpszCharSet) const {
 
 void CString::MakeUpper() {
     CopyBeforeWrite();
-    qxafx::MapCase(m_pchData, static_cast<size_t>(GetLength()), true);
+    qx::afx::MapCase(m_pchData, static_cast<size_t>(GetLength()), true);
 }
 
 void CString::MakeLower() {
     CopyBeforeWrite();
-    qxafx::MapCase(m_pchData, static_cast<size_t>(GetLength()), false);
+    qx::afx::MapCase(m_pchData, static_cast<size_t>(GetLength()), false);
 }
 
 void CString::MakeReverse() {
@@ -439,7 +440,7 @@ void CString::MakeReverse() {
     std::string reversed(static_cast<size_t>(len), '\0');
     size_t out = static_cast<size_t>(len);
     for (const char* p = m_pchData; p < m_pchData + len;) {
-        int n = std::max(qxafx::CharLength(p), 1); // an embedded zero counts as one byte
+        int n = std::max(qx::afx::CharLength(p), 1); // an embedded zero counts as one byte
         out -= static_cast<size_t>(n);
         memcpy(&reversed[out], p, static_cast<size_t>(n));
         p += n;
@@ -613,9 +614,9 @@ void CString::TrimRight(LPCSTR lpszTargets) {
     // Walks forward so that a trailing byte is only ever judged as part of its whole character.
     const char* keepEnd = m_pchData;
     for (const char* p = m_pchData; *p != '\0';) {
-        int n = qxafx::CharLength(p);
+        int n = qx::afx::CharLength(p);
         p += n;
-        if (!qxafx::CharInSet(p - n, n, lpszTargets))
+        if (!qx::afx::CharInSet(p - n, n, lpszTargets))
             keepEnd = p;
     }
     int end = static_cast<int>(keepEnd - m_pchData);
@@ -650,8 +651,8 @@ int CString::ReverseFind(char ch) const {
 
 int CString::FindOneOf(LPCSTR lpszCharSet) const {
     for (const char* p = m_pchData; *p != '\0';) {
-        int n = qxafx::CharLength(p);
-        if (qxafx::CharInSet(p, n, lpszCharSet))
+        int n = qx::afx::CharLength(p);
+        if (qx::afx::CharInSet(p, n, lpszCharSet))
             return static_cast<int>(p - m_pchData);
         p += n;
     }

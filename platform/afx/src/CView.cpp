@@ -14,7 +14,7 @@ END_MESSAGE_MAP()
 
 BOOL CView::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                    CWnd* pParentWnd, UINT nID, CCreateContext* pContext) {
-    return CWnd::Create(lpszClassName ? lpszClassName : qxafx::kFrameOrViewClass, lpszWindowName,
+    return CWnd::Create(lpszClassName ? lpszClassName : qx::afx::kFrameOrViewClass, lpszWindowName,
                         dwStyle, rect, pParentWnd, nID, pContext);
 }
 

@@ -173,7 +173,7 @@ CString CWinApp::GetProfilePath() const {
 
 CString CWinApp::GetProfileStringA(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault) {
     if (lpszSection != nullptr && lpszEntry != nullptr) {
-        qxafx::ProfileFile file(static_cast<LPCSTR>(GetProfilePath()));
+        qx::afx::ProfileFile file(static_cast<LPCSTR>(GetProfilePath()));
         if (auto value = file.Get(lpszSection, lpszEntry))
             return CString(value->c_str());
     }
@@ -190,8 +190,8 @@ BOOL CWinApp::WriteProfileStringA(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR l
               static_cast<LPCSTR>(path));
         return FALSE;
     }
-    qxafx::ProfileLock lock(static_cast<LPCSTR>(path));
-    qxafx::ProfileFile file(static_cast<LPCSTR>(path));
+    qx::afx::ProfileLock lock(static_cast<LPCSTR>(path));
+    qx::afx::ProfileFile file(static_cast<LPCSTR>(path));
     std::optional<std::string> entry, value;
     if (lpszEntry)
         entry = lpszEntry;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-constinit thread_local HWND qxafx::t_hLockoutNotifyWindow = nullptr;
+constinit thread_local HWND qx::afx::t_hLockoutNotifyWindow = nullptr;
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
@@ -304,10 +304,10 @@ int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) {
 
 BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
     CDataExchange dx(this, bSaveAndValidate);
-    HWND hOldLockout = qxafx::t_hLockoutNotifyWindow;
-    qxafx::t_hLockoutNotifyWindow = m_hWnd;
+    HWND hOldLockout = qx::afx::t_hLockoutNotifyWindow;
+    qx::afx::t_hLockoutNotifyWindow = m_hWnd;
     DoDataExchange(&dx);
-    qxafx::t_hLockoutNotifyWindow = hOldLockout;
+    qx::afx::t_hLockoutNotifyWindow = hOldLockout;
     return !dx.m_bFailed;
 }
 

@@ -5,7 +5,7 @@
 #include "CWndThreadState.h"
 #include "WindowClasses.h"
 
-constinit thread_local CWnd* qxafx::t_pWndInit = nullptr;
+constinit thread_local CWnd* qx::afx::t_pWndInit = nullptr;
 
 CWnd::~CWnd() {
     if (m_hWnd != nullptr && FromHandlePermanent(m_hWnd) == this) {
@@ -22,7 +22,7 @@ BOOL CWnd::SubclassWindow(HWND hWnd) {
     auto previous = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
     // A window of our own classes already runs AfxWndProc; its default is its base class's.
-    m_pfnSuper = previous == &AfxWndProc ? qxafx::BaseProcOf(hWnd) : previous;
+    m_pfnSuper = previous == &AfxWndProc ? qx::afx::BaseProcOf(hWnd) : previous;
     return TRUE;
 }
 
@@ -72,7 +72,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
         PostNcDestroy();
         return FALSE;
     }
-    std::string windowClass = qxafx::CreationClass(cs.lpszClass);
+    std::string windowClass = qx::afx::CreationClass(cs.lpszClass);
     if (windowClass.empty()) {
         qxLog(QXLOG_ERROR, "afx", "window: no window class %s",
               IS_INTRESOURCE(cs.lpszClass) ? "(atom)" : cs.lpszClass);
@@ -80,13 +80,13 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return FALSE;
     }
-    CWnd* pOuter = qxafx::t_pWndInit;
-    qxafx::t_pWndInit = this;
+    CWnd* pOuter = qx::afx::t_pWndInit;
+    qx::afx::t_pWndInit = this;
     HWND hWnd = ::CreateWindowExA(cs.dwExStyle, windowClass.c_str(), cs.lpszName,
                                   static_cast<DWORD>(cs.style), cs.x, cs.y, cs.cx, cs.cy,
                                   cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
-    bool attached = qxafx::t_pWndInit != this;
-    qxafx::t_pWndInit = pOuter;
+    bool attached = qx::afx::t_pWndInit != this;
+    qx::afx::t_pWndInit = pOuter;
     // Every failed creation ends with PostNcDestroy run once: by WM_NCDESTROY when the
     // window existed (the object may be gone now, so nothing of it is touched), else here.
     if (hWnd == nullptr && !attached)

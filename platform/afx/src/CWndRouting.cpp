@@ -34,7 +34,7 @@ struct AfxWndInternals {
     static void SetSuper(CWnd* pWnd, WNDPROC proc) { pWnd->m_pfnSuper = proc; }
 
     // AfxCallWndProc with the thread's maps at hand.
-    static LRESULT Call(qxafx::ThreadMaps& maps, CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam,
+    static LRESULT Call(qx::afx::ThreadMaps& maps, CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam,
                         LPARAM lParam) {
         CurrentMessageScope current(maps.pCurrentMessage,
                                     MSG{hWnd, nMsg, wParam, lParam, 0, {0, 0}});
@@ -52,27 +52,27 @@ struct AfxWndInternals {
 // ---- The window procedure -------------------------------------------------------------------
 
 const MSG* AfxGetCurrentMessage() {
-    const MSG* pMsg = qxafx::Maps().pCurrentMessage;
+    const MSG* pMsg = qx::afx::Maps().pCurrentMessage;
     return pMsg == nullptr ? &kNoMessage : pMsg;
 }
 
 LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
-    return AfxWndInternals::Call(qxafx::Maps(), pWnd, hWnd, nMsg, wParam, lParam);
+    return AfxWndInternals::Call(qx::afx::Maps(), pWnd, hWnd, nMsg, wParam, lParam);
 }
 
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
-    qxafx::ThreadMaps& maps = qxafx::Maps();
+    qx::afx::ThreadMaps& maps = qx::afx::Maps();
     CWnd* pWnd = maps.FindPermanent(hWnd);
-    if (pWnd == nullptr && qxafx::t_pWndInit != nullptr) {
+    if (pWnd == nullptr && qx::afx::t_pWndInit != nullptr) {
         // The first message of a window CreateEx is making: attach its object.
-        pWnd = qxafx::t_pWndInit;
-        qxafx::t_pWndInit = nullptr;
+        pWnd = qx::afx::t_pWndInit;
+        qx::afx::t_pWndInit = nullptr;
         pWnd->Attach(hWnd);
-        AfxWndInternals::SetSuper(pWnd, qxafx::BaseProcOf(hWnd));
+        AfxWndInternals::SetSuper(pWnd, qx::afx::BaseProcOf(hWnd));
     }
     if (pWnd == nullptr) {
         // A window of our classes without object (made by plain CreateWindowEx).
-        WNDPROC base = qxafx::BaseProcOf(hWnd);
+        WNDPROC base = qx::afx::BaseProcOf(hWnd);
         return base ? CallWindowProcA(base, hWnd, nMsg, wParam, lParam)
                     : DefWindowProcA(hWnd, nMsg, wParam, lParam);
     }
@@ -105,7 +105,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     }
     const AFX_MSGMAP* pMap = GetMessageMap();
     if (const AFX_MSGMAP_ENTRY* e = WindowMessageEntry(pMap, message)) {
-        qxafx::DispatchWindowMessage(this, *e, message, wParam, lParam, pResult);
+        qx::afx::DispatchWindowMessage(this, *e, message, wParam, lParam, pResult);
         return TRUE;
     }
     if (message >= 0xC000) {
@@ -116,7 +116,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
                     *reinterpret_cast<const UINT*>(e->nSig) == message) {
                     AFX_MSGMAP_ENTRY typed = *e;
                     typed.nSig = AfxSig_lwl;
-                    qxafx::DispatchWindowMessage(this, typed, message, wParam, lParam, pResult);
+                    qx::afx::DispatchWindowMessage(this, typed, message, wParam, lParam, pResult);
                     return TRUE;
                 }
             }
@@ -147,7 +147,7 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     int nCode = HIWORD(wParam);
     auto hWndCtrl = reinterpret_cast<HWND>(lParam);
     if (hWndCtrl != nullptr) {
-        if (qxafx::t_hLockoutNotifyWindow == m_hWnd)
+        if (qx::afx::t_hLockoutNotifyWindow == m_hWnd)
             return TRUE; // a notification caused by UpdateData itself
         LRESULT ignored = 0;
         if (ReflectLastMsg(hWndCtrl, WM_COMMAND, wParam, lParam, &ignored))
@@ -158,7 +158,7 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     auto* pNMHDR = reinterpret_cast<NMHDR*>(lParam);
-    if (qxafx::t_hLockoutNotifyWindow == m_hWnd)
+    if (qx::afx::t_hLockoutNotifyWindow == m_hWnd)
         return TRUE;
     if (ReflectLastMsg(pNMHDR->hwndFrom, WM_NOTIFY, wParam, lParam, pResult))
         return TRUE;
@@ -181,7 +181,7 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     if (message == WM_COMMAND) {
         const AFX_MSGMAP_ENTRY* e =
             AfxFindMessageEntry(GetMessageMap(), WM_REFLECT_BASE + WM_COMMAND, HIWORD(wParam), 0);
-        return e != nullptr && qxafx::DispatchCommand(this, 0, *e, nullptr);
+        return e != nullptr && qx::afx::DispatchCommand(this, 0, *e, nullptr);
     }
     if (message == WM_NOTIFY) {
         auto* pNMHDR = reinterpret_cast<NMHDR*>(lParam);
@@ -191,14 +191,14 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
             return FALSE;
         *pResult = 0;
         AFX_NOTIFY notify{pResult, pNMHDR};
-        return qxafx::DispatchCommand(this, 0, *e, &notify);
+        return qx::afx::DispatchCommand(this, 0, *e, &notify);
     }
     // Any other reflected message (WM_DRAWITEM) goes to the map entry for it plus the base.
     const AFX_MSGMAP_ENTRY* e =
         AfxFindMessageEntry(GetMessageMap(), WM_REFLECT_BASE + message, 0, 0);
     if (e == nullptr)
         return FALSE;
-    qxafx::DispatchWindowMessage(this, *e, message, wParam, lParam, pResult);
+    qx::afx::DispatchWindowMessage(this, *e, message, wParam, lParam, pResult);
     return TRUE;
 }
 

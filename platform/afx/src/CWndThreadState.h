@@ -3,7 +3,7 @@
 
 #include <afxwin.h>
 
-namespace qxafx {
+namespace qx::afx {
 
 // The object whose window CreateEx is creating on this thread; the window's first message
 // attaches it.
@@ -12,4 +12,4 @@ extern constinit thread_local CWnd* t_pWndInit;
 // exchange itself does not look like user input.
 extern constinit thread_local HWND t_hLockoutNotifyWindow;
 
-} // namespace qxafx
+} // namespace qx::afx

@@ -1,7 +1,7 @@
 // The per-thread handle maps, and how a CWnd finds, attaches and detaches its window in them.
 #include "HandleMaps.h"
 
-namespace qxafx {
+namespace qx::afx {
 
 ThreadMaps& Maps() {
     thread_local ThreadMaps maps;
@@ -54,25 +54,25 @@ void ThreadMaps::DeleteTemporaries() {
     tempGdi.clear();
 }
 
-} // namespace qxafx
+} // namespace qx::afx
 
 CWnd* PASCAL CWnd::FromHandle(HWND hWnd) {
     if (hWnd == nullptr)
         return nullptr;
     if (CWnd* p = FromHandlePermanent(hWnd))
         return p;
-    return qxafx::TempWndObject<CWnd>(hWnd);
+    return qx::afx::TempWndObject<CWnd>(hWnd);
 }
 
 CWnd* PASCAL CWnd::FromHandlePermanent(HWND hWnd) {
-    return qxafx::Maps().FindPermanent(hWnd);
+    return qx::afx::Maps().FindPermanent(hWnd);
 }
 
 BOOL CWnd::Attach(HWND hWndNew) {
     if (hWndNew == nullptr || m_hWnd != nullptr || !::IsWindow(hWndNew) ||
         FromHandlePermanent(hWndNew) != nullptr)
         return FALSE;
-    qxafx::Maps().AddPermanent(hWndNew, this);
+    qx::afx::Maps().AddPermanent(hWndNew, this);
     m_hWnd = hWndNew;
     return TRUE;
 }
@@ -80,11 +80,11 @@ BOOL CWnd::Attach(HWND hWndNew) {
 HWND CWnd::Detach() {
     HWND h = m_hWnd;
     if (h != nullptr)
-        qxafx::Maps().RemovePermanent(h, this);
+        qx::afx::Maps().RemovePermanent(h, this);
     m_hWnd = nullptr;
     return h;
 }
 
 void AfxDeleteTempMaps() {
-    qxafx::Maps().DeleteTemporaries();
+    qx::afx::Maps().DeleteTemporaries();
 }

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <utility>
 
-namespace qxafx {
+namespace qx::afx {
 
 struct ThreadMaps {
     // The permanent object of hWnd, or nullptr.
@@ -79,4 +79,4 @@ template <class T> T* TempWndObject(HWND h) {
     return static_cast<T*>(slot.get());
 }
 
-} // namespace qxafx
+} // namespace qx::afx

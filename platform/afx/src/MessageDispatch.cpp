@@ -2,7 +2,7 @@
 // of exactly that signature, unpacks the message and calls it.
 #include "MessageDispatch.h"
 
-namespace qxafx {
+namespace qx::afx {
 
 namespace {
 
@@ -136,4 +136,4 @@ void DispatchWindowMessage(CWnd* pWnd, const AFX_MSGMAP_ENTRY& e, UINT, WPARAM w
     *pResult = r;
 }
 
-} // namespace qxafx
+} // namespace qx::afx

@@ -3,7 +3,7 @@
 
 #include <afxwin.h>
 
-namespace qxafx {
+namespace qx::afx {
 
 // Calls a WM_COMMAND or WM_NOTIFY entry (pExtra: AFX_NOTIFY* for notifications). Returns
 // whether the command counts as handled (a BOOL handler may decline).
@@ -14,4 +14,4 @@ BOOL DispatchCommand(CCmdTarget* pTarget, UINT nID, const AFX_MSGMAP_ENTRY& entr
 void DispatchWindowMessage(CWnd* pWnd, const AFX_MSGMAP_ENTRY& entry, UINT message, WPARAM wParam,
                            LPARAM lParam, LRESULT* pResult);
 
-} // namespace qxafx
+} // namespace qx::afx

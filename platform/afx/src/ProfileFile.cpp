@@ -15,7 +15,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace qxafx {
+namespace qx::afx {
 
 namespace {
 
@@ -140,4 +140,4 @@ ProfileLock::~ProfileLock() {
         close(m_fd);
 }
 
-} // namespace qxafx
+} // namespace qx::afx

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace qxafx {
+namespace qx::afx {
 
 class ProfileFile {
 public:
@@ -56,4 +56,4 @@ private:
     int m_fd;
 };
 
-} // namespace qxafx
+} // namespace qx::afx

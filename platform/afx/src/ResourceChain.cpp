@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace qxafx {
+namespace qx::afx {
 
 namespace {
 
@@ -85,41 +85,41 @@ void RemoveResourceModule(HINSTANCE hModule) {
         s.chain.erase(it);
 }
 
-} // namespace qxafx
+} // namespace qx::afx
 
 HINSTANCE AfxGetInstanceHandle() {
-    auto& s = qxafx::State();
+    auto& s = qx::afx::State();
     std::lock_guard guard(s.lock);
-    return qxafx::InstanceLocked(s);
+    return qx::afx::InstanceLocked(s);
 }
 
 void AfxSetInstanceHandle(HINSTANCE hInstance) {
-    auto& s = qxafx::State();
+    auto& s = qx::afx::State();
     std::lock_guard guard(s.lock);
     s.hInstance = hInstance;
     s.instanceSet = true;
 }
 
 HINSTANCE AfxGetResourceHandle() {
-    auto& s = qxafx::State();
+    auto& s = qx::afx::State();
     std::lock_guard guard(s.lock);
-    return qxafx::ResourceLocked(s);
+    return qx::afx::ResourceLocked(s);
 }
 
 void AfxSetResourceHandle(HINSTANCE hInstResource) {
-    auto& s = qxafx::State();
+    auto& s = qx::afx::State();
     std::lock_guard guard(s.lock);
     s.hResource = hInstResource;
     s.resourceSet = true;
 }
 
 HINSTANCE AfxFindResourceHandle(LPCSTR lpszName, LPCSTR lpszType) {
-    return qxafx::FindModule(lpszName, lpszType);
+    return qx::afx::FindModule(lpszName, lpszType);
 }
 
 HINSTANCE AfxFindStringResourceHandle(UINT nID) {
     // Strings are stored sixteen to a block, block n + 1 holding ids 16n to 16n + 15.
-    return qxafx::FindModule(MAKEINTRESOURCEA((nID >> 4) + 1), RT_STRING);
+    return qx::afx::FindModule(MAKEINTRESOURCEA((nID >> 4) + 1), RT_STRING);
 }
 
 int AfxLoadString(UINT nID, LPSTR lpszBuf, UINT nMaxBuf) {
@@ -127,7 +127,7 @@ int AfxLoadString(UINT nID, LPSTR lpszBuf, UINT nMaxBuf) {
         return 0;
     int cap = nMaxBuf > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(nMaxBuf);
     // A string block may hold some ids and not others, so the search asks for the string itself.
-    for (HINSTANCE h : qxafx::SearchOrder()) {
+    for (HINSTANCE h : qx::afx::SearchOrder()) {
         int n = LoadStringA(h, nID, lpszBuf, cap);
         if (n > 0)
             return n;

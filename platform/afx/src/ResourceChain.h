@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-namespace qxafx {
+namespace qx::afx {
 
 // Appends a module to the chain; a module already there is not added twice (its count goes
 // up, so that each Add is undone by one Remove).
@@ -12,4 +12,4 @@ void AddResourceModule(HINSTANCE hModule);
 // Undoes one AddResourceModule; the module leaves the chain when its count reaches 0.
 void RemoveResourceModule(HINSTANCE hModule);
 
-} // namespace qxafx
+} // namespace qx::afx

@@ -3,48 +3,19 @@
 
 #include <string.h>
 
-namespace qxafx {
+#include <string>
+#include <string_view>
 
-namespace {
+#include "utf8.h"
 
-bool IsContinuation(unsigned char c) {
-    return (c & 0xC0) == 0x80;
-}
+namespace qx::afx {
 
-// Decodes a two-byte sequence at p into *cp; false when p does not start one.
-bool DecodeTwo(const unsigned char* p, unsigned* cp) {
-    if (p[0] < 0xC2 || p[0] > 0xDF || !IsContinuation(p[1]))
-        return false;
-    *cp = ((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu);
-    return true;
-}
-
-void EncodeTwo(unsigned cp, unsigned char* p) {
-    p[0] = static_cast<unsigned char>(0xC0 | (cp >> 6));
-    p[1] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-}
-
-} // namespace
+namespace utf8 = qx::text::utf8;
 
 int CharLength(const char* s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s);
-    int need;
-    if (p[0] == 0)
-        return 0;
-    if (p[0] < 0x80)
-        return 1;
-    if (p[0] >= 0xC2 && p[0] <= 0xDF)
-        need = 1;
-    else if (p[0] >= 0xE0 && p[0] <= 0xEF)
-        need = 2;
-    else if (p[0] >= 0xF0 && p[0] <= 0xF4)
-        need = 3;
-    else
-        return 1;
-    for (int i = 1; i <= need; ++i)
-        if (!IsContinuation(p[i]))
-            return 1;
-    return need + 1;
+    // A character is at most four bytes: the bytes up to the terminator, four at most, decide.
+    const std::string_view text(s, strnlen(s, 4));
+    return static_cast<int>(utf8::Next(text, 0));
 }
 
 bool CharInSet(const char* p, int len, const char* set) {
@@ -88,20 +59,20 @@ unsigned ToLowerCodePoint(unsigned cp) {
 }
 
 void MapCase(char* s, size_t len, bool upper) {
-    auto* p = reinterpret_cast<unsigned char*>(s);
-    auto* end = p + len;
-    while (p < end) {
-        unsigned cp;
-        if (*p < 0x80) {
-            *p = static_cast<unsigned char>(upper ? ToUpperCodePoint(*p) : ToLowerCodePoint(*p));
-            ++p;
-        } else if (end - p >= 2 && DecodeTwo(p, &cp)) {
-            EncodeTwo(upper ? ToUpperCodePoint(cp) : ToLowerCodePoint(cp), p);
-            p += 2;
-        } else {
-            ++p;
+    const std::string_view text(s, len);
+    std::string mapped;
+    for (size_t at = 0; at < len;) {
+        const size_t start = at;
+        uint32_t cp = 0;
+        if (!utf8::TryDecode(text, at, cp)) {
+            at = utf8::Next(text, at);
+            continue;
         }
+        mapped.clear();
+        utf8::Append(mapped, upper ? ToUpperCodePoint(cp) : ToLowerCodePoint(cp));
+        if (mapped.size() == at - start)
+            memcpy(s + start, mapped.data(), mapped.size());
     }
 }
 
-} // namespace qxafx
+} // namespace qx::afx

@@ -1,12 +1,13 @@
-// UTF-8 character helpers of the string class: sequence lengths, case of Latin letters.
+// Character helpers of the string class over the platform's one UTF-8 reading: character
+// lengths, case of Latin letters.
 #pragma once
 
 #include <stddef.h>
 
-namespace qxafx {
+namespace qx::afx {
 
-// Length of the character at p: a well-formed UTF-8 sequence counts whole, any other byte
-// counts alone. Never reads past a zero byte. 0 at the terminator.
+// Length of the character at p, by the platform's UTF-8 rule (a bad byte's character counts
+// whole). Never reads past a zero byte. 0 at the terminator.
 int CharLength(const char* p);
 
 // Whether the character of `len` bytes at p is one of the characters of `set`.
@@ -21,4 +22,4 @@ unsigned ToLowerCodePoint(unsigned cp);
 // (the mapping never changes a character's length).
 void MapCase(char* p, size_t len, bool upper);
 
-} // namespace qxafx
+} // namespace qx::afx

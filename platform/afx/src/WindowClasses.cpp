@@ -9,7 +9,7 @@
 #include <stdio.h>
 #include <unordered_map>
 
-namespace qxafx {
+namespace qx::afx {
 
 namespace {
 
@@ -94,13 +94,13 @@ WNDPROC BaseProcOf(HWND hWnd) {
     return it == t.baseProcs.end() ? nullptr : it->second;
 }
 
-} // namespace qxafx
+} // namespace qx::afx
 
 LPCSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackground, HICON hIcon) {
     char key[128];
     snprintf(key, sizeof key, "Afx:%x:%p:%p:%p", nClassStyle, static_cast<void*>(hCursor),
              static_cast<void*>(hbrBackground), static_cast<void*>(hIcon));
-    qxafx::ClassTable& t = qxafx::Table();
+    qx::afx::ClassTable& t = qx::afx::Table();
     std::lock_guard guard(t.lock);
     auto it = t.registeredNames.find(key);
     if (it != t.registeredNames.end())

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace qxafx {
+namespace qx::afx {
 
 // The plain window class of CWnd::Create with no class, and the class of frames and views.
 inline constexpr const char* kWndClass = "AfxWnd";
@@ -25,4 +25,4 @@ WNDPROC BaseProcOf(HWND hWnd);
 // Registers the class library's own classes once per process; TRUE when they exist.
 bool RegisterOwnClasses();
 
-} // namespace qxafx
+} // namespace qx::afx

@@ -3,6 +3,7 @@
 
 #include "casefold.h"
 #include "classic_painter.h"
+#include "combobox_model.h"
 #include "control_lifetime.h"
 #include "control_support.h"
 #include "utf8.h"
@@ -16,16 +17,13 @@
 
 namespace qx::controls {
 
-namespace {
+namespace utf8 = qx::text::utf8;
 
-struct Item {
-    std::string text;
-    ULONG_PTR data = 0;
-};
+namespace {
 
 struct ComboState : StateLifetime {
     HFONT font = nullptr;
-    std::vector<Item> items;
+    ComboModel model;
     int cursel = CB_ERR;
     int itemHeight = 0;  // height of a list row; 0 until the font is known
     int fieldHeight = 0; // height of the window: the selection field
@@ -35,7 +33,7 @@ struct ComboState : StateLifetime {
     bool focused = false;
     bool dropped = false;
     HWND list = nullptr;
-    std::string typed; // the first bytes of a UTF-8 letter being typed
+    qx::text::utf8::LetterGatherer typed; // a UTF-8 letter arriving one byte at a time
 };
 
 WindowStateTable<ComboState>& States() {
@@ -48,32 +46,7 @@ void Invalidate(HWND hwnd) {
 }
 
 int Count(const ComboState& state) {
-    return static_cast<int>(state.items.size());
-}
-
-bool InRange(const ComboState& state, WPARAM index) {
-    return static_cast<INT_PTR>(index) >= 0 && static_cast<INT_PTR>(index) < Count(state);
-}
-
-// The item after `start` (wrapping; -1: from the first) that equals `text`, or whose start
-// is `text` when `prefix`, ignoring case. CB_ERR when none does.
-int Find(const ComboState& state, WPARAM start, const char* text, bool prefix) {
-    const int count = Count(state);
-    if (text == nullptr || count == 0) {
-        return CB_ERR;
-    }
-    const std::string wanted(text);
-    const int first = InRange(state, start) ? static_cast<int>(start) + 1 : 0;
-    for (int step = 0; step < count; ++step) {
-        const int index = (first + step) % count;
-        const std::string& candidate = state.items[static_cast<size_t>(index)].text;
-        const bool match = prefix ? qx::text::StartsWithFolded(candidate, wanted)
-                                  : qx::text::EqualsFolded(candidate, wanted);
-        if (match) {
-            return index;
-        }
-    }
-    return CB_ERR;
+    return state.model.Count();
 }
 
 void UpdateMetrics(HWND hwnd, ComboState& state) {
@@ -269,34 +242,32 @@ bool OnKey(HWND hwnd, ComboState& state, WPARAM key, bool alt) {
     return target != -2;
 }
 
-// The folded first letter of `text`, 0 for an empty text.
+// The folded first letter of `text`, 0 for an empty text; a bad byte's character is U+FFFD.
 uint32_t Initial(const std::string& text) {
     size_t at = 0;
     return text.empty() ? 0 : qx::text::FoldCodePoint(utf8::Decode(text, at));
 }
 
 // A typed letter moves to the next item that starts with it, without regard to case; the
-// bytes of a UTF-8 letter are gathered first.
+// bytes of a UTF-8 letter are gathered first. A bad byte's character is no letter: it finds
+// nothing.
 void OnChar(HWND hwnd, ComboState& state, WPARAM code) {
     const auto byte = static_cast<unsigned char>(code);
-    if (code > 0xFF || (byte < 0x20 && state.typed.empty())) {
+    if (code > 0xFF || byte < 0x20) {
+        state.typed.Flush();
         return;
     }
-    if ((byte & 0xC0) != 0x80 || state.typed.empty()) {
-        state.typed.clear();
-    }
-    state.typed += static_cast<char>(byte);
-    if (state.typed.size() < utf8::SequenceLength(static_cast<unsigned char>(state.typed[0]))) {
+    const utf8::TypedBytes typed = state.typed.Add(byte);
+    if (typed.letter.empty()) {
         return;
     }
-    const uint32_t letter = Initial(state.typed);
-    state.typed.clear();
+    const uint32_t letter = Initial(typed.letter);
     const int count = Count(state);
     const int from = state.dropped ? Highlighted(state) : state.cursel;
     int found = -1;
     for (int step = 1; step <= count && found < 0; ++step) {
         const int index = ((from < 0 ? -1 : from) + step) % count;
-        if (Initial(state.items[static_cast<size_t>(index)].text) == letter) {
+        if (Initial(state.model.Text(static_cast<size_t>(index))) == letter) {
             found = index;
         }
     }
@@ -334,7 +305,7 @@ void Paint(HWND hwnd, ComboState& state) {
         FillRect(hdc, &selection, GetSysColorBrush(COLOR_HIGHLIGHT));
     }
     if (state.cursel >= 0 && state.cursel < Count(state)) {
-        const std::string& text = state.items[static_cast<size_t>(state.cursel)].text;
+        const std::string& text = state.model.Text(static_cast<size_t>(state.cursel));
         RECT textRect{selection.left + 1, selection.top, selection.right - 1, selection.bottom};
         const int oldMode = SetBkMode(hdc, TRANSPARENT);
         SetTextColor(hdc, highlight ? GetSysColor(COLOR_HIGHLIGHTTEXT) : textColor);
@@ -435,18 +406,18 @@ LRESULT OnMessage(HWND hwnd, ComboState& state, UINT message, WPARAM wParam, LPA
         return 0;
     case WM_GETTEXT: {
         const std::string text =
-            state.cursel >= 0 ? state.items[static_cast<size_t>(state.cursel)].text : std::string();
+            state.cursel >= 0 ? state.model.Text(static_cast<size_t>(state.cursel)) : std::string();
         return static_cast<LRESULT>(
             CopyText(text, reinterpret_cast<char*>(lParam), static_cast<size_t>(wParam)));
     }
     case WM_GETTEXTLENGTH:
         return state.cursel >= 0 ? static_cast<LRESULT>(
-                                       state.items[static_cast<size_t>(state.cursel)].text.size())
+                                       state.model.Text(static_cast<size_t>(state.cursel)).size())
                                  : 0;
     case WM_SETTEXT: {
         // A drop-down list shows only its items: the text selects the item it names.
         const int found =
-            Find(state, static_cast<WPARAM>(-1), reinterpret_cast<const char*>(lParam), false);
+            state.model.Find(static_cast<WPARAM>(-1), reinterpret_cast<const char*>(lParam), false);
         if (found < 0) {
             return CB_ERR;
         }
@@ -457,24 +428,13 @@ LRESULT OnMessage(HWND hwnd, ComboState& state, UINT message, WPARAM wParam, LPA
     case CB_ADDSTRING:
     case CB_INSERTSTRING: {
         const char* text = reinterpret_cast<const char*>(lParam);
-        Item item{text != nullptr ? std::string(text) : std::string(), 0};
-        int index;
-        if (message == CB_ADDSTRING) {
-            index = Count(state);
-            if (GetWindowLongA(hwnd, GWL_STYLE) & CBS_SORT) {
-                auto it = std::upper_bound(
-                    state.items.begin(), state.items.end(), item,
-                    [](const Item& a, const Item& b) { return qx::text::CompareFolded(a.text, b.text) < 0; });
-                index = static_cast<int>(it - state.items.begin());
-            }
-        } else {
-            const INT_PTR at = static_cast<INT_PTR>(wParam);
-            if (at > Count(state) || at < -1) {
-                return CB_ERR;
-            }
-            index = at == -1 ? Count(state) : static_cast<int>(at);
+        const int index =
+            message == CB_ADDSTRING
+                ? state.model.Add(text, (GetWindowLongA(hwnd, GWL_STYLE) & CBS_SORT) != 0)
+                : state.model.Insert(static_cast<INT_PTR>(wParam), text);
+        if (index == CB_ERR) {
+            return CB_ERR;
         }
-        state.items.insert(state.items.begin() + index, std::move(item));
         if (state.cursel >= index) {
             ++state.cursel;
         }
@@ -484,11 +444,11 @@ LRESULT OnMessage(HWND hwnd, ComboState& state, UINT message, WPARAM wParam, LPA
         return index;
     }
     case CB_DELETESTRING: {
-        if (!InRange(state, wParam)) {
+        if (!state.model.InRange(wParam)) {
             return CB_ERR;
         }
         const int index = static_cast<int>(wParam);
-        state.items.erase(state.items.begin() + index);
+        state.model.Erase(static_cast<size_t>(index));
         if (state.cursel == index) {
             state.cursel = CB_ERR;
             Invalidate(hwnd);
@@ -501,7 +461,7 @@ LRESULT OnMessage(HWND hwnd, ComboState& state, UINT message, WPARAM wParam, LPA
         return Count(state);
     }
     case CB_RESETCONTENT:
-        state.items.clear();
+        state.model.Clear();
         state.cursel = CB_ERR;
         Invalidate(hwnd);
         if (state.list != nullptr) {
@@ -514,7 +474,7 @@ LRESULT OnMessage(HWND hwnd, ComboState& state, UINT message, WPARAM wParam, LPA
     case CB_GETCURSEL:
         return state.cursel;
     case CB_SETCURSEL: {
-        const int index = InRange(state, wParam) ? static_cast<int>(wParam) : CB_ERR;
+        const int index = state.model.InRange(wParam) ? static_cast<int>(wParam) : CB_ERR;
         if (index != state.cursel) {
             state.cursel = index;
             Invalidate(hwnd);
@@ -525,30 +485,32 @@ LRESULT OnMessage(HWND hwnd, ComboState& state, UINT message, WPARAM wParam, LPA
         return index;
     }
     case CB_GETLBTEXT: {
-        if (!InRange(state, wParam) || lParam == 0) {
+        if (!state.model.InRange(wParam) || lParam == 0) {
             return CB_ERR;
         }
         // The caller's buffer holds CB_GETLBTEXTLEN + 1 bytes by this message's contract.
-        const std::string& text = state.items[wParam].text;
+        const std::string& text = state.model.Text(wParam);
         std::memcpy(reinterpret_cast<char*>(lParam), text.c_str(), text.size() + 1);
         return static_cast<LRESULT>(text.size());
     }
     case CB_GETLBTEXTLEN:
-        return InRange(state, wParam) ? static_cast<LRESULT>(state.items[wParam].text.size())
-                                      : CB_ERR;
+        return state.model.InRange(wParam) ? static_cast<LRESULT>(state.model.Text(wParam).size())
+                                           : CB_ERR;
     case CB_SETITEMDATA:
-        if (!InRange(state, wParam)) {
+        if (!state.model.InRange(wParam)) {
             return CB_ERR;
         }
-        state.items[wParam].data = static_cast<ULONG_PTR>(lParam);
+        state.model.SetData(wParam, static_cast<ULONG_PTR>(lParam));
         return CB_OKAY;
     case CB_GETITEMDATA:
-        return InRange(state, wParam) ? static_cast<LRESULT>(state.items[wParam].data) : CB_ERR;
+        return state.model.InRange(wParam) ? static_cast<LRESULT>(state.model.Data(wParam))
+                                           : CB_ERR;
     case CB_FINDSTRING:
     case CB_FINDSTRINGEXACT:
-        return Find(state, wParam, reinterpret_cast<const char*>(lParam), message == CB_FINDSTRING);
+        return state.model.Find(wParam, reinterpret_cast<const char*>(lParam),
+                                message == CB_FINDSTRING);
     case CB_SELECTSTRING: {
-        const int found = Find(state, wParam, reinterpret_cast<const char*>(lParam), true);
+        const int found = state.model.Find(wParam, reinterpret_cast<const char*>(lParam), true);
         if (found >= 0 && found != state.cursel) {
             state.cursel = found;
             Invalidate(hwnd);

@@ -8,6 +8,8 @@
 
 namespace qx::controls {
 
+namespace utf8 = qx::text::utf8;
+
 LRESULT NotifyParent(HWND hwnd, int code) {
     HWND parent = GetParent(hwnd);
     if (parent == nullptr) {

@@ -1,6 +1,8 @@
 // The single-line edit control: text and selection, keyboard, mouse and messages.
 #include "edit.h"
 
+#include <qx/check.h>
+
 #include "clipboard.h"
 #include "control_lifetime.h"
 #include "edit_view.h"
@@ -13,6 +15,8 @@
 #include <vector>
 
 namespace qx::controls {
+
+namespace utf8 = qx::text::utf8;
 
 using namespace edit;
 
@@ -106,6 +110,8 @@ bool FilterInput(DWORD style, std::string& insert) {
 // is refused whole; other text is cut to what fits. Returns true when the text changed (and
 // the parent has been told).
 bool ReplaceSelection(HWND hwnd, EditState& state, std::string insert, bool typed) {
+    QX_ASSERT(state.anchor == utf8::FloorBoundary(state.text, state.anchor) &&
+              state.caret == utf8::FloorBoundary(state.text, state.caret));
     const size_t start = std::min(state.anchor, state.caret);
     const size_t end = std::max(state.anchor, state.caret);
     const size_t kept = utf8::Count(state.text) -
@@ -208,7 +214,7 @@ void SetText(HWND hwnd, EditState& state, const char* text) {
     state.scrollX = 0;
     state.modified = false;
     state.canUndo = false;
-    state.pendingBytes.clear();
+    state.typed.Flush();
     state.layoutValid = false;
     Invalidate(hwnd);
 }
@@ -246,34 +252,23 @@ void OnChar(HWND hwnd, EditState& state, WPARAM code) {
     if (code < 0x20 || code == 0x7F || IsReadOnly(hwnd)) {
         return;
     }
+    // An 8-bit window receives a UTF-8 character as its bytes, one message each; a bad byte's
+    // character is typed as U+FFFD.
     std::string insert;
-    if (code < 0x80) {
-        state.pendingBytes.clear();
-        insert += static_cast<char>(code);
-    } else if (code <= 0xFF) {
-        // An 8-bit window receives a UTF-8 character as its bytes, one message each.
-        const unsigned char byte = static_cast<unsigned char>(code);
-        if ((byte & 0xC0) != 0x80) {
-            state.pendingBytes.assign(1, static_cast<char>(byte));
-            if (utf8::SequenceLength(byte) == 1) {
-                state.pendingBytes.clear();
-                utf8::Append(insert, 0xFFFD);
-            }
-        } else if (!state.pendingBytes.empty()) {
-            state.pendingBytes += static_cast<char>(byte);
+    if (code <= 0xFF) {
+        utf8::TypedBytes typed = state.typed.Add(static_cast<unsigned char>(code));
+        for (size_t i = 0; i < typed.badCharacters; ++i) {
+            utf8::Append(insert, utf8::kReplacement);
         }
-        if (state.pendingBytes.empty() ||
-            state.pendingBytes.size() <
-                utf8::SequenceLength(static_cast<unsigned char>(state.pendingBytes[0]))) {
-            if (insert.empty()) {
-                return;
-            }
-        } else {
-            insert = std::move(state.pendingBytes);
-            state.pendingBytes.clear();
-        }
+        insert += typed.letter;
     } else {
+        if (state.typed.Flush()) {
+            utf8::Append(insert, utf8::kReplacement);
+        }
         utf8::Append(insert, static_cast<uint32_t>(code));
+    }
+    if (insert.empty()) {
+        return;
     }
     if (FilterInput(StyleOf(hwnd), insert)) {
         ReplaceSelection(hwnd, state, std::move(insert), true);

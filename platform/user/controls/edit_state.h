@@ -2,6 +2,7 @@
 #pragma once
 
 #include "control_lifetime.h"
+#include "utf8.h"
 
 #include <windows.h>
 
@@ -25,7 +26,7 @@ struct EditState : StateLifetime {
     bool mouseSelecting = false;
     bool modified = false;
     char passwordChar = '*';
-    std::string pendingBytes; // a UTF-8 sequence arriving one WM_CHAR byte at a time
+    qx::text::utf8::LetterGatherer typed; // a UTF-8 letter arriving one WM_CHAR byte at a time
     // One level of undo: the text and selection before the last change.
     bool canUndo = false;
     std::string undoText;

@@ -10,6 +10,8 @@
 
 namespace qx::controls::edit {
 
+namespace utf8 = qx::text::utf8;
+
 namespace {
 
 constexpr int kMargin = 1;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <qx/check.h>
+
 namespace qx::controls {
 
 namespace {
@@ -30,6 +32,7 @@ int TreePageRows(const TreeMetrics& metrics) {
 
 TreeRowGeometry TreeRowAt(const TreeModel& model, const TreeMetrics& metrics, int row,
                           const TreeTextWidth& textWidth) {
+    QX_ASSERT(row >= 0 && static_cast<size_t>(row) < model.Rows().size());
     TreeRowGeometry g;
     g.row = row;
     g.handle = model.Rows()[static_cast<size_t>(row)];
