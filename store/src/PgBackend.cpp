@@ -64,7 +64,7 @@ int32_t EnsurePgSchema(PgConnection& conn, std::string& strError) {
     bool bOk =
         conn.Run("BEGIN") &&
         conn.Run("SELECT pg_advisory_xact_lock($1::int4, 0)", {PgParam::Number(kLockSchema)}) &&
-        conn.RunScript(kSchema);
+        conn.RunScript(kSchema) && EnsurePgHistorySchema(conn);
     if (bOk) {
         version = conn.Exec("SELECT value FROM qx_meta WHERE key = 'schema_version'");
         bOk = version.Ok();
@@ -380,15 +380,20 @@ int32_t PgBackend::AppendChanges(int64_t nParty, const std::vector<ChangeRow>& r
         row.strCompKey = m_keys.ToShared(row.strCompKey);
     // The counter row stays locked until the commit: a listener that has read up to a number
     // never sees a lower one become visible later. The pruning looks at the oldest entries only.
-    return Run("WITH next AS (UPDATE qx_meta SET value = value + 1 WHERE key = 'last_seq' "
-               "RETURNING value), "
-               "pruned AS (DELETE FROM qx_changes WHERE seq IN (SELECT seq FROM qx_changes "
-               "ORDER BY seq LIMIT $5) AND at < $4 AND seq < (SELECT max(seq) FROM qx_changes)) "
-               "INSERT INTO qx_changes(seq, party, at, entries) SELECT value, $1, $2, $3 FROM next "
-               "RETURNING pg_notify('qxstore_changes', seq::text)",
-               {PgParam::Number(nParty), PgParam::Number(std::time(nullptr)),
-                PgParam::Bytes(EncodeEntries(shared)),
-                PgParam::Number(std::time(nullptr) - nPruneAge), PgParam::Number(kPruneBatch)});
+    PgResult r =
+        Exec("WITH next AS (UPDATE qx_meta SET value = value + 1 WHERE key = 'last_seq' "
+             "RETURNING value), "
+             "pruned AS (DELETE FROM qx_changes WHERE seq IN (SELECT seq FROM qx_changes "
+             "ORDER BY seq LIMIT $5) AND at < $4 AND seq < (SELECT max(seq) FROM qx_changes)) "
+             "INSERT INTO qx_changes(seq, party, at, entries) SELECT value, $1, $2, $3 FROM next "
+             "RETURNING seq, pg_notify('qxstore_changes', seq::text)",
+             {PgParam::Number(nParty), PgParam::Number(std::time(nullptr)),
+              PgParam::Bytes(EncodeEntries(shared)),
+              PgParam::Number(std::time(nullptr) - nPruneAge), PgParam::Number(kPruneBatch)});
+    if (!r.Ok())
+        return Fail();
+    m_nAppended = r.Int64(0, 0);
+    return 0;
 }
 
 int32_t PgBackend::LastChange(int64_t& nSeq) {

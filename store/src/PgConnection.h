@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct pg_conn;
 struct pg_result;
@@ -64,6 +65,8 @@ public:
     bool InTransaction() const;
     // Runs a statement; every result column comes in binary form. Sets Error on failure.
     PgResult Exec(const char* pszSql, std::initializer_list<PgParam> params = {});
+    // The same with a number of parameters known only at run time.
+    PgResult Exec(const char* pszSql, const std::vector<PgParam>& params);
     // Runs several statements without parameters; false with Error on failure.
     bool RunScript(const char* pszSql);
     // Runs a statement that answers nothing; false with Error on failure.
