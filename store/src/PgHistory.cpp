@@ -108,7 +108,7 @@ int32_t PgBackend::AppendHistory(std::vector<HistoryEntry>& entries) {
             params.push_back(param);
     }
     strSql += " RETURNING 1), "
-              "oldest AS (SELECT id, hash, at < $4 AND (SELECT count(*) FROM qx_history AS n "
+              "oldest AS (SELECT id, hash, at <= $4 AND (SELECT count(*) FROM qx_history AS n "
               "WHERE n.comp = o.comp AND n.id > o.id) >= $5 AS ok FROM qx_history AS o "
               "ORDER BY id LIMIT $3), "
               "cut AS (SELECT max(id) AS last FROM oldest WHERE id < coalesce((SELECT min(id) "

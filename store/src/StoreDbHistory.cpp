@@ -172,7 +172,7 @@ int32_t StoreDb::PruneHistory() {
     // dropped, so that what is kept is one unbroken chain; one of the newest of its component
     // stays whatever its age, and so do the entries after it.
     sqlite3_stmt* p = Prepare(
-        m_histPrune, "SELECT id, at < ?2 AND (SELECT count(*) FROM history AS h WHERE "
+        m_histPrune, "SELECT id, at <= ?2 AND (SELECT count(*) FROM history AS h WHERE "
                      "h.comp = history.comp AND h.id > history.id) >= ?3, hash FROM history "
                      "ORDER BY id LIMIT ?1");
     if (!p)
