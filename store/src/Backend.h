@@ -88,8 +88,8 @@ public:
     virtual int64_t AppendedChange() const = 0;
 
     // The change history (History.h). AppendHistory continues the chain with entries in the
-    // open write transaction, filling their places, hashes and (on a server, by its clock)
-    // times, and drops a bounded number of expired entries, keeping the chain verifiable.
+    // open write transaction, giving them their places, times (on a server, by its clock) and
+    // hashes, and drops a bounded number of expired entries, keeping the chain verifiable.
     virtual int32_t AppendHistory(std::vector<HistoryEntry>& entries) = 0;
     // The entries the filter selects, in chain order.
     virtual int32_t ReadHistory(const HistoryFilter& filter, std::vector<HistoryEntry>& out) = 0;

@@ -37,17 +37,28 @@ void Field(crypto_hash_sha256_state& state, const std::string& strField) {
 
 } // namespace
 
-std::string HistoryHash(const HistoryEntry& e) {
+std::string HistoryDigest(const HistoryEntry& e) {
     crypto_hash_sha256_state state;
     crypto_hash_sha256_init(&state);
     for (const std::string& strField :
-         {e.strPrev, std::to_string(e.nId), std::to_string(e.nRevision), std::to_string(e.nTime),
-          e.strMachine, e.strUser, e.strProgram, e.strCompKey, e.strItemKey, e.strItem,
-          std::to_string(static_cast<uint32_t>(e.kind)), std::to_string(e.dwOldType), e.strOld,
-          std::to_string(e.dwNewType), e.strNew})
+         {std::to_string(e.nRevision), e.strMachine, e.strUser, e.strProgram, e.strCompKey,
+          e.strItemKey, e.strItem, std::to_string(static_cast<uint32_t>(e.kind)),
+          std::to_string(e.dwOldType), e.strOld, std::to_string(e.dwNewType), e.strNew})
         Field(state, strField);
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256_final(&state, digest);
+    return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
+}
+
+std::string HistoryHash(const HistoryEntry& e) {
+    std::string strInput = e.strPrev;
+    for (int64_t n : {e.nId, e.nTime})
+        for (int i = 7; i >= 0; --i)
+            strInput += static_cast<char>((static_cast<uint64_t>(n) >> (8 * i)) & 0xFF);
+    strInput += HistoryDigest(e);
     unsigned char hash[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256_final(&state, hash);
+    crypto_hash_sha256(hash, reinterpret_cast<const unsigned char*>(strInput.data()),
+                       strInput.size());
     return std::string(reinterpret_cast<const char*>(hash), sizeof hash);
 }
 

@@ -40,7 +40,10 @@ struct HistoryEntry {
 
 constexpr size_t kHashBytes = 32;
 
-// The hash of an entry from its fields and strPrev.
+// The digest of an entry's fields other than its place and time.
+std::string HistoryDigest(const HistoryEntry& e);
+// The entry's hash: SHA-256 over strPrev, the place and the time (8 bytes each, most
+// significant first) and the digest, so that a server can chain entries itself.
 std::string HistoryHash(const HistoryEntry& e);
 // Gives each entry its place and hashes, continuing the chain after (nLastId, strLastHash).
 void ChainEntries(int64_t nLastId, const std::string& strLastHash,

@@ -6,6 +6,7 @@
 #include "StorePath.h"
 
 #include <map>
+#include <set>
 #include <string>
 
 namespace qxstore {
@@ -114,6 +115,10 @@ private:
     bool m_bLocksLost = false;
     bool m_bInTransaction = false;
     int64_t m_nAppended = 0;
+    // The history's append statements this connection has prepared, by number of entries.
+    pg_conn* m_pHistoryConn = nullptr;
+    int m_nHistoryBackend = 0;
+    std::set<size_t> m_setHistoryPrepared;
     std::string m_strError;
 };
 

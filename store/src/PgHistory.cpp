@@ -4,6 +4,9 @@
 
 #include "QXCompM.h"
 
+#include <libpq-fe.h>
+
+#include <iterator>
 #include <string>
 
 namespace qxstore {
@@ -62,66 +65,93 @@ bool EnsurePgHistorySchema(PgConnection& conn) {
 int32_t PgBackend::AppendHistory(std::vector<HistoryEntry>& entries) {
     if (entries.empty())
         return 0;
-    // Locks the chain's end until the commit and reads it with the retention and the server's
-    // clock; a party that appends meanwhile waits here and then sees this commit's end.
-    PgResult head = Exec("UPDATE qx_history_head AS h SET last_id = h.last_id "
-                         "FROM qx_history_retention AS r WHERE h.id = 1 AND r.id = 1 "
-                         "RETURNING h.last_id, h.last_hash, r.days, r.entries, "
-                         "floor(extract(epoch FROM now()))::bigint");
-    if (!head.Ok())
-        return Fail();
-    if (head.Rows() != 1) {
-        m_strError = "server: the history's chain end is missing";
-        return COMP_E_IO;
-    }
-    const int64_t nDays = head.Int64(0, 2), nKeep = head.Int64(0, 3), nNow = head.Int64(0, 4);
-    for (HistoryEntry& e : entries) {
-        e.nTime = nNow;
-        e.strCompKey = m_keys.ToShared(e.strCompKey);
-    }
-    ChainEntries(head.Int64(0, 0), std::string(head.Bytes(0, 1)), entries);
-    // One statement: the entries, the pruning of a run from the chain's start (only entries
-    // old enough that are not among the newest of their component), and the new end with the
-    // first kept entry's predecessor.
-    std::string strSql = "WITH ins AS (INSERT INTO qx_history(id, revision, at, machine, "
-                         "username, program, comp, item_key, item, kind, old_type, old_value, "
-                         "new_type, new_value, prev, hash) VALUES ";
-    std::vector<PgParam> params = {PgParam::Number(entries.back().nId),
-                                   PgParam::Bytes(entries.back().strHash),
-                                   PgParam::Number(kHistoryPruneBatch),
-                                   PgParam::Number(nNow - nDays * 86400),
-                                   PgParam::Number(nKeep),
-                                   PgParam::Bytes(entries.front().strPrev)};
+    // One statement. It locks the chain's end until the commit (a party that appends meanwhile
+    // waits there and then continues after this commit's entries) and reads the retention and
+    // the server's clock; chains the entries from their digests; drops a run of expired
+    // entries from the chain's start (only old ones that are not among the newest of their
+    // component); and records the new end with the first kept entry's predecessor.
+    std::string strSql =
+        "WITH RECURSIVE head AS (SELECT h.last_id, h.last_hash, r.days, r.entries, "
+        "floor(extract(epoch FROM now()))::bigint AS now FROM qx_history_head AS h, "
+        "qx_history_retention AS r WHERE h.id = 1 AND r.id = 1 FOR UPDATE OF h), "
+        "input(ord, revision, machine, username, program, comp, item_key, item, kind, old_type, "
+        "old_value, new_type, new_value, digest) AS (VALUES ";
+    std::vector<PgParam> params = {PgParam::Number(kHistoryPruneBatch)};
     for (size_t i = 0; i < entries.size(); ++i) {
-        const HistoryEntry& e = entries[i];
-        strSql += i ? ", (" : "(";
-        for (int j = 0; j < kColumnsPerEntry + 1; ++j)
-            strSql += (j ? ", $" : "$") + std::to_string(params.size() + 1 + j);
+        HistoryEntry& e = entries[i];
+        e.strCompKey = m_keys.ToShared(e.strCompKey);
+        static const char* const kCasts[] = {"bigint",  "bytea", "bytea",   "bytea",   "bytea",
+                                             "bytea",   "bytea", "integer", "integer", "bytea",
+                                             "integer", "bytea", "bytea"};
+        strSql += (i ? ", (" : "(") + std::to_string(i + 1);
+        for (size_t j = 0; j < std::size(kCasts); ++j)
+            strSql += ", $" + std::to_string(params.size() + j + 1) + "::" + kCasts[j];
         strSql += ")";
         for (const PgParam& param :
-             {PgParam::Number(e.nId), PgParam::Number(e.nRevision), PgParam::Number(e.nTime),
-              PgParam::Bytes(e.strMachine), PgParam::Bytes(e.strUser), PgParam::Bytes(e.strProgram),
-              PgParam::Bytes(e.strCompKey), PgParam::Bytes(e.strItemKey), PgParam::Bytes(e.strItem),
+             {PgParam::Number(e.nRevision), PgParam::Bytes(e.strMachine), PgParam::Bytes(e.strUser),
+              PgParam::Bytes(e.strProgram), PgParam::Bytes(e.strCompKey),
+              PgParam::Bytes(e.strItemKey), PgParam::Bytes(e.strItem),
               PgParam::Number(static_cast<int64_t>(e.kind)), PgParam::Number(e.dwOldType),
               PgParam::Bytes(e.strOld), PgParam::Number(e.dwNewType), PgParam::Bytes(e.strNew),
-              PgParam::Bytes(e.strPrev), PgParam::Bytes(e.strHash)})
+              PgParam::Bytes(HistoryDigest(e))})
             params.push_back(param);
     }
-    strSql += " RETURNING 1), "
-              "oldest AS (SELECT id, hash, at <= $4 AND (SELECT count(*) FROM qx_history AS n "
-              "WHERE n.comp = o.comp AND n.id > o.id) >= $5 AS ok FROM qx_history AS o "
-              "ORDER BY id LIMIT $3), "
-              "cut AS (SELECT max(id) AS last FROM oldest WHERE id < coalesce((SELECT min(id) "
-              "FROM oldest WHERE NOT ok), 9223372036854775807)), "
-              "dropped AS (DELETE FROM qx_history WHERE id <= (SELECT last FROM cut) "
-              "RETURNING id) "
-              "UPDATE qx_history_head SET last_id = $1, last_hash = $2, first_prev = CASE "
-              "WHEN (SELECT last FROM cut) IS NULL THEN first_prev ELSE coalesce((SELECT hash "
-              "FROM oldest WHERE id = (SELECT last FROM cut)), $6) END WHERE id = 1";
-    PgResult r = m_conn.Exec(strSql.c_str(), params);
+    strSql +=
+        "), chain(ord, id, hash) AS (SELECT 0, last_id, last_hash FROM head UNION ALL "
+        "SELECT c.ord + 1, c.id + 1, sha256(c.hash || int8send(c.id + 1) || "
+        "int8send((SELECT now FROM head)) || i.digest) FROM chain AS c JOIN input AS i "
+        "ON i.ord = c.ord + 1), "
+        "ins AS (INSERT INTO qx_history(id, revision, at, machine, username, program, comp, "
+        "item_key, item, kind, old_type, old_value, new_type, new_value, prev, hash) "
+        "SELECT c.id, i.revision, (SELECT now FROM head), i.machine, i.username, i.program, "
+        "i.comp, i.item_key, i.item, i.kind, i.old_type, i.old_value, i.new_type, i.new_value, "
+        "p.hash, c.hash FROM input AS i JOIN chain AS c ON c.ord = i.ord "
+        "JOIN chain AS p ON p.ord = i.ord - 1), "
+        "oldest AS (SELECT o.id, o.hash, o.at <= (SELECT now - days * 86400 FROM head) AND "
+        "(SELECT count(*) FROM qx_history AS n WHERE n.comp = o.comp AND n.id > o.id) >= "
+        "(SELECT entries FROM head) AS ok FROM qx_history AS o ORDER BY o.id LIMIT $1), "
+        "cut AS (SELECT max(id) AS last FROM oldest WHERE id < coalesce((SELECT min(id) "
+        "FROM oldest WHERE NOT ok), 9223372036854775807)), "
+        "dropped AS (DELETE FROM qx_history WHERE id <= (SELECT last FROM cut)) "
+        "UPDATE qx_history_head SET last_id = (SELECT max(id) FROM chain), "
+        "last_hash = (SELECT hash FROM chain ORDER BY ord DESC LIMIT 1), first_prev = CASE "
+        "WHEN (SELECT last FROM cut) IS NULL THEN first_prev ELSE coalesce((SELECT hash "
+        "FROM oldest WHERE id = (SELECT last FROM cut)), (SELECT last_hash FROM head)) END "
+        "WHERE id = 1";
+    if (Ready() != 0)
+        return COMP_E_IO;
+    // The statement is long to plan and differs only by the number of entries: each
+    // connection prepares it once per number.
+    pg_conn* pConn = m_conn.Get();
+    const int nBackend = PQbackendPID(pConn);
+    if (pConn != m_pHistoryConn || nBackend != m_nHistoryBackend) {
+        m_setHistoryPrepared.clear();
+        m_pHistoryConn = pConn;
+        m_nHistoryBackend = nBackend;
+    }
+    const std::string strName = "qx_history_append_" + std::to_string(entries.size());
+    if (!m_setHistoryPrepared.count(entries.size())) {
+        PgResult prepared(PQprepare(pConn, strName.c_str(), strSql.c_str(), 0, nullptr));
+        if (!prepared.Ok()) {
+            m_strError = "server: " + std::string(PQerrorMessage(pConn));
+            return COMP_E_IO;
+        }
+        m_setHistoryPrepared.insert(entries.size());
+    }
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats;
+    for (const PgParam& param : params) {
+        values.push_back(param.strValue.data());
+        lengths.push_back(static_cast<int>(param.strValue.size()));
+        formats.push_back(param.bBytes ? 1 : 0);
+    }
+    PgResult r(PQexecPrepared(pConn, strName.c_str(), static_cast<int>(values.size()),
+                              values.data(), lengths.data(), formats.data(), 1));
     if (!r.Ok()) {
-        m_strError = m_conn.Error();
-        return Fail();
+        m_strError = "server: " + std::string(PQerrorMessage(pConn));
+        const std::string strState = r.State();
+        return strState == "40001" || strState == "40P01" || strState == "55P03" ? COMP_E_LOCKED
+                                                                                 : COMP_E_IO;
     }
     return 0;
 }

@@ -22,7 +22,6 @@ CREATE TABLE IF NOT EXISTS history(
     old_type INTEGER NOT NULL, old_value TEXT NOT NULL, new_type INTEGER NOT NULL,
     new_value TEXT NOT NULL, prev BLOB NOT NULL, hash BLOB NOT NULL);
 CREATE INDEX IF NOT EXISTS history_comp ON history(comp, id);
-CREATE INDEX IF NOT EXISTS history_at ON history(at);
 CREATE TABLE IF NOT EXISTS history_state(key TEXT PRIMARY KEY, value BLOB NOT NULL) WITHOUT ROWID;
 )sql";
 

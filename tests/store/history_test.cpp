@@ -59,7 +59,7 @@ TEST_P(HistoryTest, EveryKindOfChangeIsRecordedWithItsFields) {
     setenv("QX_HOST", "HOST07", 1);
     auto s = Party();
     unsetenv("QX_HOST");
-    ASSERT_EQ(SetNumber(*s, kMail, "Enabled", 1), 0);
+    ASSERT_EQ(SetNumber(*s, kMail, "Enabled", 1), 0) << CQxCompMan::LastErrorText();
     ASSERT_EQ(SetNumber(*s, kMail, "Enabled", 0), 0);
     ASSERT_EQ(SetText(*s, kMail, "Address", "a@example.com"), 0);
     ASSERT_EQ(s->DeleteItem(kMail, "Address", COMP_TYPE_TEXT, nullptr, 0), 0);
