@@ -6,7 +6,6 @@
 #include "StorePath.h"
 
 #include <map>
-#include <set>
 #include <string>
 
 namespace qxstore {
@@ -68,8 +67,8 @@ public:
     int32_t LastChange(int64_t& nSeq) override;
     int64_t AppendedChange() const override { return m_nAppended; }
 
-    // The change history, in PgHistory.cpp. The chain's end is one row whose lock orders the
-    // commits that append to it.
+    // The change history, in PgHistory.cpp: entries are appended by the store's own function
+    // on the server, which a role may be granted alone.
     int32_t AppendHistory(std::vector<HistoryEntry>& entries) override;
     int32_t ReadHistory(const HistoryFilter& filter, std::vector<HistoryEntry>& out) override;
     int32_t ReadHistoryAnchor(HistoryAnchor& out) override;
@@ -115,10 +114,6 @@ private:
     bool m_bLocksLost = false;
     bool m_bInTransaction = false;
     int64_t m_nAppended = 0;
-    // The history's append statements this connection has prepared, by number of entries.
-    pg_conn* m_pHistoryConn = nullptr;
-    int m_nHistoryBackend = 0;
-    std::set<size_t> m_setHistoryPrepared;
     std::string m_strError;
 };
 

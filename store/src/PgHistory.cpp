@@ -4,18 +4,24 @@
 
 #include "QXCompM.h"
 
-#include <libpq-fe.h>
-
-#include <iterator>
 #include <string>
 
 namespace qxstore {
 
 namespace {
 
-// The history's own migration step. The chain's end and the pruning's anchor are one row,
-// whose lock orders the commits that append to the chain.
+// The history's own migration step, skipped once done (so that a role without the right to
+// create tables passes it). The chain's end and the pruning's anchor are one row, whose lock
+// orders the commits that append to the chain. Entries are written only by the function
+// qx_history_append, which runs with its owner's rights: a role may be granted it alone, and no
+// right to change or delete an entry.
 const char* const kHistorySchema = R"sql(
+DO $migration$ BEGIN
+IF to_regprocedure('qx_history_append(bigint[], bytea[], bytea[], bytea[], bytea[], bytea[], '
+                   'bytea[], integer[], integer[], bytea[], integer[], bytea[], bytea[], integer)')
+   IS NOT NULL THEN
+    RETURN;
+END IF;
 CREATE TABLE IF NOT EXISTS qx_history(
     id bigint PRIMARY KEY, revision bigint NOT NULL, at bigint NOT NULL,
     machine bytea NOT NULL, username bytea NOT NULL, program bytea NOT NULL, comp bytea NOT NULL,
@@ -31,9 +37,87 @@ INSERT INTO qx_history_head VALUES(1, 0, decode(repeat('00', 32), 'hex'),
 CREATE TABLE IF NOT EXISTS qx_history_retention(
     id integer PRIMARY KEY CHECK (id = 1), days bigint NOT NULL, entries bigint NOT NULL);
 INSERT INTO qx_history_retention VALUES(1, 90, 100) ON CONFLICT DO NOTHING;
+
+-- Appends one commit's entries, given with the digests of their fields, in the caller's
+-- transaction: locks the chain's end until the commit (a commit that appends meanwhile waits
+-- and then continues after this one) and reads the retention and the server's clock; chains
+-- the entries; drops a run of expired entries from the chain's start (only old ones that are
+-- not among the newest of their component, at most p_batch looked at); and records the new
+-- end with the first kept entry's predecessor.
+CREATE FUNCTION qx_history_append(
+    p_revision bigint[], p_machine bytea[], p_user bytea[], p_program bytea[], p_comp bytea[],
+    p_item_key bytea[], p_item bytea[], p_kind integer[], p_old_type integer[],
+    p_old bytea[], p_new_type integer[], p_new bytea[], p_digest bytea[], p_batch integer)
+RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $append$
+BEGIN
+    WITH RECURSIVE head AS (
+        SELECT h.last_id, h.last_hash, r.days, r.entries,
+               floor(extract(epoch FROM now()))::bigint AS now
+        FROM qx_history_head AS h, qx_history_retention AS r
+        WHERE h.id = 1 AND r.id = 1 FOR UPDATE OF h),
+    input AS (
+        SELECT * FROM unnest(p_revision, p_machine, p_user, p_program, p_comp, p_item_key,
+                             p_item, p_kind, p_old_type, p_old, p_new_type, p_new, p_digest)
+            WITH ORDINALITY AS t(revision, machine, username, program, comp, item_key, item,
+                                 kind, old_type, old_value, new_type, new_value, digest, ord)),
+    chain(ord, id, hash) AS (
+        SELECT 0::bigint, last_id, last_hash FROM head
+        UNION ALL
+        SELECT c.ord + 1, c.id + 1, sha256(c.hash || int8send(c.id + 1) ||
+                                           int8send((SELECT now FROM head)) || i.digest)
+        FROM chain AS c JOIN input AS i ON i.ord = c.ord + 1),
+    ins AS (
+        INSERT INTO qx_history(id, revision, at, machine, username, program, comp, item_key,
+                               item, kind, old_type, old_value, new_type, new_value, prev, hash)
+        SELECT c.id, i.revision, (SELECT now FROM head), i.machine, i.username, i.program,
+               i.comp, i.item_key, i.item, i.kind, i.old_type, i.old_value, i.new_type,
+               i.new_value, p.hash, c.hash
+        FROM input AS i JOIN chain AS c ON c.ord = i.ord JOIN chain AS p ON p.ord = i.ord - 1),
+    oldest AS (
+        SELECT o.id, o.hash, o.at <= (SELECT now - days * 86400 FROM head) AND
+               (SELECT count(*) FROM qx_history AS n WHERE n.comp = o.comp AND n.id > o.id) >=
+               (SELECT entries FROM head) AS ok
+        FROM qx_history AS o ORDER BY o.id LIMIT p_batch),
+    cut AS (
+        SELECT max(id) AS last FROM oldest
+        WHERE id < coalesce((SELECT min(id) FROM oldest WHERE NOT ok), 9223372036854775807)),
+    dropped AS (DELETE FROM qx_history WHERE id <= (SELECT last FROM cut))
+    UPDATE qx_history_head
+    SET last_id = (SELECT max(id) FROM chain),
+        last_hash = (SELECT hash FROM chain ORDER BY ord DESC LIMIT 1),
+        first_prev = CASE WHEN (SELECT last FROM cut) IS NULL THEN first_prev
+                          ELSE coalesce((SELECT hash FROM oldest WHERE id = (SELECT last FROM cut)),
+                                        (SELECT last_hash FROM head)) END
+    WHERE id = 1;
+END
+$append$;
+REVOKE ALL ON FUNCTION qx_history_append(bigint[], bytea[], bytea[], bytea[], bytea[], bytea[],
+    bytea[], integer[], integer[], bytea[], integer[], bytea[], bytea[], integer) FROM PUBLIC;
+END $migration$;
 )sql";
 
-constexpr int kColumnsPerEntry = 15;
+// A text array of numbers for a statement parameter.
+std::string NumberArray(const std::vector<int64_t>& values) {
+    std::string s = "{";
+    for (size_t i = 0; i < values.size(); ++i)
+        s += (i ? "," : "") + std::to_string(values[i]);
+    return s + "}";
+}
+
+// A text array of byte strings, each in bytea's hex form.
+std::string BytesArray(const std::vector<const std::string*>& values) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string s = "{";
+    for (size_t i = 0; i < values.size(); ++i) {
+        s += i ? ",\"\\\\x" : "\"\\\\x";
+        for (unsigned char c : *values[i]) {
+            s += kDigits[c >> 4];
+            s += kDigits[c & 0xF];
+        }
+        s += '"';
+    }
+    return s + "}";
+}
 
 HistoryEntry EntryOf(const PgResult& r, int i) {
     HistoryEntry e;
@@ -65,95 +149,40 @@ bool EnsurePgHistorySchema(PgConnection& conn) {
 int32_t PgBackend::AppendHistory(std::vector<HistoryEntry>& entries) {
     if (entries.empty())
         return 0;
-    // One statement. It locks the chain's end until the commit (a party that appends meanwhile
-    // waits there and then continues after this commit's entries) and reads the retention and
-    // the server's clock; chains the entries from their digests; drops a run of expired
-    // entries from the chain's start (only old ones that are not among the newest of their
-    // component); and records the new end with the first kept entry's predecessor.
-    std::string strSql =
-        "WITH RECURSIVE head AS (SELECT h.last_id, h.last_hash, r.days, r.entries, "
-        "floor(extract(epoch FROM now()))::bigint AS now FROM qx_history_head AS h, "
-        "qx_history_retention AS r WHERE h.id = 1 AND r.id = 1 FOR UPDATE OF h), "
-        "input(ord, revision, machine, username, program, comp, item_key, item, kind, old_type, "
-        "old_value, new_type, new_value, digest) AS (VALUES ";
-    std::vector<PgParam> params = {PgParam::Number(kHistoryPruneBatch)};
-    for (size_t i = 0; i < entries.size(); ++i) {
-        HistoryEntry& e = entries[i];
+    std::vector<int64_t> revision, kind, oldType, newType;
+    std::vector<const std::string*> machine, user, program, comp, itemKey, item, oldValue, newValue,
+        digest;
+    std::vector<std::string> digests;
+    digests.reserve(entries.size());
+    for (HistoryEntry& e : entries) {
         e.strCompKey = m_keys.ToShared(e.strCompKey);
-        static const char* const kCasts[] = {"bigint",  "bytea", "bytea",   "bytea",   "bytea",
-                                             "bytea",   "bytea", "integer", "integer", "bytea",
-                                             "integer", "bytea", "bytea"};
-        strSql += (i ? ", (" : "(") + std::to_string(i + 1);
-        for (size_t j = 0; j < std::size(kCasts); ++j)
-            strSql += ", $" + std::to_string(params.size() + j + 1) + "::" + kCasts[j];
-        strSql += ")";
-        for (const PgParam& param :
-             {PgParam::Number(e.nRevision), PgParam::Bytes(e.strMachine), PgParam::Bytes(e.strUser),
-              PgParam::Bytes(e.strProgram), PgParam::Bytes(e.strCompKey),
-              PgParam::Bytes(e.strItemKey), PgParam::Bytes(e.strItem),
-              PgParam::Number(static_cast<int64_t>(e.kind)), PgParam::Number(e.dwOldType),
-              PgParam::Bytes(e.strOld), PgParam::Number(e.dwNewType), PgParam::Bytes(e.strNew),
-              PgParam::Bytes(HistoryDigest(e))})
-            params.push_back(param);
+        digests.push_back(HistoryDigest(e));
+        revision.push_back(e.nRevision);
+        kind.push_back(static_cast<int64_t>(e.kind));
+        oldType.push_back(e.dwOldType);
+        newType.push_back(e.dwNewType);
+        machine.push_back(&e.strMachine);
+        user.push_back(&e.strUser);
+        program.push_back(&e.strProgram);
+        comp.push_back(&e.strCompKey);
+        itemKey.push_back(&e.strItemKey);
+        item.push_back(&e.strItem);
+        oldValue.push_back(&e.strOld);
+        newValue.push_back(&e.strNew);
+        digest.push_back(&digests.back());
     }
-    strSql +=
-        "), chain(ord, id, hash) AS (SELECT 0, last_id, last_hash FROM head UNION ALL "
-        "SELECT c.ord + 1, c.id + 1, sha256(c.hash || int8send(c.id + 1) || "
-        "int8send((SELECT now FROM head)) || i.digest) FROM chain AS c JOIN input AS i "
-        "ON i.ord = c.ord + 1), "
-        "ins AS (INSERT INTO qx_history(id, revision, at, machine, username, program, comp, "
-        "item_key, item, kind, old_type, old_value, new_type, new_value, prev, hash) "
-        "SELECT c.id, i.revision, (SELECT now FROM head), i.machine, i.username, i.program, "
-        "i.comp, i.item_key, i.item, i.kind, i.old_type, i.old_value, i.new_type, i.new_value, "
-        "p.hash, c.hash FROM input AS i JOIN chain AS c ON c.ord = i.ord "
-        "JOIN chain AS p ON p.ord = i.ord - 1), "
-        "oldest AS (SELECT o.id, o.hash, o.at <= (SELECT now - days * 86400 FROM head) AND "
-        "(SELECT count(*) FROM qx_history AS n WHERE n.comp = o.comp AND n.id > o.id) >= "
-        "(SELECT entries FROM head) AS ok FROM qx_history AS o ORDER BY o.id LIMIT $1), "
-        "cut AS (SELECT max(id) AS last FROM oldest WHERE id < coalesce((SELECT min(id) "
-        "FROM oldest WHERE NOT ok), 9223372036854775807)), "
-        "dropped AS (DELETE FROM qx_history WHERE id <= (SELECT last FROM cut)) "
-        "UPDATE qx_history_head SET last_id = (SELECT max(id) FROM chain), "
-        "last_hash = (SELECT hash FROM chain ORDER BY ord DESC LIMIT 1), first_prev = CASE "
-        "WHEN (SELECT last FROM cut) IS NULL THEN first_prev ELSE coalesce((SELECT hash "
-        "FROM oldest WHERE id = (SELECT last FROM cut)), (SELECT last_hash FROM head)) END "
-        "WHERE id = 1";
-    if (Ready() != 0)
-        return COMP_E_IO;
-    // The statement is long to plan and differs only by the number of entries: each
-    // connection prepares it once per number.
-    pg_conn* pConn = m_conn.Get();
-    const int nBackend = PQbackendPID(pConn);
-    if (pConn != m_pHistoryConn || nBackend != m_nHistoryBackend) {
-        m_setHistoryPrepared.clear();
-        m_pHistoryConn = pConn;
-        m_nHistoryBackend = nBackend;
-    }
-    const std::string strName = "qx_history_append_" + std::to_string(entries.size());
-    if (!m_setHistoryPrepared.count(entries.size())) {
-        PgResult prepared(PQprepare(pConn, strName.c_str(), strSql.c_str(), 0, nullptr));
-        if (!prepared.Ok()) {
-            m_strError = "server: " + std::string(PQerrorMessage(pConn));
-            return COMP_E_IO;
-        }
-        m_setHistoryPrepared.insert(entries.size());
-    }
-    std::vector<const char*> values;
-    std::vector<int> lengths, formats;
-    for (const PgParam& param : params) {
-        values.push_back(param.strValue.data());
-        lengths.push_back(static_cast<int>(param.strValue.size()));
-        formats.push_back(param.bBytes ? 1 : 0);
-    }
-    PgResult r(PQexecPrepared(pConn, strName.c_str(), static_cast<int>(values.size()),
-                              values.data(), lengths.data(), formats.data(), 1));
-    if (!r.Ok()) {
-        m_strError = "server: " + std::string(PQerrorMessage(pConn));
-        const std::string strState = r.State();
-        return strState == "40001" || strState == "40P01" || strState == "55P03" ? COMP_E_LOCKED
-                                                                                 : COMP_E_IO;
-    }
-    return 0;
+    const auto text = [](std::string s) { return PgParam{std::move(s), false}; };
+    return Exec("SELECT qx_history_append($1::bigint[], $2::bytea[], $3::bytea[], $4::bytea[], "
+                "$5::bytea[], $6::bytea[], $7::bytea[], $8::integer[], $9::integer[], "
+                "$10::bytea[], $11::integer[], $12::bytea[], $13::bytea[], $14::integer)",
+                {text(NumberArray(revision)), text(BytesArray(machine)), text(BytesArray(user)),
+                 text(BytesArray(program)), text(BytesArray(comp)), text(BytesArray(itemKey)),
+                 text(BytesArray(item)), text(NumberArray(kind)), text(NumberArray(oldType)),
+                 text(BytesArray(oldValue)), text(NumberArray(newType)), text(BytesArray(newValue)),
+                 text(BytesArray(digest)), PgParam::Number(kHistoryPruneBatch)})
+                   .Ok()
+               ? 0
+               : Fail();
 }
 
 int32_t PgBackend::ReadHistory(const HistoryFilter& filter, std::vector<HistoryEntry>& out) {

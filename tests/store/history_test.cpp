@@ -8,6 +8,8 @@
 #include <sqlite3.h>
 
 #include <csignal>
+#include <fstream>
+#include <sstream>
 #include <cstring>
 #include <map>
 #include <set>
@@ -474,6 +476,76 @@ TEST_P(HistoryTest, QxstorePrintsTheHistoryAsTextAndJson) {
     EXPECT_EQ(Tool({"history", kMail, "--since", "yesterday"}).nExit, 2);
     EXPECT_EQ(Tool({"history"}).nExit, 2);
     EXPECT_EQ(Tool({"revert", kMail}).nExit, 2);
+}
+
+TEST_P(HistoryTest, OnTheServerTheWriterRoleAppendsOnlyThroughTheStoresFunction) {
+    if (GetParam() != Backend::Server)
+        GTEST_SKIP() << "a store file has no roles";
+    {
+        auto s = Party();
+        ASSERT_EQ(SetNumber(*s, kMail, "Enabled", 1), 0);
+    }
+    const std::string strDb = m_file.substr(m_file.rfind('=') + 1);
+    const std::string strWriter = "qx_writer_" + strDb, strReader = "qx_reader_" + strDb;
+    PgServer& server = *PgServer::Get();
+    ASSERT_TRUE(server.Admin(strDb, "CREATE ROLE " + strWriter + " LOGIN; CREATE ROLE " +
+                                        strReader + " LOGIN"));
+    // The script as psql runs it, with its two variables given.
+    std::ifstream in(QXTEST_HISTORY_GRANTS);
+    std::stringstream script;
+    script << in.rdbuf();
+    std::string strSql = script.str();
+    for (const auto& [strVar, strRole] :
+         {std::pair{std::string(":\"writer\""), strWriter}, {":\"reader\"", strReader}})
+        for (size_t n; (n = strSql.find(strVar)) != std::string::npos;)
+            strSql.replace(n, strVar.size(), "\"" + strRole + "\"");
+    ASSERT_TRUE(server.Admin(strDb, strSql));
+
+    const auto as = [&](const std::string& strRole, const char* pszSql) {
+        PGconn* pConn =
+            PQconnectdb(server.Conninfo(strDb)
+                            .replace(server.Conninfo(strDb).find("user=qx"), 7, "user=" + strRole)
+                            .c_str());
+        PGresult* p = PQexec(pConn, pszSql);
+        const ExecStatusType n = PQresultStatus(p);
+        const std::string strState =
+            n == PGRES_FATAL_ERROR ? PQresultErrorField(p, PG_DIAG_SQLSTATE) : "";
+        PQclear(p);
+        PQfinish(pConn);
+        return n == PGRES_TUPLES_OK || n == PGRES_COMMAND_OK ? std::string("ok") : strState;
+    };
+    const char* const kAppend =
+        "SELECT qx_history_append('{7}', '{\"\\\\x41\"}', '{\"\\\\x41\"}', '{\"\\\\x41\"}', "
+        "'{\"\\\\x41\"}', '{\"\\\\x41\"}', '{\"\\\\x41\"}', '{2}', '{1}', '{\"\\\\x31\"}', '{1}', "
+        "'{\"\\\\x32\"}', '{\"\\\\x00\"}', 16)";
+    struct Attempt {
+        const char* pszSql;
+        bool bWriter, bReader; // allowed
+    };
+    const Attempt attempts[] = {
+        {"SELECT count(*) FROM qx_history", true, true},
+        {kAppend, true, false},
+        {"INSERT INTO qx_history SELECT id + 100, revision, at, machine, username, program, comp, "
+         "item_key, item, kind, old_type, old_value, new_type, new_value, prev, hash "
+         "FROM qx_history",
+         false, false},
+        {"UPDATE qx_history SET machine = 'ELSEWHERE'", false, false},
+        {"DELETE FROM qx_history", false, false},
+        {"UPDATE qx_history_head SET last_id = 0", false, false},
+        {"UPDATE qx_history_retention SET days = 0", false, false},
+    };
+    for (const Attempt& a : attempts) {
+        SCOPED_TRACE(a.pszSql);
+        EXPECT_EQ(as(strWriter, a.pszSql), a.bWriter ? "ok" : "42501");
+        EXPECT_EQ(as(strReader, a.pszSql), a.bReader ? "ok" : "42501");
+    }
+    // The writer's entry continues the chain; its made-up digest is what fails to match.
+    auto s = Party();
+    const std::vector<QxHistoryEntry> entries = History(*s, nullptr);
+    ASSERT_EQ(entries.size(), 2u);
+    std::string strWhy;
+    EXPECT_EQ(Verify(*s, strWhy), entries.back().nId) << strWhy;
+    EXPECT_EQ(strWhy, "its content does not match its hash");
 }
 
 QX_STORE_BACKENDS(HistoryTest);
