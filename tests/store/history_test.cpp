@@ -476,6 +476,12 @@ TEST_P(HistoryTest, QxstorePrintsTheHistoryAsTextAndJson) {
     EXPECT_EQ(Tool({"history", kMail, "--since", "yesterday"}).nExit, 2);
     EXPECT_EQ(Tool({"history"}).nExit, 2);
     EXPECT_EQ(Tool({"revert", kMail}).nExit, 2);
+
+    EXPECT_EQ(Tool({"retention"}).strOut, "days\t90\nentries\t100\n");
+    EXPECT_EQ(Tool({"retention", "30", "5"}).nExit, 0);
+    EXPECT_EQ(Tool({"retention"}).strOut, "days\t30\nentries\t5\n");
+    EXPECT_EQ(Tool({"retention", "-1", "5"}).nExit, 2);
+    EXPECT_EQ(Tool({"retention", "30"}).nExit, 2);
 }
 
 TEST_P(HistoryTest, OnTheServerTheWriterRoleAppendsOnlyThroughTheStoresFunction) {
