@@ -42,8 +42,9 @@ INSERT INTO qx_history_retention VALUES(1, 90, 100) ON CONFLICT DO NOTHING;
 -- transaction: locks the chain's end until the commit (a commit that appends meanwhile waits
 -- and then continues after this one) and reads the retention and the server's clock; chains
 -- the entries; drops a run of expired entries from the chain's start (only old ones that are
--- not among the newest of their component, at most p_batch looked at); and records the new
--- end with the first kept entry's predecessor.
+-- not among the newest of their component, at most p_batch looked at, the newer ones counted
+-- only for an old entry and only up to the number kept); and records the new end with the
+-- first kept entry's predecessor.
 CREATE FUNCTION qx_history_append(
     p_revision bigint[], p_machine bytea[], p_user bytea[], p_program bytea[], p_comp bytea[],
     p_item_key bytea[], p_item bytea[], p_kind integer[], p_old_type integer[],
@@ -74,9 +75,10 @@ BEGIN
                i.new_value, p.hash, c.hash
         FROM input AS i JOIN chain AS c ON c.ord = i.ord JOIN chain AS p ON p.ord = i.ord - 1),
     oldest AS (
-        SELECT o.id, o.hash, o.at <= (SELECT now - days * 86400 FROM head) AND
-               (SELECT count(*) FROM qx_history AS n WHERE n.comp = o.comp AND n.id > o.id) >=
-               (SELECT entries FROM head) AS ok
+        SELECT o.id, o.hash, CASE WHEN o.at <= (SELECT now - days * 86400 FROM head) THEN
+               (SELECT count(*) FROM (SELECT 1 FROM qx_history AS n WHERE n.comp = o.comp AND
+                n.id > o.id LIMIT (SELECT entries FROM head)) AS newer) >=
+               (SELECT entries FROM head) ELSE false END AS ok
         FROM qx_history AS o ORDER BY o.id LIMIT p_batch),
     cut AS (
         SELECT max(id) AS last FROM oldest

@@ -115,10 +115,10 @@ int32_t StoreDb::AppendHistory(std::vector<HistoryEntry>& entries) {
     // The write transaction holds the database's one write lock, so the chain's end read here
     // is still its end when this commit's entries follow it.
     std::string strLastId, strLastHash;
-    bool bFound = false;
+    bool bFound = false, bHashFound = false;
     int32_t nResult = HistoryState("last_id", strLastId, bFound);
     if (nResult == 0)
-        nResult = HistoryState("last_hash", strLastHash, bFound);
+        nResult = HistoryState("last_hash", strLastHash, bHashFound);
     if (nResult != 0)
         return nResult;
     const int64_t nNow = static_cast<int64_t>(std::time(nullptr));
@@ -169,11 +169,12 @@ int32_t StoreDb::PruneHistory() {
         return nResult;
     // Only the chain's oldest few entries are looked at, and only a run from its start is
     // dropped, so that what is kept is one unbroken chain; one of the newest of its component
-    // stays whatever its age, and so do the entries after it.
+    // stays whatever its age, and so do the entries after it. The newer entries of a
+    // component are counted only for an old entry, and only up to the number kept.
     sqlite3_stmt* p = Prepare(
-        m_histPrune, "SELECT id, at <= ?2 AND (SELECT count(*) FROM history AS h WHERE "
-                     "h.comp = history.comp AND h.id > history.id) >= ?3, hash FROM history "
-                     "ORDER BY id LIMIT ?1");
+        m_histPrune, "SELECT id, CASE WHEN at <= ?2 THEN (SELECT count(*) FROM (SELECT 1 FROM "
+                     "history AS h WHERE h.comp = history.comp AND h.id > history.id LIMIT ?3)) "
+                     ">= ?3 ELSE 0 END, hash FROM history ORDER BY id LIMIT ?1");
     if (!p)
         return COMP_E_IO;
     // The first kept entry's predecessor is remembered, so that the chain still verifies from
