@@ -7,6 +7,7 @@
 #include "LockTable.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -121,9 +122,10 @@ private:
     int32_t PruneChanges(int64_t nAgeSeconds);
     // Creates the history's tables where they are missing, inside Initialise's transaction.
     int32_t EnsureHistorySchema();
-    int32_t HistoryState(const char* pszKey, std::string& strValue, bool& bFound);
+    // The history's state (its chain's end, the pruning's anchor, the retention) by key.
+    int32_t HistoryStates(std::map<std::string, std::string>& out);
     int32_t SetHistoryState(const char* pszKey, const std::string& strValue);
-    int32_t PruneHistory();
+    int32_t PruneHistory(const HistoryRetention& retention);
 
     const std::string m_strFile;
     sqlite3* m_db = nullptr;

@@ -78,31 +78,40 @@ HistoryEntry EntryOf(sqlite3_stmt* p) {
     return e;
 }
 
+// The retention the state names, else the default.
+HistoryRetention RetentionOf(const std::map<std::string, std::string>& state) {
+    HistoryRetention retention;
+    if (auto it = state.find("keep_days"); it != state.end())
+        retention.nDays = std::strtoll(it->second.c_str(), nullptr, 10);
+    if (auto it = state.find("keep_entries"); it != state.end())
+        retention.nKeepPerComponent = std::strtoll(it->second.c_str(), nullptr, 10);
+    return retention;
+}
+
 } // namespace
 
 int32_t StoreDb::EnsureHistorySchema() {
     return Exec(kHistorySchema);
 }
 
-int32_t StoreDb::HistoryState(const char* pszKey, std::string& strValue, bool& bFound) {
-    sqlite3_stmt* p = Prepare(m_histState, "SELECT value FROM history_state WHERE key=?1");
+int32_t StoreDb::HistoryStates(std::map<std::string, std::string>& out) {
+    out.clear();
+    sqlite3_stmt* p = Prepare(m_histState, "SELECT key, value FROM history_state");
     if (!p)
         return COMP_E_IO;
     Reset reset(p);
-    sqlite3_bind_text(p, 1, pszKey, -1, SQLITE_STATIC);
-    const int nRc = sqlite3_step(p);
-    bFound = nRc == SQLITE_ROW;
-    if (bFound)
-        strValue = Column(p, 0);
-    return nRc == SQLITE_ROW || nRc == SQLITE_DONE ? 0 : Fail(nRc);
+    int nRc;
+    while ((nRc = sqlite3_step(p)) == SQLITE_ROW)
+        out[Column(p, 0)] = Column(p, 1);
+    return nRc == SQLITE_DONE ? 0 : Fail(nRc);
 }
 
 int32_t StoreDb::SetHistoryState(const char* pszKey, const std::string& strValue) {
+    Statement stmt;
     sqlite3_stmt* p =
-        Prepare(m_histSetState, "INSERT OR REPLACE INTO history_state(key, value) VALUES(?1, ?2)");
+        Prepare(stmt, "INSERT OR REPLACE INTO history_state(key, value) VALUES(?1, ?2)");
     if (!p)
         return COMP_E_IO;
-    Reset reset(p);
     sqlite3_bind_text(p, 1, pszKey, -1, SQLITE_STATIC);
     BindBytes(p, 2, strValue);
     const int nRc = sqlite3_step(p);
@@ -114,17 +123,16 @@ int32_t StoreDb::AppendHistory(std::vector<HistoryEntry>& entries) {
         return 0;
     // The write transaction holds the database's one write lock, so the chain's end read here
     // is still its end when this commit's entries follow it.
-    std::string strLastId, strLastHash;
-    bool bFound = false, bHashFound = false;
-    int32_t nResult = HistoryState("last_id", strLastId, bFound);
-    if (nResult == 0)
-        nResult = HistoryState("last_hash", strLastHash, bHashFound);
+    std::map<std::string, std::string> state;
+    int32_t nResult = HistoryStates(state);
     if (nResult != 0)
         return nResult;
+    const bool bFound = state.count("last_id") != 0;
     const int64_t nNow = static_cast<int64_t>(std::time(nullptr));
     for (HistoryEntry& e : entries)
         e.nTime = nNow;
-    ChainEntries(bFound ? std::strtoll(strLastId.c_str(), nullptr, 10) : 0, strLastHash, entries);
+    ChainEntries(bFound ? std::strtoll(state["last_id"].c_str(), nullptr, 10) : 0,
+                 state["last_hash"], entries);
     sqlite3_stmt* p =
         Prepare(m_histInsert,
                 "INSERT INTO history(id, revision, at, machine, user, program, comp, "
@@ -156,17 +164,22 @@ int32_t StoreDb::AppendHistory(std::vector<HistoryEntry>& entries) {
     }
     if (!bFound && (nResult = SetHistoryState("first_prev", entries.front().strPrev)) != 0)
         return nResult;
-    if ((nResult = SetHistoryState("last_id", std::to_string(entries.back().nId))) != 0 ||
-        (nResult = SetHistoryState("last_hash", entries.back().strHash)) != 0)
-        return nResult;
-    return PruneHistory();
+    sqlite3_stmt* q = Prepare(m_histSetState, "INSERT OR REPLACE INTO history_state(key, value) "
+                                              "VALUES('last_id', ?1), ('last_hash', ?2)");
+    if (!q)
+        return COMP_E_IO;
+    {
+        Reset reset(q);
+        Bind(q, 1, std::to_string(entries.back().nId));
+        BindBytes(q, 2, entries.back().strHash);
+        const int nRc = sqlite3_step(q);
+        if (nRc != SQLITE_DONE)
+            return Fail(nRc);
+    }
+    return PruneHistory(RetentionOf(state));
 }
 
-int32_t StoreDb::PruneHistory() {
-    HistoryRetention retention;
-    int32_t nResult = GetRetention(retention);
-    if (nResult != 0)
-        return nResult;
+int32_t StoreDb::PruneHistory(const HistoryRetention& retention) {
     // Only the chain's oldest few entries are looked at, and only a run from its start is
     // dropped, so that what is kept is one unbroken chain; one of the newest of its component
     // stays whatever its age, and so do the entries after it. The newer entries of a
@@ -232,30 +245,22 @@ int32_t StoreDb::ReadHistory(const HistoryFilter& filter, std::vector<HistoryEnt
 }
 
 int32_t StoreDb::ReadHistoryAnchor(HistoryAnchor& out) {
-    std::string strLastId;
-    bool bFound = false;
-    int32_t nResult = HistoryState("last_id", strLastId, bFound);
-    out.nLastId = bFound ? std::strtoll(strLastId.c_str(), nullptr, 10) : 0;
-    if (nResult == 0)
-        nResult = HistoryState("last_hash", out.strLastHash, bFound);
-    if (nResult == 0)
-        nResult = HistoryState("first_prev", out.strFirstPrev, bFound);
-    if (nResult == 0 && !bFound)
-        out.strFirstPrev.assign(kHashBytes, '\0');
-    return nResult;
+    std::map<std::string, std::string> state;
+    const int32_t nResult = HistoryStates(state);
+    if (nResult != 0)
+        return nResult;
+    out.nLastId = state.count("last_id") ? std::strtoll(state["last_id"].c_str(), nullptr, 10) : 0;
+    out.strLastHash = state["last_hash"];
+    out.strFirstPrev =
+        state.count("first_prev") ? state["first_prev"] : std::string(kHashBytes, '\0');
+    return 0;
 }
 
 int32_t StoreDb::GetRetention(HistoryRetention& out) {
-    out = HistoryRetention();
-    std::string strValue;
-    bool bFound = false;
-    int32_t nResult = HistoryState("keep_days", strValue, bFound);
-    if (nResult == 0 && bFound)
-        out.nDays = std::strtoll(strValue.c_str(), nullptr, 10);
+    std::map<std::string, std::string> state;
+    const int32_t nResult = HistoryStates(state);
     if (nResult == 0)
-        nResult = HistoryState("keep_entries", strValue, bFound);
-    if (nResult == 0 && bFound)
-        out.nKeepPerComponent = std::strtoll(strValue.c_str(), nullptr, 10);
+        out = RetentionOf(state);
     return nResult;
 }
 
