@@ -44,12 +44,14 @@ INSERT INTO qx_history_retention VALUES(1, 90, 100) ON CONFLICT DO NOTHING;
 -- the entries; drops a run of expired entries from the chain's start (only old ones that are
 -- not among the newest of their component, at most p_batch looked at, the newer ones counted
 -- only for an old entry and only up to the number kept); and records the new end with the
--- first kept entry's predecessor.
+-- first kept entry's predecessor. Its one statement is planned once per session: a plan for
+-- the arrays at hand would be made anew at every call.
 CREATE FUNCTION qx_history_append(
     p_revision bigint[], p_machine bytea[], p_user bytea[], p_program bytea[], p_comp bytea[],
     p_item_key bytea[], p_item bytea[], p_kind integer[], p_old_type integer[],
     p_old bytea[], p_new_type integer[], p_new bytea[], p_digest bytea[], p_batch integer)
-RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $append$
+RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT
+SET plan_cache_mode = force_generic_plan AS $append$
 BEGIN
     WITH RECURSIVE head AS (
         SELECT h.last_id, h.last_hash, r.days, r.entries,
@@ -83,7 +85,8 @@ BEGIN
     cut AS (
         SELECT max(id) AS last FROM oldest
         WHERE id < coalesce((SELECT min(id) FROM oldest WHERE NOT ok), 9223372036854775807)),
-    dropped AS (DELETE FROM qx_history WHERE id <= (SELECT last FROM cut))
+    dropped AS (DELETE FROM qx_history AS d USING oldest AS o
+                WHERE d.id = o.id AND o.id <= (SELECT last FROM cut))
     UPDATE qx_history_head
     SET last_id = (SELECT max(id) FROM chain),
         last_hash = (SELECT hash FROM chain ORDER BY ord DESC LIMIT 1),
