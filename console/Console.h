@@ -47,6 +47,9 @@ public:
     void SelectTarget(size_t index);
     // File > Exit or closing the frame: asks the page, then destroys the frame.
     bool Exit();
+    // View > History (ConsoleHistory.cpp): the history window of the current target's section,
+    // after the page with unsaved changes was asked as for closing. Its handle, or null.
+    HWND ShowHistory();
 
     // ---- State
     MainFrame* Frame() const { return m_frame; }

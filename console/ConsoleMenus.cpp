@@ -2,6 +2,7 @@
 #include "ConsoleMenus.h"
 
 #include "ConsoleTexts.h"
+#include "HistoryWindow.h"
 
 namespace qxconsole {
 
@@ -35,7 +36,8 @@ ConsoleMenus::ConsoleMenus(bool hu) {
                 reinterpret_cast<UINT_PTR>(Popup({{kCmdExit, Say(Text::MenuExit, hu)}})),
                 Say(Text::MenuFile, hu));
     AppendMenuA(m_bar, MF_POPUP,
-                reinterpret_cast<UINT_PTR>(Popup({{kCmdRefresh, Say(Text::MenuRefresh, hu)}})),
+                reinterpret_cast<UINT_PTR>(Popup({{kCmdRefresh, Say(Text::MenuRefresh, hu)},
+                                                  {kCmdHistory, HistoryMenuText(hu)}})),
                 Say(Text::MenuView, hu));
     AppendMenuA(m_bar, MF_POPUP,
                 reinterpret_cast<UINT_PTR>(Popup({{kCmdAbout, Say(Text::MenuAbout, hu)}})),

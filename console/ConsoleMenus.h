@@ -16,6 +16,7 @@ namespace qxconsole {
 constexpr UINT kCmdExit = 100;
 constexpr UINT kCmdRefresh = 101;
 constexpr UINT kCmdAbout = 102;
+constexpr UINT kCmdHistory = 103;
 
 class ConsoleMenus {
 public:

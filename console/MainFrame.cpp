@@ -181,6 +181,10 @@ LRESULT MainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 m_console.Refresh();
                 return 0;
             }
+            if (id == kCmdHistory) {
+                m_console.ShowHistory();
+                return 0;
+            }
             if (id == kCmdAbout) {
                 bool hu = m_console.Hungarian();
                 ::MessageBoxA(m_hWnd, Say(Text::AboutText, hu), Say(Text::TitleApp, hu),

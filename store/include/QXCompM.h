@@ -261,6 +261,7 @@ public:
 
 private:
     friend class CQxAccounts;
+    friend class CQxHistory;
     std::unique_ptr<Impl> m_pImpl;
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ChangeLog.h"
+#include "History.h"
 #include "StorePath.h"
 
 #include <cstdint>
@@ -83,6 +84,18 @@ public:
     virtual int32_t AppendChanges(int64_t nParty, const std::vector<ChangeRow>& rows,
                                   int64_t nPruneAge) = 0;
     virtual int32_t LastChange(int64_t& nSeq) = 0;
+    // The sequence number the last successful AppendChanges gave its commit.
+    virtual int64_t AppendedChange() const = 0;
+
+    // The change history (History.h). AppendHistory continues the chain with entries in the
+    // open write transaction, giving them their places, times (on a server, by its clock) and
+    // hashes, and drops a bounded number of expired entries, keeping the chain verifiable.
+    virtual int32_t AppendHistory(std::vector<HistoryEntry>& entries) = 0;
+    // The entries the filter selects, in chain order.
+    virtual int32_t ReadHistory(const HistoryFilter& filter, std::vector<HistoryEntry>& out) = 0;
+    virtual int32_t ReadHistoryAnchor(HistoryAnchor& out) = 0;
+    virtual int32_t GetRetention(HistoryRetention& out) = 0;
+    virtual int32_t SetRetention(const HistoryRetention& retention) = 0;
 
     // Component locks between parties, without waiting: take, upgrade or downgrade (bExclusive
     // false: shared). 0, COMP_E_LOCKED or COMP_E_IO.

@@ -162,10 +162,28 @@ int32_t CQxCompMan::Impl::WriteAccount(const std::string& strRoot, uint32_t dwId
         nResult = EnsureCipher();
     if (nResult == 0)
         nResult = m_pCipher->Seal(strPassword, row.vecNonce, row.vecSecret);
+    // Whether the password changes is all the history learns of it.
+    bool bPasswordChanged = true;
+    AccountRow stored;
+    if (nResult == 0 && m_pDb->GetAccount(strRoot, dwId, stored) == 0) {
+        char szOld[sizeof pRecord->szPassword];
+        if (m_pCipher->Open(stored.vecNonce, stored.vecSecret, szOld, sizeof szOld) == 0)
+            bPasswordChanged = strPassword != szOld;
+        sodium_memzero(szOld, sizeof szOld);
+    }
     sodium_memzero(strPassword.data(), strPassword.size());
     if (nResult != 0)
         return nResult;
-    nResult =
-        WriteRow([strRoot, dwId, row](Backend& db) { return db.PutAccount(strRoot, dwId, row); });
+    nResult = WriteRow([strRoot, dwId, row, bPasswordChanged, &history = m_history](Backend& db) {
+        AccountRow old;
+        int32_t n = db.GetAccount(strRoot, dwId, old);
+        if (n != 0 && n != COMP_E_NOTFOUND)
+            return n;
+        const bool bExisted = n == 0;
+        n = db.PutAccount(strRoot, dwId, row);
+        if (n == 0)
+            history.Account(strRoot, dwId, bExisted ? &old : nullptr, row, bPasswordChanged);
+        return n;
+    });
     return nResult != 0 ? SetError(nResult, strWhat + ": " + m_pDb->ErrorText()) : 0;
 }

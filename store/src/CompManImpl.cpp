@@ -235,6 +235,7 @@ int32_t CQxCompMan::Impl::ApplyChange(const StorePath& path, const std::string& 
     row.dwEvent = QXNF_VALUE | (!bExists ? QXNF_DELETED : bWasThere ? 0 : QXNF_CREATED);
     row.dwType = bExists ? after.dwType : 0;
     m_vecLog.push_back(std::move(row));
+    m_history.Item(path.strKey, strItemKey, bWasThere, before, bExists, after);
     return 0;
 }
 
@@ -255,8 +256,17 @@ int32_t CQxCompMan::Impl::ApplyPending(
 int32_t CQxCompMan::Impl::LogChanges() {
     std::vector<ChangeRow> rows;
     rows.swap(m_vecLog);
-    // Every writer prunes a little, so that short-lived parties keep the log short too.
-    return rows.empty() ? 0 : m_pDb->AppendChanges(m_nParty, rows, kLogKeepSeconds);
+    // Every writer prunes a little, so that short-lived parties keep the log short too. A
+    // commit of display names or accounts alone has history entries and an empty log entry.
+    if (rows.empty() && m_history.Empty())
+        return 0;
+    const int32_t nResult = m_pDb->AppendChanges(m_nParty, rows, kLogKeepSeconds);
+    return nResult != 0 ? nResult : m_history.Flush(*m_pDb, m_pDb->AppendedChange());
+}
+
+void CQxCompMan::Impl::DropLog() {
+    m_vecLog.clear();
+    m_history.Clear();
 }
 
 int32_t CQxCompMan::Impl::WriteRow(std::function<int32_t(Backend&)> fnRow) {
@@ -266,7 +276,17 @@ int32_t CQxCompMan::Impl::WriteRow(std::function<int32_t(Backend&)> fnRow) {
         m_vecPendingRows.push_back(std::move(fnRow));
         return 0;
     }
-    return fnRow(*m_pDb);
+    // Alone, the row is its own transaction, with its history entry.
+    int32_t nResult = m_pDb->BeginWrite();
+    if (nResult == 0)
+        nResult = fnRow(*m_pDb);
+    if (nResult == 0)
+        nResult = LogChanges();
+    if (nResult == 0)
+        return m_pDb->Commit();
+    DropLog();
+    m_pDb->Rollback();
+    return nResult;
 }
 
 int32_t CQxCompMan::Impl::CommitPending() {
@@ -289,7 +309,7 @@ int32_t CQxCompMan::Impl::CommitPending() {
         nResult = bSnapshot && m_pDb->WritesInReadSnapshot() ? ApplyPending(pending, rows, true)
                                                              : COMP_E_LOCKED;
         if (nResult == COMP_E_LOCKED) {
-            m_vecLog.clear();
+            DropLog();
             m_pDb->Rollback();
             nResult = m_pDb->BeginWrite();
             if (nResult == 0)
@@ -306,7 +326,7 @@ int32_t CQxCompMan::Impl::CommitPending() {
         } else {
             if (nResult != COMP_E_CONFLICT)
                 SetError(nResult, "commit: " + m_pDb->ErrorText() + " (nothing written)");
-            m_vecLog.clear();
+            DropLog();
             m_pDb->Rollback();
         }
     }
@@ -393,7 +413,7 @@ int32_t CQxCompMan::Impl::Write(WriteKind kind, const char* pszPath, const char*
             nResult = ApplyChange(path, strItemKey, bExists, current, bAfter, after, true);
         if (nResult == 0)
             nResult = LogChanges();
-        m_vecLog.clear();
+        DropLog();
         if (nResult == 0) {
             nResult = m_pDb->Commit();
             if (nResult == 0)

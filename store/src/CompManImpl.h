@@ -4,6 +4,7 @@
 #include "AccountCipher.h"
 #include "Notifier.h"
 #include "Backend.h"
+#include "HistoryRecorder.h"
 #include "StorePath.h"
 
 #include "QXCompM.h"
@@ -109,8 +110,11 @@ public:
     int32_t ApplyChange(const qxstore::StorePath& path, const std::string& strItemKey,
                         bool bWasThere, const qxstore::ItemValue& before, bool bExists,
                         const qxstore::ItemValue& after, bool bChecked);
-    // Appends the log entries of the changes written so far in this transaction.
+    // Appends the log entries of the changes written so far in this transaction, and their
+    // history entries under the same change number.
     int32_t LogChanges();
+    // Forgets the log and history entries of a transaction that is rolled back.
+    void DropLog();
 
     int32_t ReadAccount(const std::string& strRoot, uint32_t dwId, ACCOUNTRECORD* pRecord);
     int32_t WriteAccount(const std::string& strRoot, uint32_t dwId, const ACCOUNTRECORD* pRecord);
@@ -135,6 +139,7 @@ public:
     std::unique_ptr<qxstore::AccountCipher> m_pCipher;
     qxstore::ItemValue m_scratch;             // ReadItem's value, reused
     std::vector<qxstore::ChangeRow> m_vecLog; // changes of the transaction being written
+    qxstore::HistoryRecorder m_history;       // and their history entries
     // Last: stopped first on destruction, so no callback runs while the rest goes.
     std::unique_ptr<qxstore::Notifier> m_pNotifier;
 };

@@ -123,10 +123,21 @@ int32_t CQxCompMan::SetDisplayName(const char* pszItemPath, const char* pszName)
     if ((nResult = impl.LockForWrite(path.strKey, bRelease)) != 0)
         return impl.Failed(nResult, strWhat);
     const std::string strName = pszName ? pszName : "";
-    nResult =
-        impl.WriteRow([strComp = path.strKey, strKey = FoldName(strItem), strName](Backend& db) {
-            return db.SetDisplayName(strComp, strKey, strName.empty() ? nullptr : &strName);
-        });
+    nResult = impl.WriteRow([strComp = path.strKey, strKey = FoldName(strItem), strItem, strName,
+                             &history = impl.m_history](Backend& db) {
+        std::string strOld;
+        int32_t n = db.GetDisplayName(strComp, strKey, strOld);
+        if (n != 0 && n != COMP_E_NOTFOUND)
+            return n;
+        const bool bHadOne = n == 0;
+        if ((!bHadOne && strName.empty()) || (bHadOne && strOld == strName))
+            return 0;
+        n = db.SetDisplayName(strComp, strKey, strName.empty() ? nullptr : &strName);
+        if (n == 0)
+            history.DisplayName(strComp, strKey, strItem, bHadOne ? &strOld : nullptr,
+                                strName.empty() ? nullptr : &strName);
+        return n;
+    });
     if (bRelease)
         impl.m_pDb->ReleaseLock(path.strKey);
     return nResult != 0 ? SetError(nResult, strWhat + ": " + impl.m_pDb->ErrorText()) : 0;

@@ -55,6 +55,7 @@ struct SchemaStep {
 const SchemaStep kSchemaSteps[] = {
     {"tables", kSchema},
     {"change log by component", kChangeComponents},
+    {"history of changes", kPgHistorySchema},
 };
 constexpr int64_t kSchemaVersion = static_cast<int64_t>(std::size(kSchemaSteps));
 
@@ -494,22 +495,30 @@ int32_t PgBackend::AppendChanges(int64_t nParty, const std::vector<ChangeRow>& r
     }
     // The counter row stays locked until the commit: a listener that has read up to a number
     // never sees a lower one become visible later. The pruning looks at the oldest entries only.
-    return Run("WITH next AS (UPDATE qx_meta SET value = value + 1 WHERE key = 'last_seq' "
-               "RETURNING value), "
-               "pruned AS (DELETE FROM qx_changes WHERE seq IN (SELECT seq FROM qx_changes "
-               "ORDER BY seq LIMIT $5) AND at < $4 AND seq < (SELECT max(seq) FROM qx_changes) "
-               "RETURNING seq), "
-               "unindexed AS (DELETE FROM qx_change_comps WHERE seq IN (SELECT seq FROM pruned)), "
-               "entry AS (INSERT INTO qx_changes(seq, party, at, entries) "
-               "SELECT value, $1::bigint, $2, $3 FROM next RETURNING seq), "
-               "indexed AS (INSERT INTO qx_change_comps(seq, comp) "
-               "SELECT entry.seq, decode(c.hex, 'hex') FROM entry, unnest($6::text[]) AS c(hex)) "
-               "SELECT pg_notify(n.channel, entry.seq || ' ' || $1::bigint || ' ' || n.hex) "
-               "FROM entry, unnest($7::text[], $6::text[]) AS n(channel, hex)",
-               {PgParam::Number(nParty), PgParam::Number(std::time(nullptr)),
-                PgParam::Bytes(EncodeEntries(shared)),
-                PgParam::Number(std::time(nullptr) - nPruneAge), PgParam::Number(kPruneBatch),
-                PgParam::Text(WordArray(hex)), PgParam::Text(WordArray(channels))});
+    // The answer is the commit's change number, also for an entry that names no component (a
+    // commit of display names or accounts alone, which the history still numbers).
+    PgResult r = Exec(
+        "WITH next AS (UPDATE qx_meta SET value = value + 1 WHERE key = 'last_seq' "
+        "RETURNING value), "
+        "pruned AS (DELETE FROM qx_changes WHERE seq IN (SELECT seq FROM qx_changes "
+        "ORDER BY seq LIMIT $5) AND at < $4 AND seq < (SELECT max(seq) FROM qx_changes) "
+        "RETURNING seq), "
+        "unindexed AS (DELETE FROM qx_change_comps WHERE seq IN (SELECT seq FROM pruned)), "
+        "entry AS (INSERT INTO qx_changes(seq, party, at, entries) "
+        "SELECT value, $1::bigint, $2, $3 FROM next RETURNING seq), "
+        "indexed AS (INSERT INTO qx_change_comps(seq, comp) "
+        "SELECT entry.seq, decode(c.hex, 'hex') FROM entry, unnest($6::text[]) AS c(hex)) "
+        "SELECT entry.seq, (SELECT count(*) FROM (SELECT pg_notify(n.channel, entry.seq || ' ' "
+        "|| $1::bigint || ' ' || n.hex) FROM unnest($7::text[], $6::text[]) AS n(channel, hex)) "
+        "AS sent) FROM entry",
+        {PgParam::Number(nParty), PgParam::Number(std::time(nullptr)),
+         PgParam::Bytes(EncodeEntries(shared)), PgParam::Number(std::time(nullptr) - nPruneAge),
+         PgParam::Number(kPruneBatch), PgParam::Text(WordArray(hex)),
+         PgParam::Text(WordArray(channels))});
+    if (!r.Ok())
+        return Fail();
+    m_nAppended = r.Int64(0, 0);
+    return 0;
 }
 
 int32_t PgBackend::LastChange(int64_t& nSeq) {

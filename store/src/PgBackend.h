@@ -65,6 +65,15 @@ public:
     int32_t AppendChanges(int64_t nParty, const std::vector<ChangeRow>& rows,
                           int64_t nPruneAge) override;
     int32_t LastChange(int64_t& nSeq) override;
+    int64_t AppendedChange() const override { return m_nAppended; }
+
+    // The change history, in PgHistory.cpp: entries are appended by the store's own function
+    // on the server, which a role may be granted alone.
+    int32_t AppendHistory(std::vector<HistoryEntry>& entries) override;
+    int32_t ReadHistory(const HistoryFilter& filter, std::vector<HistoryEntry>& out) override;
+    int32_t ReadHistoryAnchor(HistoryAnchor& out) override;
+    int32_t GetRetention(HistoryRetention& out) override;
+    int32_t SetRetention(const HistoryRetention& retention) override;
 
     int32_t AcquireLock(const std::string& strKey, bool bExclusive) override;
     void ReleaseLock(const std::string& strKey) override;
@@ -105,11 +114,14 @@ private:
     // The connection was lost while locks were held: the section that held them fails whole.
     bool m_bLocksLost = false;
     bool m_bInTransaction = false;
+    int64_t m_nAppended = 0;
     std::string m_strError;
 };
 
 // The schema, created or checked in one transaction under a lock, so that two processes that
 // start at once do not meet half a schema. 0 or COMP_E_IO with strError.
 int32_t EnsurePgSchema(PgConnection& conn, std::string& strError);
+// The history's schema step (PgHistory.cpp), one of the steps EnsurePgSchema runs.
+extern const char kPgHistorySchema[];
 
 } // namespace qxstore

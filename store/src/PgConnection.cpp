@@ -222,6 +222,10 @@ bool PgConnection::InTransaction() const {
 }
 
 PgResult PgConnection::Exec(const char* pszSql, std::initializer_list<PgParam> params) {
+    return Exec(pszSql, std::vector<PgParam>(params));
+}
+
+PgResult PgConnection::Exec(const char* pszSql, const std::vector<PgParam>& params) {
     m_strState.clear();
     if (!m_pConn) {
         m_strError = m_strError.empty() ? "server: not connected" : m_strError;

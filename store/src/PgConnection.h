@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct pg_conn;
 struct pg_result;
@@ -78,6 +79,8 @@ public:
     bool InTransaction() const;
     // Runs a statement; every result column comes in binary form. Sets Error on failure.
     PgResult Exec(const char* pszSql, std::initializer_list<PgParam> params = {});
+    // The same with a number of parameters known only at run time.
+    PgResult Exec(const char* pszSql, const std::vector<PgParam>& params);
     // Runs a statement without parameters, waiting for its answer at most the session's
     // statement timeout; then asks the server to cancel it and waits as long again before the
     // connection is dropped. bCancelled: the cancel was asked for.

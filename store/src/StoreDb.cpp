@@ -272,7 +272,7 @@ int32_t StoreDb::Initialise(std::string& strError) {
     }
     int nVersion = 0;
     sqlite3_stmt* p = nullptr;
-    bool bOk = (nResult = Exec(kSchema)) == 0 &&
+    bool bOk = (nResult = Exec(kSchema)) == 0 && (nResult = EnsureHistorySchema()) == 0 &&
                sqlite3_prepare_v2(m_db, "SELECT value FROM meta WHERE key='schema_version'", -1, &p,
                                   nullptr) == SQLITE_OK;
     if (bOk) {
@@ -550,7 +550,10 @@ int32_t StoreDb::AppendChanges(int64_t nParty, const std::vector<ChangeRow>& row
     sqlite3_bind_blob(p, 3, strEntries.data(), static_cast<int>(strEntries.size()),
                       SQLITE_TRANSIENT);
     const int nRc = sqlite3_step(p);
-    return nRc == SQLITE_DONE ? PruneChanges(nPruneAge) : Fail(nRc);
+    if (nRc != SQLITE_DONE)
+        return Fail(nRc);
+    m_nAppended = sqlite3_last_insert_rowid(m_db);
+    return PruneChanges(nPruneAge);
 }
 
 int32_t StoreDb::ChangesAfter(int64_t nSeq, const std::set<std::string>&, ChangeBatch& batch) {

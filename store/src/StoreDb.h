@@ -7,6 +7,7 @@
 #include "LockTable.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,14 @@ public:
     int32_t OldestChange(int64_t& nSeq);
     // Every commit wakes the watchers of the file alike.
     void Watch(const std::set<std::string>&) override {}
+    int64_t AppendedChange() const override { return m_nAppended; }
+
+    // The change history, in StoreDbHistory.cpp.
+    int32_t AppendHistory(std::vector<HistoryEntry>& entries) override;
+    int32_t ReadHistory(const HistoryFilter& filter, std::vector<HistoryEntry>& out) override;
+    int32_t ReadHistoryAnchor(HistoryAnchor& out) override;
+    int32_t GetRetention(HistoryRetention& out) override;
+    int32_t SetRetention(const HistoryRetention& retention) override;
     // The database's change counter (PRAGMA data_version).
     int32_t DataVersion(int64_t& nVersion) override;
 
@@ -116,6 +125,12 @@ private:
     int32_t Fail(int nRc);
     // Drops a bounded number of entries older than the age in seconds; the newest stays.
     int32_t PruneChanges(int64_t nAgeSeconds);
+    // Creates the history's tables where they are missing, inside Initialise's transaction.
+    int32_t EnsureHistorySchema();
+    // The history's state (its chain's end, the pruning's anchor, the retention) by key.
+    int32_t HistoryStates(std::map<std::string, std::string>& out);
+    int32_t SetHistoryState(const char* pszKey, const std::string& strValue);
+    int32_t PruneHistory(const HistoryRetention& retention);
 
     const std::string m_strFile;
     sqlite3* m_db = nullptr;
@@ -128,6 +143,8 @@ private:
     Statement m_getName, m_putName, m_delName;
     Statement m_getAccount, m_putAccount, m_accountAt;
     Statement m_appendChange, m_changesAfter, m_lastChange, m_oldestChange, m_prune, m_dataVersion;
+    Statement m_histState, m_histSetState, m_histInsert, m_histPrune, m_histDrop;
+    int64_t m_nAppended = 0;
     std::string m_strError;
 };
 

@@ -1,4 +1,5 @@
 // qxstore: the administrator's command-line access to the settings store.
+#include "HistoryCommands.h"
 #include "Json.h"
 
 #include "QXCompM.h"
@@ -44,6 +45,13 @@ const char* const kUsage =
     "                                         by name only, never passwords\n"
     "  import FILE                            write the components of an export\n"
     "  display-name ITEMPATH [NAME]           print or set (empty: remove) a display name\n"
+    "  history PATH [--item NAME] [--since TIME] [--until TIME] [--json]\n"
+    "                                         the changes of a component, oldest first\n"
+    "                                         (TIME: YYYY-MM-DD[THH:MM:SS] in UTC, or @SECONDS)\n"
+    "  history --verify                       check the history's hash chain\n"
+    "  revert PATH --to REVISION [--dry-run]  write the component's items back to their\n"
+    "                                         values at that revision\n"
+    "  retention [DAYS ENTRIES]               print or set how long the history is kept\n"
     "exit codes: 0 done, 1 not found, 2 usage, 3 locked or conflict, 4 other store error\n";
 
 int Usage(const std::string& strWhy) {
@@ -589,9 +597,10 @@ int main(int argc, char** argv) {
     args.erase(args.begin());
     using Command = int (*)(CQxCompMan&, const std::vector<std::string>&);
     const std::pair<const char*, Command> commands[] = {
-        {"get", CmdGet},       {"set", CmdSet},       {"list", CmdList},
-        {"delete", CmdDelete}, {"watch", CmdWatch},   {"lock", CmdLock},
-        {"export", CmdExport}, {"import", CmdImport}, {"display-name", CmdDisplayName}};
+        {"get", CmdGet},         {"set", CmdSet},       {"list", CmdList},
+        {"delete", CmdDelete},   {"watch", CmdWatch},   {"lock", CmdLock},
+        {"export", CmdExport},   {"import", CmdImport}, {"display-name", CmdDisplayName},
+        {"history", CmdHistory}, {"revert", CmdRevert}, {"retention", CmdRetention}};
     for (const auto& [pszName, pfn] : commands) {
         if (strCommand == pszName) {
             CQxCompMan store(strStore.empty() ? nullptr : strStore.c_str());
