@@ -54,6 +54,20 @@ async function openSettings(page, menu = 'Settings', item = 'General settings') 
     return mail;
 }
 
+// File > Add machine..., the name and domain typed, Enter; the tree shows the machine.
+async function addMachine(page, host, domain) {
+    await chooseMenu(page, 'File', 'Add machine...');
+    const name = page.getByRole('textbox', { name: 'Machine name:' });
+    assert.equal(await eventually(() => name.count(), 1), 1, 'the dialog asks for the name');
+    await eventually(() => name.evaluate((el) => document.activeElement === el), true);
+    await page.keyboard.type(host);
+    await page.keyboard.press('Tab');
+    await page.keyboard.type(domain);
+    await page.keyboard.press('Enter');
+    const machine = page.getByRole('treeitem', { name: `${host} (${domain}) (settings stored here)` });
+    assert.equal(await eventually(() => machine.count(), 1), 1, 'the tree shows the machine');
+}
+
 test('the page opened in the browser equals the console\'s own screenshot', async () => {
     const environment = consoleEnvironment();
     const own = join(environment.dir, 'own.png');
@@ -127,6 +141,7 @@ test('a remote target shows the rights list; closing with unsaved changes asks, 
         const page = await openPage(browser, program.url);
         await openSettings(page);
         assert.equal(await page.getByRole('combobox').count(), 0, 'a local console hides the rights');
+        await addMachine(page, 'BRANCH01', 'WORKGROUP');
         await page.getByRole('treeitem', { name: 'Halcyra Central Alert' }).nth(1).click();
         const rights = page.getByRole('combobox');
         assert.equal(await eventually(() => rights.count(), 1), 1, 'the rights list');
