@@ -49,6 +49,7 @@ BOOL ConsoleApp::InitInstance() {
         m_console->Exit();
         return TRUE;
     }
+    m_options.display.language = m_console->Hungarian() ? "hu" : "en";
     m_display = MakeDisplay(m_options.display);
     if (!m_display->Start(error)) {
         std::fprintf(stderr, "qxconsole: %s\n", error.c_str());

@@ -13,6 +13,7 @@ struct DisplayOptions {
     bool headless = false;            // --headless
     std::string listen = "127.0.0.1"; // --listen ADDR
     uint16_t port = 0;                // --port N (0: any free port)
+    std::string language = "en";      // the console's language, which the page takes
 };
 
 // Takes the display option at argv[i] (and its value, advancing i). Answers false when

@@ -27,6 +27,7 @@ function consoleEnvironment() {
             QX_PROFILE_DIR: dir,
             QX_MUTEX_DIR: join(dir, 'mutex'),
             QX_SCREEN: '1024x768',
+            QX_HOST: 'WEBHOST',
         },
     };
 }
@@ -195,6 +196,57 @@ test('Ctrl+C with unsaved changes asks in the browser; a second Ctrl+C leaves wi
     }
 });
 
+test('the page says the console has ended, and why, and stops reconnecting', async () => {
+    for (const [how, why, text] of [
+        ['File > Exit', 'closed', 'The console has ended: it was closed.'],
+        ['Ctrl+C', 'signalled', 'The console has ended: it was stopped by a signal (Ctrl+C).'],
+    ]) {
+        const environment = consoleEnvironment();
+        const program = await startConsole(environment);
+        let exited = false;
+        try {
+            const page = await openPage(browser, program.url);
+            const closed = new Promise((resolve) => program.child.on('exit', resolve));
+            if (how === 'Ctrl+C')
+                program.child.kill('SIGINT');
+            else
+                await chooseMenu(page, 'File', 'Exit');
+            assert.equal(await closed, 0, how);
+            exited = true;
+            assert.equal(await eventually(() => page.evaluate(() => document.body.dataset.ended), why), why, how);
+            const status = page.getByRole('status');
+            assert.ok((await status.textContent()).startsWith(text), await status.textContent());
+            // No reconnecting over the last frame: the text stays.
+            await page.waitForTimeout(600);
+            assert.ok((await status.textContent()).startsWith(text));
+            assert.deepEqual(page.errors, []);
+            await page.context().close();
+        } finally {
+            if (!exited)
+                await stopProgram(program.child);
+        }
+    }
+});
+
+test('a dropped connection to a running console reconnects', async () => {
+    const environment = consoleEnvironment();
+    const program = await startConsole(environment);
+    try {
+        const page = await openPage(browser, program.url);
+        const updates = await page.evaluate(() => Number(document.getElementById('mirror').dataset.updates));
+        // A message the console refuses makes it drop this connection (and serve on).
+        await page.evaluate(() => socket.send('not a message'));
+        assert.equal(await eventually(() => page.evaluate((before) =>
+            document.body.dataset.connected === 'true' &&
+            Number(document.getElementById('mirror').dataset.updates) > before, updates), true), true,
+        'the page is connected again and has the mirror afresh');
+        assert.equal(await page.evaluate(() => document.body.dataset.ended), undefined);
+        await page.context().close();
+    } finally {
+        assert.equal(await stopProgram(program.child), 0);
+    }
+});
+
 test('the page in Hungarian', async () => {
     const environment = consoleEnvironment();
     const program = await startConsole(environment, ['--lang', 'hu']);
@@ -202,6 +254,9 @@ test('the page in Hungarian', async () => {
         const page = await openPage(browser, program.url);
         await openSettings(page, 'Beállítások', 'Általános beállítások');
         assert.equal(await page.getByRole('menubar').getByRole('menuitem', { name: 'Fájl' }).count(), 1);
+        assert.equal(await page.evaluate(() => document.documentElement.lang), 'hu');
+        const title = 'Felügyeleti konzol - Halcyra Központi Értesítő - Ez a gép (WEBHOST)';
+        assert.equal(await eventually(() => page.title(), title), title, 'the title is the window caption');
         await page.context().close();
     } finally {
         assert.equal(await stopProgram(program.child), 0);

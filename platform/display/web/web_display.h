@@ -17,6 +17,8 @@ struct WebDisplayOptions {
     int maxBrowsers = 8;              // more are refused with 503
     // When set, Ctrl+C and SIGTERM post WM_CLOSE to this window (which may ask first).
     HWND closeOnInterrupt = nullptr;
+    // The language of the program's texts (a BCP 47 tag): the page's language.
+    std::string language = "en";
 };
 
 class WebDisplay {

@@ -12,6 +12,7 @@ const statusEl = document.getElementById('status');
 
 let socket = null;
 let retryDelay = 250;
+let ended = false;          // the console said it has ended: no reconnecting
 let screenW = 0;
 let screenH = 0;
 let image = null;           // the whole screen as the page has it
@@ -238,6 +239,7 @@ function applyMirror(message) {
         focused.el.focus({ preventScroll: true });
         followingFocus = false;
     }
+    followTitle();
     mirrorRoot.dataset.updates = String(Number(mirrorRoot.dataset.updates || 0) + 1);
 }
 
@@ -401,10 +403,54 @@ function replaceSelectedAll(el) {
         send({ t: 'key', code, down });
 }
 
+// ---- the page's own texts, language and title ----
+
+const pageTexts = {
+    en: {
+        lost: 'Connection lost; reconnecting…',
+        closed: 'The console has ended: it was closed. Start it again to go on.',
+        signalled: 'The console has ended: it was stopped by a signal (Ctrl+C). Start it again to go on.',
+    },
+    hu: {
+        lost: 'A kapcsolat megszakadt; újrakapcsolódás…',
+        closed: 'A konzol leállt: bezárták. Indítsa el újra a folytatáshoz.',
+        signalled: 'A konzol leállt: jelzés állította le (Ctrl+C). Indítsa el újra a folytatáshoz.',
+    },
+};
+
+function say(key) {
+    const lang = document.documentElement.lang;
+    return (pageTexts[lang] || pageTexts.en)[key] || pageTexts.en[key];
+}
+
+// The document's language is the console's.
+function setLanguage(lang) {
+    if (typeof lang === 'string' && /^[A-Za-z]{2,8}(-[A-Za-z0-9]{1,8})*$/.test(lang))
+        document.documentElement.lang = lang;
+}
+
+// The document's title is the caption of the console's main window (the bottom-most
+// top-level window), so the browser's tab and a screen reader name what is shown.
+function followTitle() {
+    for (const node of nodes.values())
+        if (node.data.p === '' && node.data.role === 'region') {
+            if (node.data.name && document.title !== node.data.name)
+                document.title = node.data.name;
+            return;
+        }
+}
+
 // ---- connection ----
 
 function showStatus(text) {
     statusEl.textContent = text;
+}
+
+// The console said goodbye: the page says that it has ended, and why, and stays as it was.
+function consoleEnded(why) {
+    ended = true;
+    document.body.dataset.ended = why === 'signalled' ? 'signalled' : 'closed';
+    showStatus(say(document.body.dataset.ended));
 }
 
 function connect() {
@@ -424,14 +470,21 @@ function connect() {
             return;
         }
         const message = JSON.parse(e.data);
+        // The goodbye counts at once: the socket's close follows right behind it.
+        if (message.t === 'end') {
+            consoleEnded(message.why);
+            return;
+        }
         // Tiles and mirror changes are applied in the order they came.
         drawing = drawing.then(() => {
             if (message.t === 'screen')
                 newScreen(message.w, message.h);
             else if (message.t === 'tree')
                 applyMirror(message);
-            else if (message.t === 'hello')
+            else if (message.t === 'hello') {
                 knownKeys = new Set(message.keys);
+                setLanguage(message.lang);
+            }
         });
     });
     ws.addEventListener('close', () => {
@@ -439,7 +492,9 @@ function connect() {
         if (socket !== ws)
             return;
         socket = null;
-        showStatus('Connection lost; reconnecting…');
+        if (ended)
+            return;
+        showStatus(say('lost'));
         setTimeout(connect, retryDelay);
         retryDelay = Math.min(retryDelay * 2, 5000);
     });
