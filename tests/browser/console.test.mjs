@@ -262,3 +262,115 @@ test('the page in Hungarian', async () => {
         assert.equal(await stopProgram(program.child), 0);
     }
 });
+
+test('by keyboard alone: from the tree to a saved setting and back', async () => {
+    const environment = consoleEnvironment();
+    const program = await startConsole(environment);
+    try {
+        const page = await openPage(browser, program.url);
+        const tree = page.getByRole('tree', { name: 'Machines' });
+        assert.equal(await tree.count(), 1, 'the machine tree is named');
+        const focusedName = () => page.evaluate(() => {
+            const el = document.activeElement;
+            return el ? `${el.getAttribute('role') || el.tagName.toLowerCase()}:${el.getAttribute('aria-label') || ''}` : '';
+        });
+        assert.equal(await eventually(focusedName, 'tree:Machines'), 'tree:Machines');
+        await page.keyboard.press('Enter');
+        const mail = page.getByRole('checkbox', { name: 'Mail notifying' });
+        assert.equal(await eventually(focusedName, 'checkbox:Mail notifying'), 'checkbox:Mail notifying');
+        await page.keyboard.press('Space');
+        assert.equal(await eventually(() => mail.getAttribute('aria-checked'), 'true'), 'true');
+        for (let i = 0; i < 16 && await focusedName() !== 'button:Apply'; ++i) {
+            await page.keyboard.press('Tab');
+            await page.waitForTimeout(40);
+        }
+        assert.equal(await focusedName(), 'button:Apply');
+        await page.keyboard.press('Space');
+        assert.equal(await eventually(() => storeValue(environment, 'Enabled'), '1'), '1');
+        const apply = page.getByRole('button', { name: 'Apply' });
+        assert.equal(await eventually(() => apply.getAttribute('aria-disabled'), 'true'), 'true');
+        assert.ok(await eventually(async () => (await page.getByText(/^Saved \d\d:\d\d:\d\d$/).count()) === 1, true));
+        await page.keyboard.press('Tab');
+        assert.equal(await eventually(focusedName, 'checkbox:Mail notifying'), 'checkbox:Mail notifying',
+            'Tab after Apply reaches the next control');
+        await page.keyboard.press('F6');
+        assert.equal(await eventually(focusedName, 'tree:Machines'), 'tree:Machines');
+        await page.keyboard.press('F6');
+        assert.equal(await eventually(focusedName, 'checkbox:Mail notifying'), 'checkbox:Mail notifying');
+        await page.screenshot({ path: join(build, 'browser_keyboard.png') });
+        assert.deepEqual(page.errors, []);
+        await page.context().close();
+    } finally {
+        assert.equal(await stopProgram(program.child), 0);
+    }
+});
+
+test('the mirror names and places what a screen reader needs', async () => {
+    const environment = consoleEnvironment();
+    const program = await startConsole(environment);
+    let exited = false;
+    try {
+        const page = await openPage(browser, program.url);
+        // The menu bar worked by F10: the bar, then its open menu, name the highlighted item.
+        await page.keyboard.press('F10');
+        const bar = page.getByRole('menubar');
+        assert.equal(await eventually(() => bar.evaluate((el) => el === document.activeElement &&
+            document.getElementById(el.getAttribute('aria-activedescendant'))?.getAttribute('aria-label')), 'File'), 'File');
+        await page.keyboard.press('Enter');
+        const menu = page.getByRole('menu');
+        assert.equal(await eventually(() => menu.evaluate((el) => el === document.activeElement &&
+            document.getElementById(el.getAttribute('aria-activedescendant'))?.getAttribute('aria-label')).catch(() => null),
+        'Add machine...'), 'Add machine...');
+        await page.keyboard.press('Escape');
+        await page.keyboard.press('Escape');
+        assert.equal(await eventually(() => menu.count(), 0), 0);
+
+        await openSettings(page);
+        for (const name of ['Message types', 'Notify addresses'])
+            assert.equal(await page.getByRole('group', { name }).count(), 1, name);
+        // The message types: place and set size, and the check state of each row shown, also
+        // the one the tree's edge cuts.
+        const types = page.getByRole('tree', { name: 'Message types' }).getByRole('treeitem');
+        const rows = await types.evaluateAll((els) => els.map((el) => [el.getAttribute('aria-label'),
+            el.getAttribute('aria-posinset'), el.getAttribute('aria-setsize'), el.getAttribute('aria-checked')]));
+        assert.ok(rows.length >= 2, JSON.stringify(rows));
+        rows.forEach(([name, pos, size, checked], i) => {
+            assert.equal(pos, String(i + 1), name);
+            assert.equal(size, '9', name);
+            assert.equal(checked, 'false', name);
+        });
+
+        // The address book: a grid with column headers and cells.
+        const mail = page.getByRole('checkbox', { name: 'Mail notifying' });
+        await mail.click();
+        await eventually(() => mail.getAttribute('aria-checked'), 'true');
+        const browse = page.getByRole('button', { name: 'Browse ...' });
+        await eventually(() => browse.getAttribute('aria-disabled'), null);
+        await browse.click();
+        const grid = page.getByRole('dialog', { name: 'Address book' }).getByRole('grid');
+        assert.equal(await eventually(() => grid.count(), 1), 1);
+        assert.deepEqual(await grid.getByRole('columnheader').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label'))),
+            ['Name', 'Address']);
+        const help = grid.getByRole('row', { name: 'Help desk helpdesk@example.com' });
+        assert.equal(await help.count(), 1);
+        assert.deepEqual(await help.getByRole('gridcell').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label'))),
+            ['Help desk', 'helpdesk@example.com']);
+        await page.screenshot({ path: join(build, 'browser_addressbook.png') });
+        await page.getByRole('dialog', { name: 'Address book' }).getByRole('button', { name: 'Cancel' }).click();
+        assert.equal(await eventually(() => grid.count(), 0), 0);
+        assert.equal(await browse.getAttribute('aria-disabled'), null, 'Cancel leaves Browse enabled');
+        assert.deepEqual(page.errors, []);
+        // The page holds a change: leaving asks, and No drops it.
+        await chooseMenu(page, 'File', 'Exit');
+        const question = page.getByRole('alertdialog');
+        assert.equal(await eventually(() => question.count(), 1), 1);
+        const closed = new Promise((resolve) => program.child.on('exit', resolve));
+        await question.getByRole('button', { name: 'No' }).click();
+        assert.equal(await closed, 0);
+        exited = true;
+        await page.context().close();
+    } finally {
+        if (!exited)
+            await stopProgram(program.child);
+    }
+});

@@ -121,7 +121,9 @@ function newScreen(w, h) {
 // ---- the accessible mirror ----
 
 const focusable = new Set(['button', 'checkbox', 'radio', 'textbox', 'combobox', 'tree',
-    'treeitem', 'grid', 'row', 'menuitem']);
+    'treeitem', 'grid', 'row', 'menuitem', 'menubar', 'menu']);
+// Focused by the page alone (following the console), never by Tab in the browser.
+const followOnly = new Set(['treeitem', 'row', 'menuitem', 'menubar', 'menu']);
 
 function createElement(data) {
     let el;
@@ -141,7 +143,7 @@ function createElement(data) {
     el.id = 'm-' + data.id;
     el.dataset.node = data.id;
     if (focusable.has(data.role))
-        el.tabIndex = ['treeitem', 'row', 'menuitem'].includes(data.role) ? -1 : 0;
+        el.tabIndex = followOnly.has(data.role) ? -1 : 0;
     return el;
 }
 
@@ -173,6 +175,8 @@ function update(node, data) {
     setAttribute(el, 'aria-selected', selectable ? String(!!data.sel) : null);
     setAttribute(el, 'aria-expanded', data.exp === undefined ? null : String(data.exp));
     setAttribute(el, 'aria-level', data.lvl || null);
+    setAttribute(el, 'aria-posinset', data.pos || null);
+    setAttribute(el, 'aria-setsize', data.pos ? data.size : null);
     setAttribute(el, 'aria-haspopup', data.pop ? 'menu' : null);
     // The default push button is the one Enter presses.
     setAttribute(el, 'aria-keyshortcuts', data.def ? 'Enter' : null);
@@ -197,6 +201,17 @@ function place(node) {
 }
 
 let followingFocus = false;
+
+// A menu bar or menu names its highlighted item as its active descendant.
+function markActiveMenuItems() {
+    const active = new Map();
+    for (const node of nodes.values())
+        if (node.data.role === 'menuitem' && node.data.sel)
+            active.set(node.data.p, node.el.id);
+    for (const node of nodes.values())
+        if (node.data.role === 'menubar' || node.data.role === 'menu')
+            setAttribute(node.el, 'aria-activedescendant', active.get(node.data.id) || null);
+}
 
 function applyMirror(message) {
     if (message.reset) {
@@ -232,8 +247,12 @@ function applyMirror(message) {
     for (const data of message.set)
         if (data.role === 'alertdialog')
             update(nodes.get(data.id), data);
-    // The page's focus follows the console's, so a screen reader reads what has it.
-    const focused = [...nodes.values()].find((n) => n.data.foc);
+    markActiveMenuItems();
+    // The page's focus follows the console's, so a screen reader reads what has it: an open
+    // menu (the innermost) or the worked menu bar before the control that keeps the focus.
+    const all = [...nodes.values()];
+    const focused = all.filter((n) => n.data.foc && n.data.role === 'menu').pop() ||
+        all.find((n) => n.data.foc && n.data.role === 'menubar') || all.find((n) => n.data.foc);
     if (focused && document.activeElement !== focused.el && document.hasFocus()) {
         followingFocus = true;
         focused.el.focus({ preventScroll: true });
