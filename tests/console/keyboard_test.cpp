@@ -78,4 +78,17 @@ TEST_F(ConsoleKeyboard, AClickOnThePagesBackgroundFocusesThePage) {
     EXPECT_EQ(GetFocus(), Control(IDC_ENABLED));
 }
 
+TEST_F(ConsoleKeyboard, TheTreesContextMenuHoldsTheComponentsCommandsAndRefresh) {
+    ASSERT_TRUE(StartConsole());
+    ASSERT_EQ(GetFocus(), Frame().Tree().GetSafeHwnd());
+    // Shift+F10 opens it below the selected item; Down reaches "General settings", Enter runs it.
+    qxInjectKey(VK_SHIFT, TRUE);
+    Key(VK_F10);
+    qxInjectKey(VK_SHIFT, FALSE);
+    Key(VK_DOWN);
+    Key(VK_RETURN);
+    Pump();
+    EXPECT_NE(Con().Page(), nullptr) << "the component's command opened the page";
+}
+
 } // namespace

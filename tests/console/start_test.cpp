@@ -109,6 +109,23 @@ TEST_F(ConsoleStart, OpeningTheSettingsMenuRunsTheComponentsUpdateFunction) {
         << "the update function enabled the command before the pop-up opened";
 }
 
+TEST_F(ConsoleStart, AStoreThatCannotBeOpenedIsNamedWithTheReason) {
+    // A folder where the store's file should be.
+    const std::string folder = (m_env.Folder() / "not-a-file").string();
+    std::filesystem::create_directories(folder);
+    setenv("QX_STORE", folder.c_str(), 1);
+    ConsoleOptions options;
+    options.language = Language::English;
+    m_app = std::make_unique<ConsoleApp>(options, ConsoleConfig::Defaults());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(m_app->InitInstance());
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("qxconsole: the store " + folder + ": cannot lock Local:\\MailNotifier: "),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(m_app->ExitInstance(), 1);
+}
+
 TEST_F(ConsoleStart, WithoutTheComponentTheConsoleSaysWhyAndDoesNotStart) {
     setenv("QX_COMPONENT", (m_env.Folder() / "missing.so").c_str(), 1);
     ConsoleOptions options;
