@@ -326,7 +326,8 @@ test('the mirror names and places what a screen reader needs', async () => {
         assert.equal(await eventually(() => menu.count(), 0), 0);
 
         await openSettings(page);
-        for (const name of ['Message types', 'Notify addresses'])
+        // The frame around both groups has no caption: the check box on its edge names it.
+        for (const name of ['Mail notifying', 'Message types', 'Notify addresses'])
             assert.equal(await page.getByRole('group', { name }).count(), 1, name);
         // The message types: place and set size, and the check state of each row shown, also
         // the one the tree's edge cuts.

@@ -92,6 +92,24 @@ bool IsMessageBox(HWND h) {
     return text;
 }
 
+// A group box without a caption of its own is named by the control that stands on its top
+// edge in the caption's place (a check box that switches the whole group, say).
+std::string CaptionOnTopEdge(HWND group) {
+    RECT g;
+    GetWindowRect(group, &g);
+    HWND parent = GetParent(group);
+    for (HWND c = parent ? GetWindow(parent, GW_CHILD) : nullptr; c;
+         c = GetWindow(c, GW_HWNDNEXT)) {
+        if (c == group || !IsWindowVisible(c))
+            continue;
+        RECT r;
+        GetWindowRect(c, &r);
+        if (r.top <= g.top && r.bottom > g.top && r.left >= g.left && r.right <= g.right)
+            return WithoutMnemonic(TextOf(c));
+    }
+    return {};
+}
+
 void DescribeButton(HWND h, MirrorNode& n) {
     LONG style = GetWindowLongA(h, GWL_STYLE);
     n.name = WithoutMnemonic(TextOf(h));
@@ -114,6 +132,8 @@ void DescribeButton(HWND h, MirrorNode& n) {
         break;
     case BS_GROUPBOX:
         n.role = "group";
+        if (n.name.empty())
+            n.name = CaptionOnTopEdge(h);
         break;
     default:
         n.role = "button";
