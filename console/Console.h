@@ -11,6 +11,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -67,6 +68,12 @@ public:
     bool RemoveMachine(size_t index, std::string& error);
     // Help > About: the product, its version, the store and the configuration file.
     void ShowAbout();
+    // F1, Help > Help topics: the console's help where the display can show it, else About.
+    void ShowHelp();
+    // How the display shows a text (false: it cannot).
+    void SetTextShower(std::function<bool(const std::string& title, const std::string& text)> f) {
+        m_showText = std::move(f);
+    }
     // File > Exit or closing the frame: asks the page, then destroys the frame.
     bool Exit();
 
@@ -126,6 +133,7 @@ private:
     bool m_askedDuringInput = false;
     std::time_t m_savedAt = 0;
     bool m_sharedStore = false;
+    std::function<bool(const std::string&, const std::string&)> m_showText;
 };
 
 // This machine's host name: $QX_HOST, else the system's.

@@ -57,11 +57,16 @@ BOOL ConsoleApp::InitInstance() {
         m_console->Stop();
         return FALSE;
     }
+    m_console->SetTextShower(
+        [display = m_display.get()](const std::string& title, const std::string& text) {
+            return display->ShowText(title, text);
+        });
     std::fprintf(stderr, "%s\n", m_display->Announcement().c_str());
     return TRUE;
 }
 
 int ConsoleApp::ExitInstance() {
+    m_console->SetTextShower(nullptr);
     // The page and the frame are gone; now the component may go.
     m_console->Stop();
     m_display.reset();
@@ -84,7 +89,7 @@ BOOL ConsoleApp::PreTranslateMessage(MSG* pMsg) {
             frame->CyclePane(shift);
             return TRUE;
         case VK_F1:
-            m_console->ShowAbout();
+            m_console->ShowHelp();
             return TRUE;
         case VK_F10:
             if (shift && pMsg->hwnd == frame->Tree().GetSafeHwnd()) {

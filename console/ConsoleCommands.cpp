@@ -19,8 +19,9 @@ void Console::AddConsoleCommands() {
     menus.AddConsoleCommand(
         menus.Popup(ConsoleMenu::View), kCmdRefresh, Say(Text::MenuRefresh, hu),
         [this] { Refresh(); }, [this] { return m_page != nullptr; });
-    menus.AddConsoleCommand(menus.Popup(ConsoleMenu::Help), kCmdAbout, Say(Text::MenuAbout, hu),
-                            [this] { ShowAbout(); });
+    HMENU help = menus.Popup(ConsoleMenu::Help);
+    menus.AddConsoleCommand(help, kCmdHelp, Say(Text::MenuHelpTopics, hu), [this] { ShowHelp(); });
+    menus.AddConsoleCommand(help, kCmdAbout, Say(Text::MenuAbout, hu), [this] { ShowAbout(); });
 }
 
 } // namespace qxconsole

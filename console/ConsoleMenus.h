@@ -19,6 +19,7 @@ constexpr UINT kCmdRefresh = 101;
 constexpr UINT kCmdAbout = 102;
 constexpr UINT kCmdAddMachine = 103;
 constexpr UINT kCmdRemoveMachine = 104;
+constexpr UINT kCmdHelp = 105;
 
 // The console's own pop-ups on the bar.
 enum class ConsoleMenu { File, View, Help };

@@ -68,6 +68,8 @@ const char* Say(Text text, bool hu) {
                     "Tároló: %s\nBeállítófájl: %s"
                   : "Management console %s\nFor the settings of Central alert.\n\n"
                     "Store: %s\nConfiguration file: %s";
+    case Text::HelpTitle:
+        return hu ? "A konzol súgója" : "The console's help";
     case Text::AddMachineTitle:
         return hu ? "Gép felvétele" : "Add machine";
     case Text::MachineNameLabel:

@@ -33,6 +33,7 @@ enum class Text {
     Ok,
     Cancel,
     AboutText, // "%s" version, "%s" store, "%s" configuration file
+    HelpTitle,
     AddMachineTitle,
     MachineNameLabel,
     MachineDomainLabel,

@@ -58,6 +58,10 @@ public:
         return m_display != nullptr;
     }
     std::string Announcement() const override { return "qxconsole: ready at " + m_display->Url(); }
+    bool ShowText(const std::string& title, const std::string& text) override {
+        m_display->ShowText(title, text);
+        return true;
+    }
 
 private:
     DisplayOptions m_options;

@@ -29,6 +29,8 @@ public:
     virtual bool Start(std::string& error) = 0;
     // What the user is told at start: how to look at the console.
     virtual std::string Announcement() const = 0;
+    // Shows a text to the user beside the screen (help); false when this display cannot.
+    virtual bool ShowText(const std::string&, const std::string&) { return false; }
 };
 
 std::unique_ptr<Display> MakeDisplay(const DisplayOptions& options);

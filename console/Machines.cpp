@@ -1,5 +1,5 @@
 // Managing the machines from the window: adding and removing remote machines (the
-// configuration file and the tree at once), and the About box that names what is in use.
+// configuration file and the tree at once); the About box that names what is in use, and help.
 #include "Console.h"
 
 #include "AddMachineDialog.h"
@@ -112,6 +112,15 @@ void Console::ShowAbout() {
     std::string text = Fill(Say(Text::AboutText, hu), {ConsoleVersion(), CQxCompMan().StoreFile(),
                                                        m_settings.configPath.string()});
     Message(text, MB_OK | MB_ICONINFORMATION);
+}
+
+void Console::ShowHelp() {
+    static const char kHelp[] =
+#include "ConsoleHelp.inc"
+        ;
+    if (m_showText && m_showText(Say(Text::HelpTitle, Hungarian()), kHelp))
+        return;
+    ShowAbout();
 }
 
 } // namespace qxconsole

@@ -375,3 +375,25 @@ test('the mirror names and places what a screen reader needs', async () => {
             await stopProgram(program.child);
     }
 });
+
+test('F1 shows the console section of the README over the screen; Escape closes it', async () => {
+    const environment = consoleEnvironment();
+    const program = await startConsole(environment);
+    try {
+        const page = await openPage(browser, program.url);
+        await page.keyboard.press('F1');
+        const help = page.getByRole('dialog', { name: 'The console\'s help' });
+        assert.equal(await eventually(() => help.count(), 1), 1);
+        const text = await help.textContent();
+        assert.ok(text.includes('F6 and Shift+F6 move the focus between the tree and the page'), text.slice(0, 200));
+        assert.equal(await page.evaluate(() => document.activeElement.closest('#text-panel') !== null), true);
+        await page.keyboard.press('Escape');
+        assert.equal(await eventually(() => help.count(), 0), 0);
+        assert.equal(await eventually(() => page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Machines'),
+            'Machines', 'the focus follows the console again');
+        assert.deepEqual(page.errors, []);
+        await page.context().close();
+    } finally {
+        assert.equal(await stopProgram(program.child), 0);
+    }
+});

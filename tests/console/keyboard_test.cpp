@@ -91,4 +91,28 @@ TEST_F(ConsoleKeyboard, TheTreesContextMenuHoldsTheComponentsCommandsAndRefresh)
     EXPECT_NE(Con().Page(), nullptr) << "the component's command opened the page";
 }
 
+TEST_F(ConsoleKeyboard, F1WithoutABrowserShowsTheAboutBoxNamingVersionStoreAndConfiguration) {
+    // The headless display writes its picture into the runtime folder: this test's own.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = runtime ? runtime : "";
+    setenv("XDG_RUNTIME_DIR", m_env.Folder().c_str(), 1);
+    ConsoleOptions options;
+    options.display.headless = true;
+    ASSERT_TRUE(StartConsole(WithRemote(), options));
+    OnNextBox([] { Key(VK_RETURN); });
+    Press(VK_F1);
+    StopConsole();
+    if (runtime)
+        setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_NE(g_boxText.find(std::string("Management console ") + ConsoleVersion()),
+              std::string::npos)
+        << g_boxText;
+    EXPECT_NE(g_boxText.find("Store: " + m_env.Store()), std::string::npos) << g_boxText;
+    EXPECT_NE(g_boxText.find("Configuration file: " + (m_env.Folder() / "console.ini").string()),
+              std::string::npos)
+        << g_boxText;
+}
+
 } // namespace

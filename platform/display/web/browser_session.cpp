@@ -63,6 +63,13 @@ void BrowserSession::End(std::string goodbye, std::function<void()> done) {
     Pump();
 }
 
+void BrowserSession::SendText(std::string text) {
+    if (!m_open || m_ending)
+        return;
+    m_texts.push_back(std::move(text));
+    Pump();
+}
+
 void BrowserSession::ScreenChanged(const std::vector<TileRect>& rects, const std::string& mirror) {
     for (const TileRect& r : rects)
         m_dirty.Add(r);

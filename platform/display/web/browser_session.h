@@ -33,6 +33,8 @@ public:
     // Sends `goodbye` (the console's last word) after what is being written, then closes the
     // connection normally; `done` runs once when that is over or failed (server thread).
     void End(std::string goodbye, std::function<void()> done);
+    // Sends one message of the program's to the page, after what waits (server thread).
+    void SendText(std::string text);
     // The screen changed in `rects`, and the mirror by `mirror` ("" if not): server thread.
     void ScreenChanged(const std::vector<TileRect>& rects, const std::string& mirror);
 

@@ -59,6 +59,8 @@ public:
     void Attach(const std::shared_ptr<BrowserSession>& session);
     void Detach(BrowserSession* session);
     void CloseAll();
+    // Sends `text` to every browser's page.
+    void SendToAll(const std::string& text);
     // Sends `goodbye` to every browser and closes each normally; `done` runs once when all
     // are closed.
     void EndAll(const std::string& goodbye, std::function<void()> done);

@@ -145,6 +145,12 @@ public:
         return "http://" + m_host + ":" + std::to_string(m_port) + "/?token=" + m_token;
     }
 
+    void ShowText(const std::string& title, const std::string& text) {
+        std::string message = nlohmann::json{{"t", "text"}, {"title", title}, {"text", text}}.dump(
+            -1, ' ', false, nlohmann::json::error_handler_t::replace);
+        asio::post(m_io, [this, message = std::move(message)] { m_hub.SendToAll(message); });
+    }
+
     uint16_t m_port = 0;
     std::string m_token;
 
@@ -203,6 +209,10 @@ WebDisplay::~WebDisplay() = default;
 
 std::string WebDisplay::Url() const {
     return m_impl->Url();
+}
+
+void WebDisplay::ShowText(const std::string& title, const std::string& text) {
+    m_impl->ShowText(title, text);
 }
 
 uint16_t WebDisplay::Port() const {

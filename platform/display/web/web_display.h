@@ -34,6 +34,9 @@ public:
     // "http://ADDR:PORT/?token=TOKEN": the page's address for the browser.
     std::string Url() const;
     uint16_t Port() const;
+    // Shows a text in every browser's page over the screen (a help text), until the user
+    // closes it there. Any thread.
+    void ShowText(const std::string& title, const std::string& text);
     const std::string& Token() const;
 
     class Impl;

@@ -253,7 +253,7 @@ function applyMirror(message) {
     const all = [...nodes.values()];
     const focused = all.filter((n) => n.data.foc && n.data.role === 'menu').pop() ||
         all.find((n) => n.data.foc && n.data.role === 'menubar') || all.find((n) => n.data.foc);
-    if (focused && document.activeElement !== focused.el && document.hasFocus()) {
+    if (focused && document.activeElement !== focused.el && document.hasFocus() && !textPanel) {
         followingFocus = true;
         focused.el.focus({ preventScroll: true });
         followingFocus = false;
@@ -342,6 +342,13 @@ function editable(el) {
 // A key that types a character goes as text (the browser's keyboard layout and dead keys
 // decide it); every other key, and any key with Ctrl or Alt, goes as its virtual key.
 document.addEventListener('keydown', (e) => {
+    if (inTextPanel(e.target)) {
+        if (e.key === 'Escape') {
+            e.preventDefault();
+            closeText();
+        }
+        return;
+    }
     if (e.isComposing || e.keyCode === 229 || e.key === 'Dead' || e.key === 'AltGraph')
         return;
     const altGraph = e.getModifierState && e.getModifierState('AltGraph');
@@ -404,6 +411,8 @@ document.addEventListener('compositionend', (e) => {
 });
 
 document.addEventListener('paste', (e) => {
+    if (inTextPanel(e.target))
+        return;
     e.preventDefault();
     const text = e.clipboardData ? e.clipboardData.getData('text/plain') : '';
     if (text)
@@ -427,11 +436,13 @@ function replaceSelectedAll(el) {
 const pageTexts = {
     en: {
         lost: 'Connection lost; reconnecting…',
+        close: 'Close',
         closed: 'The console has ended: it was closed. Start it again to go on.',
         signalled: 'The console has ended: it was stopped by a signal (Ctrl+C). Start it again to go on.',
     },
     hu: {
         lost: 'A kapcsolat megszakadt; újrakapcsolódás…',
+        close: 'Bezárás',
         closed: 'A konzol leállt: bezárták. Indítsa el újra a folytatáshoz.',
         signalled: 'A konzol leállt: jelzés állította le (Ctrl+C). Indítsa el újra a folytatáshoz.',
     },
@@ -457,6 +468,46 @@ function followTitle() {
                 document.title = node.data.name;
             return;
         }
+}
+
+// ---- a text the console shows beside its screen (its help) ----
+
+let textPanel = null;
+
+// Shows the text over the screen until Close or Escape; the keys typed there stay in the page.
+function showText(title, text) {
+    closeText();
+    const panel = document.createElement('div');
+    panel.id = 'text-panel';
+    panel.setAttribute('role', 'dialog');
+    panel.setAttribute('aria-modal', 'true');
+    panel.setAttribute('aria-label', String(title));
+    const head = document.createElement('h1');
+    head.textContent = String(title);
+    const close = document.createElement('button');
+    close.type = 'button';
+    close.textContent = say('close');
+    close.addEventListener('click', closeText);
+    const body = document.createElement('pre');
+    body.textContent = String(text);
+    body.tabIndex = 0;
+    panel.append(head, close, body);
+    document.body.appendChild(panel);
+    textPanel = panel;
+    body.focus();
+}
+
+function closeText() {
+    if (!textPanel)
+        return;
+    textPanel.remove();
+    textPanel = null;
+    const focused = [...nodes.values()].find((n) => n.data.foc);
+    (focused ? focused.el : keySink).focus({ preventScroll: true });
+}
+
+function inTextPanel(el) {
+    return textPanel !== null && textPanel.contains(el);
 }
 
 // ---- connection ----
@@ -500,6 +551,8 @@ function connect() {
                 newScreen(message.w, message.h);
             else if (message.t === 'tree')
                 applyMirror(message);
+            else if (message.t === 'text')
+                showText(message.title, message.text);
             else if (message.t === 'hello') {
                 knownKeys = new Set(message.keys);
                 setLanguage(message.lang);
