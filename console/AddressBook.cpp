@@ -3,6 +3,7 @@
 #include "AddressBook.h"
 
 #include "ConsoleTexts.h"
+#include "DialogParts.h"
 
 #include <CQXReportList.h>
 
@@ -13,6 +14,8 @@ namespace qxconsole {
 namespace {
 
 constexpr int kListId = 1000;
+// What the dialog ends with when it cannot build itself.
+constexpr INT_PTR kCannotShow = -1;
 
 // The report list takes every key (it wants Enter and Escape for itself); in the book they
 // answer the dialog, as in a list box.
@@ -34,39 +37,6 @@ struct DialogData {
     std::string chosen;
     AddressList list; // sorts by a clicked column, keeps its widths in the profile
 };
-
-// A template without controls (they are made in WM_INITDIALOG): header, no menu, the
-// default class, an empty title (set later, in UTF-8) and the font.
-std::vector<WORD> DialogTemplate() {
-    std::vector<WORD> words;
-    auto dword = [&](DWORD d) {
-        words.push_back(LOWORD(d));
-        words.push_back(HIWORD(d));
-    };
-    dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER);
-    dword(0);
-    for (WORD w :
-         {WORD(0), WORD(0), WORD(0), WORD(260), WORD(150), WORD(0), WORD(0), WORD(0), WORD(8)})
-        words.push_back(w);
-    for (const char* p = "MS Sans Serif"; *p; ++p)
-        words.push_back(static_cast<WORD>(*p));
-    words.push_back(0);
-    return words;
-}
-
-RECT Units(HWND dlg, int x, int y, int cx, int cy) {
-    RECT r{x, y, x + cx, y + cy};
-    MapDialogRect(dlg, &r);
-    return r;
-}
-
-HWND Control(HWND dlg, DWORD ex, const char* cls, const char* text, DWORD style, RECT r, int id) {
-    HWND h = CreateWindowExA(ex, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top,
-                             r.right - r.left, r.bottom - r.top, dlg,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-    SendMessageA(h, WM_SETFONT, SendMessageA(dlg, WM_GETFONT, 0, 0), FALSE);
-    return h;
-}
 
 void FillList(HWND list, const DialogData& data) {
     SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
@@ -98,13 +68,12 @@ void FillList(HWND list, const DialogData& data) {
     }
 }
 
-// The addresses of the selected rows, in the list's order (which a click on a column
-// header may have changed).
+// The address of the selected row, or "" when none is.
 std::string Selected(HWND list) {
     std::string out;
-    int i = -1;
-    while ((i = static_cast<int>(
-                SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(i), LVNI_SELECTED))) >= 0) {
+    int i = static_cast<int>(
+        SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    if (i >= 0) {
         char address[1024] = "";
         LVITEMA item{};
         item.iSubItem = 1;
@@ -112,9 +81,7 @@ std::string Selected(HWND list) {
         item.cchTextMax = sizeof address;
         SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(i),
                      reinterpret_cast<LPARAM>(&item));
-        if (!out.empty())
-            out += "; ";
-        out += address;
+        out = address;
     }
     return out;
 }
@@ -126,21 +93,21 @@ INT_PTR CALLBACK DialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         data = reinterpret_cast<DialogData*>(lParam);
         SetWindowLongPtrA(dlg, DWLP_USER, lParam);
         SetWindowTextA(dlg, Say(Text::AddressBook, data->hungarian));
-        RECT r = Units(dlg, 7, 7, 246, 112);
+        RECT r = DialogUnits(dlg, 7, 7, 246, 112);
         if (!data->list.CreateEx(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT |
-                                     LVS_SHOWSELALWAYS,
+                                     LVS_SHOWSELALWAYS | LVS_SINGLESEL,
                                  r, CWnd::FromHandle(dlg), kListId)) {
-            EndDialog(dlg, IDCANCEL);
+            EndDialog(dlg, kCannotShow);
             return FALSE;
         }
         HWND list = data->list.GetSafeHwnd();
         SendMessageA(list, WM_SETFONT, SendMessageA(dlg, WM_GETFONT, 0, 0), FALSE);
         data->list.SetWidthsKey("Address book", "Columns");
-        Control(dlg, 0, "Button", Say(Text::Ok, data->hungarian), WS_TABSTOP | BS_DEFPUSHBUTTON,
-                Units(dlg, 149, 126, 50, 14), IDOK);
-        Control(dlg, 0, "Button", Say(Text::Cancel, data->hungarian), WS_TABSTOP | BS_PUSHBUTTON,
-                Units(dlg, 203, 126, 50, 14), IDCANCEL);
+        AddControl(dlg, 0, "Button", Say(Text::Ok, data->hungarian), WS_TABSTOP | BS_DEFPUSHBUTTON,
+                   DialogUnits(dlg, 149, 126, 50, 14), IDOK);
+        AddControl(dlg, 0, "Button", Say(Text::Cancel, data->hungarian), WS_TABSTOP | BS_PUSHBUTTON,
+                   DialogUnits(dlg, 203, 126, 50, 14), IDCANCEL);
         FillList(list, *data);
         SetFocus(list);
         return FALSE;
@@ -171,13 +138,15 @@ INT_PTR CALLBACK DialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 std::optional<std::string> ChooseAddresses(HWND owner, const std::vector<AddressBookEntry>& book,
                                            bool hungarian) {
-    std::vector<WORD> tpl = DialogTemplate();
+    std::vector<WORD> tpl = EmptyDialogTemplate(260, 150);
     DialogData data{&book, hungarian, {}, {}};
     INT_PTR rc = DialogBoxIndirectParamA(nullptr, reinterpret_cast<LPCDLGTEMPLATEA>(tpl.data()),
                                          owner, DialogProc, reinterpret_cast<LPARAM>(&data));
-    if (rc != IDOK)
-        return std::nullopt;
-    return data.chosen;
+    if (rc == IDOK)
+        return data.chosen;
+    if (rc == IDCANCEL)
+        return std::string();
+    return std::nullopt;
 }
 
 } // namespace qxconsole

@@ -11,8 +11,9 @@
 
 namespace qxconsole {
 
-// Shows the book owned by `owner`; the addresses chosen, in list order, joined with "; ".
-// nullopt when the user cancels.
+// Shows the book owned by `owner`; the one address chosen (by a double click, Enter or OK),
+// "" when the user chose none (OK without a selection, Cancel, the close box, Escape), nullopt
+// when the book cannot be shown.
 std::optional<std::string> ChooseAddresses(HWND owner, const std::vector<AddressBookEntry>& book,
                                            bool hungarian);
 

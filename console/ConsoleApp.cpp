@@ -26,6 +26,8 @@ ConsoleApp::ConsoleApp(ConsoleOptions options, ConsoleConfig config)
     ConsoleSettings settings;
     settings.hungarian = WantsHungarian(m_options.language, config.language);
     settings.trace = m_options.trace;
+    settings.configPath =
+        m_options.config ? std::filesystem::path(*m_options.config) : DefaultConfigPath();
     m_console = std::make_unique<Console>(std::move(config), std::move(settings));
 }
 
@@ -47,6 +49,7 @@ BOOL ConsoleApp::InitInstance() {
         m_console->Exit();
         return TRUE;
     }
+    m_options.display.language = m_console->Hungarian() ? "hu" : "en";
     m_display = MakeDisplay(m_options.display);
     if (!m_display->Start(error)) {
         std::fprintf(stderr, "qxconsole: %s\n", error.c_str());
@@ -54,11 +57,16 @@ BOOL ConsoleApp::InitInstance() {
         m_console->Stop();
         return FALSE;
     }
+    m_console->SetTextShower(
+        [display = m_display.get()](const std::string& title, const std::string& text) {
+            return display->ShowText(title, text);
+        });
     std::fprintf(stderr, "%s\n", m_display->Announcement().c_str());
     return TRUE;
 }
 
 int ConsoleApp::ExitInstance() {
+    m_console->SetTextShower(nullptr);
     // The page and the frame are gone; now the component may go.
     m_console->Stop();
     m_display.reset();
@@ -67,11 +75,54 @@ int ConsoleApp::ExitInstance() {
 }
 
 BOOL ConsoleApp::PreTranslateMessage(MSG* pMsg) {
-    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_F5) {
-        m_console->Refresh();
-        return TRUE;
+    MainFrame* frame = m_console->Frame();
+    const bool keyDown = pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN;
+    const bool alt = (pMsg->lParam & (1 << 29)) != 0;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    // The console's keys, wherever the focus is (also on nothing).
+    if (keyDown && !alt && frame) {
+        switch (pMsg->wParam) {
+        case VK_F5:
+            m_console->Refresh();
+            return TRUE;
+        case VK_F6:
+            frame->CyclePane(shift);
+            return TRUE;
+        case VK_F1:
+            m_console->ShowHelp();
+            return TRUE;
+        case VK_F10:
+            if (shift && pMsg->hwnd == frame->Tree().GetSafeHwnd()) {
+                frame->ShowTreeMenu(std::nullopt);
+                return TRUE;
+            }
+            break;
+        case VK_TAB:
+            if (frame->TabWithoutFocus(pMsg))
+                return TRUE;
+            break;
+        default:
+            break;
+        }
     }
-    return CWinApp::PreTranslateMessage(pMsg);
+    CView* page = m_console->Page();
+    const bool input = (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) ||
+                       (pMsg->message >= WM_MOUSEFIRST && pMsg->message <= WM_MOUSELAST);
+    if (!input || !frame || !page ||
+        (pMsg->hwnd != page->GetSafeHwnd() && !::IsChild(page->GetSafeHwnd(), pMsg->hwnd)))
+        return CWinApp::PreTranslateMessage(pMsg);
+    // A user's input to the page is dispatched here, so that the console knows what it did.
+    MSG msg = *pMsg;
+    frame->BeforeInput(msg);
+    m_console->PageInput(true);
+    if (!CWinApp::PreTranslateMessage(pMsg)) {
+        ::TranslateMessage(pMsg);
+        ::DispatchMessageA(pMsg);
+    }
+    m_console->PageInput(false);
+    if ((frame = m_console->Frame()) != nullptr)
+        frame->AfterInput(msg);
+    return TRUE;
 }
 
 void ConsoleApp::PumpPending() {

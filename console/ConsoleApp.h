@@ -19,7 +19,9 @@ public:
     // cannot start (the message is on stderr).
     BOOL InitInstance() override;
     int ExitInstance() override;
-    // F5 refreshes the page wherever the focus is.
+    // The console's keys wherever the focus is: F5 refreshes, F6 changes the pane, F1 tells
+    // about the console, Shift+F10 opens the tree's context menu, Tab with no focus goes on in
+    // the page. A user's input to the page is dispatched here.
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
     Console* GetConsole() const { return m_console.get(); }

@@ -51,7 +51,6 @@ const char* LanguageWord(Language l) {
 
 ConsoleConfig ConsoleConfig::Defaults() {
     ConsoleConfig c;
-    c.remotes = {{"BRANCH01", "WORKGROUP"}};
     c.typesEnglish = {"All message types", "Errors",       "Warnings", "Information",
                       "Security audit",    "Virus alerts", "Backup",   "Service start and stop",
                       "Disk space",        "Licences"};

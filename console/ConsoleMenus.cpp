@@ -2,7 +2,6 @@
 #include "ConsoleMenus.h"
 
 #include "ConsoleTexts.h"
-#include "HistoryWindow.h"
 
 namespace qxconsole {
 
@@ -21,27 +20,60 @@ private:
     UINT m_id;
 };
 
-HMENU Popup(std::initializer_list<std::pair<UINT, const char*>> items) {
-    HMENU menu = CreatePopupMenu();
-    for (const auto& [id, text] : items)
-        AppendMenuA(menu, MF_STRING, id, text);
-    return menu;
+void TidyPopup(HMENU popup) {
+    bool previousWasSeparator = true; // nothing before the first item
+    for (int i = 0; i < GetMenuItemCount(popup);) {
+        bool separator = GetMenuState(popup, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR;
+        if (separator && previousWasSeparator) {
+            DeleteMenu(popup, static_cast<UINT>(i), MF_BYPOSITION);
+            continue;
+        }
+        previousWasSeparator = separator;
+        ++i;
+    }
+    int last = GetMenuItemCount(popup) - 1;
+    if (last >= 0 && (GetMenuState(popup, static_cast<UINT>(last), MF_BYPOSITION) & MF_SEPARATOR))
+        DeleteMenu(popup, static_cast<UINT>(last), MF_BYPOSITION);
 }
 
 } // namespace
 
 ConsoleMenus::ConsoleMenus(bool hu) {
     m_bar = CreateMenu();
-    AppendMenuA(m_bar, MF_POPUP,
-                reinterpret_cast<UINT_PTR>(Popup({{kCmdExit, Say(Text::MenuExit, hu)}})),
-                Say(Text::MenuFile, hu));
-    AppendMenuA(m_bar, MF_POPUP,
-                reinterpret_cast<UINT_PTR>(Popup({{kCmdRefresh, Say(Text::MenuRefresh, hu)},
-                                                  {kCmdHistory, HistoryMenuText(hu)}})),
-                Say(Text::MenuView, hu));
-    AppendMenuA(m_bar, MF_POPUP,
-                reinterpret_cast<UINT_PTR>(Popup({{kCmdAbout, Say(Text::MenuAbout, hu)}})),
-                Say(Text::MenuHelp, hu));
+    m_file = CreatePopupMenu();
+    m_view = CreatePopupMenu();
+    m_help = CreatePopupMenu();
+    AppendMenuA(m_bar, MF_POPUP, reinterpret_cast<UINT_PTR>(m_file), Say(Text::MenuFile, hu));
+    AppendMenuA(m_bar, MF_POPUP, reinterpret_cast<UINT_PTR>(m_view), Say(Text::MenuView, hu));
+    AppendMenuA(m_bar, MF_POPUP, reinterpret_cast<UINT_PTR>(m_help), Say(Text::MenuHelp, hu));
+}
+
+HMENU ConsoleMenus::Popup(ConsoleMenu menu) const {
+    switch (menu) {
+    case ConsoleMenu::File:
+        return m_file;
+    case ConsoleMenu::View:
+        return m_view;
+    case ConsoleMenu::Help:
+        return m_help;
+    }
+    return nullptr;
+}
+
+void ConsoleMenus::AddConsoleCommand(HMENU popup, UINT id, const char* text,
+                                     std::function<void()> run, std::function<bool()> enabled) {
+    if (!text) {
+        AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+        return;
+    }
+    AppendMenuA(popup, MF_STRING, id, text);
+    m_console[id] = ConsoleCommand{std::move(run), std::move(enabled)};
+}
+
+void ConsoleMenus::Tidy() {
+    for (int i = 0; i < GetMenuItemCount(m_bar); ++i)
+        if (HMENU popup = GetSubMenu(m_bar, i))
+            TidyPopup(popup);
 }
 
 ConsoleMenus::~ConsoleMenus() {
@@ -49,7 +81,7 @@ ConsoleMenus::~ConsoleMenus() {
         DestroyMenu(m_bar);
 }
 
-HMENU ConsoleMenus::GroupNamed(const std::string& caption) const {
+HMENU ConsoleMenus::Group(const std::string& caption) const {
     for (const auto& [name, menu] : m_groups)
         if (name == caption)
             return menu;
@@ -58,7 +90,7 @@ HMENU ConsoleMenus::GroupNamed(const std::string& caption) const {
 
 bool ConsoleMenus::AddGroup(const MENUGROUP& group) {
     std::string caption = static_cast<LPCSTR>(group.strCaption);
-    if (GroupNamed(caption))
+    if (Group(caption))
         return true;
     HMENU popup = CreatePopupMenu();
     // Component groups stand between the console's File and View menus, in their order.
@@ -73,7 +105,7 @@ bool ConsoleMenus::AddGroup(const MENUGROUP& group) {
 }
 
 bool ConsoleMenus::AddCommand(const MENUCOMMAND& command) {
-    HMENU group = GroupNamed(static_cast<LPCSTR>(command.strGroup));
+    HMENU group = Group(static_cast<LPCSTR>(command.strGroup));
     if (!group || command.nCommandId == 0)
         return false;
     Command& c = m_commands[command.nCommandId];
@@ -110,9 +142,16 @@ bool ConsoleMenus::AddEntry(const MENUENTRY& entry) {
 }
 
 void ConsoleMenus::UpdatePopup(HMENU popup) {
+    TidyPopup(popup);
     int count = GetMenuItemCount(popup);
     for (int i = 0; i < count; ++i) {
         UINT id = GetMenuItemID(popup, i);
+        if (auto own = m_console.find(id); own != m_console.end()) {
+            if (own->second.enabled)
+                EnableMenuItem(popup, id,
+                               MF_BYCOMMAND | (own->second.enabled() ? MF_ENABLED : MF_GRAYED));
+            continue;
+        }
         auto it = m_commands.find(id);
         if (it == m_commands.end() || !it->second.pfnUpdate)
             continue;
@@ -122,11 +161,31 @@ void ConsoleMenus::UpdatePopup(HMENU popup) {
 }
 
 bool ConsoleMenus::RunCommand(UINT id) {
+    if (auto own = m_console.find(id); own != m_console.end()) {
+        if (!own->second.enabled || own->second.enabled())
+            own->second.run();
+        return true;
+    }
     auto it = m_commands.find(id);
     if (it == m_commands.end() || !it->second.pfnCommand)
         return false;
     it->second.pfnCommand();
     return true;
+}
+
+std::vector<std::pair<std::string, UINT>> ConsoleMenus::GroupCommands() const {
+    std::vector<std::pair<std::string, UINT>> out;
+    for (const auto& [caption, popup] : m_groups)
+        for (int i = 0; i < GetMenuItemCount(popup); ++i) {
+            UINT id = GetMenuItemID(popup, i);
+            if (GetMenuState(popup, static_cast<UINT>(i), MF_BYPOSITION) &
+                (MF_SEPARATOR | MF_POPUP))
+                continue;
+            char text[256] = "";
+            GetMenuStringA(popup, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+            out.emplace_back(text, id);
+        }
+    return out;
 }
 
 std::string ConsoleMenus::Description(UINT id) const {

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,7 +17,13 @@ namespace qxconsole {
 constexpr UINT kCmdExit = 100;
 constexpr UINT kCmdRefresh = 101;
 constexpr UINT kCmdAbout = 102;
-constexpr UINT kCmdHistory = 103;
+constexpr UINT kCmdAddMachine = 103;
+constexpr UINT kCmdRemoveMachine = 104;
+constexpr UINT kCmdHelp = 105;
+constexpr UINT kCmdHistory = 106;
+
+// The console's own pop-ups on the bar.
+enum class ConsoleMenu { File, View, Help };
 
 class ConsoleMenus {
 public:
@@ -26,6 +33,16 @@ public:
     ConsoleMenus& operator=(const ConsoleMenus&) = delete;
 
     HMENU Bar() const { return m_bar; }
+    HMENU Popup(ConsoleMenu menu) const;
+    // A component group's pop-up by its caption, or nullptr.
+    HMENU Group(const std::string& caption) const;
+
+    // Appends a command of the console's own to `popup` (a separator when `text` is null):
+    // `run` when it is chosen, `enabled` (when given) asked before the pop-up opens.
+    void AddConsoleCommand(HMENU popup, UINT id, const char* text, std::function<void()> run,
+                           std::function<bool()> enabled = {});
+    // Drops the separators that would stand first, last or twice in a row in any pop-up.
+    void Tidy();
     // The bar now belongs to a window, which destroys it with itself.
     void Attached() { m_attached = true; }
 
@@ -37,10 +54,12 @@ public:
     // (by position; a separator when nFlags has the separator bit).
     bool AddEntry(const MENUENTRY& entry);
 
-    // WM_INITMENUPOPUP: the update function of every component command in `popup` runs.
+    // WM_INITMENUPOPUP: the update function of every command in `popup` runs.
     void UpdatePopup(HMENU popup);
-    // WM_COMMAND: runs a component command's function; false when `id` is not one.
+    // WM_COMMAND: runs a console or component command; false when `id` is neither.
     bool RunCommand(UINT id);
+    // The commands of a component group (caption and id), for a context menu.
+    std::vector<std::pair<std::string, UINT>> GroupCommands() const;
     // The description of a component command (status bar), or "".
     std::string Description(UINT id) const;
 
@@ -51,9 +70,16 @@ private:
         std::string description;
         HMENU group = nullptr;
     };
-    HMENU GroupNamed(const std::string& caption) const;
+    struct ConsoleCommand {
+        std::function<void()> run;
+        std::function<bool()> enabled;
+    };
 
     HMENU m_bar = nullptr;
+    HMENU m_file = nullptr;
+    HMENU m_view = nullptr;
+    HMENU m_help = nullptr;
+    std::map<UINT, ConsoleCommand> m_console;
     bool m_attached = false;
     std::vector<std::pair<std::string, HMENU>> m_groups; // caption -> pop-up
     std::map<UINT, Command> m_commands;

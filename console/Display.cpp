@@ -50,6 +50,7 @@ public:
         qx::web::WebDisplayOptions web;
         web.listen = m_options.listen;
         web.port = m_options.port;
+        web.language = m_options.language;
         // Ctrl+C closes the console as File > Exit does, asking the page first.
         if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd)
             web.closeOnInterrupt = app->m_pMainWnd->GetSafeHwnd();
@@ -57,6 +58,10 @@ public:
         return m_display != nullptr;
     }
     std::string Announcement() const override { return "qxconsole: ready at " + m_display->Url(); }
+    bool ShowText(const std::string& title, const std::string& text) override {
+        m_display->ShowText(title, text);
+        return true;
+    }
 
 private:
     DisplayOptions m_options;

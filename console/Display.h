@@ -13,6 +13,7 @@ struct DisplayOptions {
     bool headless = false;            // --headless
     std::string listen = "127.0.0.1"; // --listen ADDR
     uint16_t port = 0;                // --port N (0: any free port)
+    std::string language = "en";      // the console's language, which the page takes
 };
 
 // Takes the display option at argv[i] (and its value, advancing i). Answers false when
@@ -28,6 +29,8 @@ public:
     virtual bool Start(std::string& error) = 0;
     // What the user is told at start: how to look at the console.
     virtual std::string Announcement() const = 0;
+    // Shows a text to the user beside the screen (help); false when this display cannot.
+    virtual bool ShowText(const std::string&, const std::string&) { return false; }
 };
 
 std::unique_ptr<Display> MakeDisplay(const DisplayOptions& options);

@@ -140,6 +140,8 @@ int Console::AnswerAddressBook(UINT_PTR p2) {
         return 0;
     auto* list = As<TEXTLIST>(p2);
     HWND owner = m_frame ? m_frame->GetSafeHwnd() : nullptr;
+    // Choosing none is an answer too (the page then changes nothing); only a book that
+    // cannot be shown fails.
     std::optional<std::string> chosen = ChooseAddresses(owner, m_config.addressBook, Hungarian());
     if (!chosen)
         return 0;

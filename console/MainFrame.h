@@ -6,6 +6,7 @@
 #include <afxctl.h>
 #include <afxview.h>
 
+#include <optional>
 #include <string>
 
 namespace qxconsole {
@@ -28,6 +29,24 @@ public:
     void UpdateState();
     // Selects the component item of target `index` in the tree without telling the console.
     void ShowTarget(size_t index);
+    // Fills the tree afresh from the console's targets (each with the component beneath it).
+    void FillTree();
+
+    // ---- The focus between the panes
+    // The page takes the focus where it last had it (else its first control).
+    void FocusPage();
+    void FocusTree();
+    bool PageHasFocus() const;
+    // F6 (Shift+F6 backwards): the focus goes to the other pane.
+    void CyclePane(bool backwards);
+    // Tab with the focus on nothing: the page's dialog keys go on from its last control.
+    bool TabWithoutFocus(MSG* pMsg);
+    // Notes where the focus is before the user's input is dispatched, and after it gives a
+    // pane that was clicked without taking the focus the focus.
+    void BeforeInput(const MSG& msg);
+    void AfterInput(const MSG& msg);
+    // The context menu of the tree's selected item at `at` (screen), or below the item.
+    void ShowTreeMenu(std::optional<POINT> at);
 
     CTreeCtrl& Tree() { return m_tree; }
     HWND MarkWindow() const { return m_mark.GetSafeHwnd(); }
@@ -39,15 +58,20 @@ protected:
     void PostNcDestroy() override;
 
 private:
-    void FillTree();
+    // TVN_SELCHANGING: TRUE keeps the selection where it is.
+    BOOL OnTreeSelectionChanging(const NMTREEVIEWA& change);
     void OnTreeSelection();
+    // The tree's item at a point (screen), or nullptr.
+    HTREEITEM TreeItemAt(POINT screen);
+    void OpenFromTree();
     void OnMenuSelect(UINT id, UINT flags, HMENU menu);
 
     Console& m_console;
     CTreeCtrl m_tree;
     CStatic m_status;
     CStatic m_mark;
-    bool m_quiet = false; // the frame itself changes the tree selection
+    bool m_quiet = false;       // the frame itself changes the tree selection
+    HWND m_pageFocus = nullptr; // the page's control that had the focus last
 };
 
 } // namespace qxconsole

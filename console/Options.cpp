@@ -10,6 +10,8 @@ ParseOutcome ParseOptions(int argc, char** argv, ConsoleOptions& o, std::string&
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h")
             return ParseOutcome::Help;
+        if (arg == "--version")
+            return ParseOutcome::Version;
         if (arg == "--trace") {
             o.trace = true;
             continue;
@@ -77,6 +79,7 @@ std::string UsageText() {
            "  --trace            print every host request and console event to stderr\n"
            "  --screenshot FILE  open the page, write the screen as PNG, exit\n" +
            DisplayUsage() +
+           "  --version          print the console's version\n"
            "  --help             show this text\n"
            "\n"
            "Exit status: 0 done, 1 the console could not start, 2 bad options or a malformed\n"

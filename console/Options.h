@@ -19,7 +19,7 @@ struct ConsoleOptions {
     DisplayOptions display;
 };
 
-enum class ParseOutcome { Run, Help, Error };
+enum class ParseOutcome { Run, Help, Version, Error };
 
 // On Error, `error` is one line (without the program's name).
 ParseOutcome ParseOptions(int argc, char** argv, ConsoleOptions& options, std::string& error);

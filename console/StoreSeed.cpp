@@ -19,10 +19,12 @@ constexpr SeedItem kItems[] = {
     {"#rights", 1}, {"Enabled", 1}, {"Message Type", 1}, {"Detailed", 1}, {"Address", 2},
 };
 
-std::string Failure(const char* what, const std::string& path, int32_t rc) {
+// "the store FILE: cannot lock PATH: reason (the database's words)".
+std::string Failure(const CQxCompMan& store, const char* what, const std::string& path,
+                    int32_t rc) {
     std::string detail = CQxCompMan::LastErrorText();
-    return std::string(what) + " " + path + ": " + QxCompResultText(rc) +
-           (detail.empty() ? "" : " (" + detail + ")");
+    return "the store " + std::string(store.StoreFile()) + ": " + what + " " + path + ": " +
+           QxCompResultText(rc) + (detail.empty() ? "" : " (" + detail + ")");
 }
 
 } // namespace
@@ -40,7 +42,7 @@ bool SeedSection(const std::string& path, std::string& error) {
     if (rc == COMP_E_LOCKED)
         return true;
     if (rc != 0) {
-        error = Failure("cannot lock", path, rc);
+        error = Failure(store, "cannot lock", path, rc);
         return false;
     }
     for (const SeedItem& item : kItems) {
@@ -57,13 +59,13 @@ bool SeedSection(const std::string& path, std::string& error) {
             break;
     }
     if (rc != 0) {
-        error = Failure("cannot prepare", path, rc);
+        error = Failure(store, "cannot prepare", path, rc);
         store.UnlockComponent(path.c_str());
         return false;
     }
     rc = store.UnlockComponent(path.c_str());
     if (rc != 0) {
-        error = Failure("cannot write", path, rc);
+        error = Failure(store, "cannot write", path, rc);
         return false;
     }
     return true;

@@ -1,6 +1,8 @@
 // Targets, tree item handles and host contexts.
 #include "Targets.h"
 
+#include "MachineNames.h"
+
 namespace qxconsole {
 
 Targets::Targets(std::string localHost, const std::vector<RemoteMachine>& remotes) {
@@ -12,6 +14,33 @@ Targets::Targets(std::string localHost, const std::vector<RemoteMachine>& remote
 void Targets::SetCurrent(size_t index) {
     if (index < m_targets.size())
         m_current = index;
+}
+
+void Targets::Add(const RemoteMachine& r) {
+    m_targets.push_back(Target{false, r.host, r.domain});
+}
+
+bool Targets::Remove(size_t index) {
+    if (index == 0 || index >= m_targets.size())
+        return false;
+    m_targets.erase(m_targets.begin() + static_cast<std::ptrdiff_t>(index));
+    std::map<size_t, DWORD> contexts;
+    for (const auto& [target, context] : m_contexts)
+        if (target != index)
+            contexts.emplace(target > index ? target - 1 : target, context);
+    m_contexts = std::move(contexts);
+    if (m_current == index)
+        m_current = 0;
+    else if (m_current > index)
+        --m_current;
+    return true;
+}
+
+size_t Targets::Find(const std::string& host, const std::string& domain) const {
+    for (size_t i = 1; i < m_targets.size(); ++i)
+        if (SameName(m_targets[i].host, host) && SameName(m_targets[i].domain, domain))
+            return i;
+    return 0;
 }
 
 DWORD Targets::NodeHandle(TreeNode node) {

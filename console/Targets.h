@@ -32,6 +32,14 @@ public:
     const Target& Current() const { return m_targets[m_current]; }
     size_t CurrentIndex() const { return m_current; }
     void SetCurrent(size_t index);
+    // Appends a remote machine; its index is the last.
+    void Add(const RemoteMachine& remote);
+    // Removes remote target `index` (never this machine), with its host context; the current
+    // target becomes this machine when it was the one removed. False for a bad index.
+    bool Remove(size_t index);
+    // The index of the remote machine `host` in `domain` (host without regard to case), or
+    // 0 when there is none.
+    size_t Find(const std::string& host, const std::string& domain) const;
 
     // The 32-bit handles of tree items: never 0, the machine and its component distinct.
     static DWORD NodeHandle(TreeNode node);

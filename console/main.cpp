@@ -12,6 +12,9 @@ int main(int argc, char** argv) {
     case ParseOutcome::Help:
         std::fputs(UsageText().c_str(), stdout);
         return 0;
+    case ParseOutcome::Version:
+        std::printf("qxconsole %s\n", ConsoleVersion());
+        return 0;
     case ParseOutcome::Error:
         std::fprintf(stderr, "qxconsole: %s\n", error.c_str());
         return 2;

@@ -76,8 +76,10 @@ void RestoreFocus(HWND dlg) {
             return;
         target = d->lastFocus;
     }
-    if (!target || !IsWindow(target) || !IsChild(dlg, target) || !Reachable(target))
+    if (!target || !IsWindow(target) || !IsChild(dlg, target))
         target = GetNextDlgTabItem(dlg, nullptr, FALSE);
+    else if (!Reachable(target)) // disabled or hidden since: the next one in the tab order
+        target = GetNextDlgTabItem(dlg, target, FALSE);
     if (target)
         DialogSetFocus(dlg, target);
 }
@@ -316,18 +318,39 @@ QXAPI HWND WINAPI GetNextDlgGroupItem(HWND dlg, HWND ctl, BOOL previous) {
     return current;
 }
 
+namespace {
+
+// Where Tab goes on from when nothing has the focus: the control that had it last (a control
+// disabled while it had the focus keeps its place), if it is still one of the dialog's.
+HWND PlaceWithoutFocus(HWND dlg) {
+    HWND place;
+    {
+        Guard g(Lock());
+        DialogState* d = DialogOf(dlg);
+        place = d ? d->lastFocus : nullptr;
+    }
+    return place && IsWindow(place) && IsChild(dlg, place) ? ControlOf(dlg, place) : nullptr;
+}
+
+} // namespace
+
 QXAPI BOOL WINAPI IsDialogMessageA(HWND dlg, LPMSG msg) {
     if (!msg || !IsWindow(dlg))
         return FALSE;
     if (msg->hwnd != dlg && !IsChild(dlg, msg->hwnd))
         return FALSE;
     UINT code = msg->hwnd ? DialogCode(msg->hwnd, msg->wParam, reinterpret_cast<LPARAM>(msg)) : 0;
-    if (msg->message == WM_KEYDOWN && !(code & DLGC_WANTMESSAGE)) {
+    // With the focus on nothing, keys arrive as system keys (without Alt) at the dialog.
+    const bool tabWithoutFocus = msg->message == WM_SYSKEYDOWN && msg->wParam == VK_TAB &&
+                                 !(msg->lParam & (1 << 29)) && !GetFocus();
+    if ((msg->message == WM_KEYDOWN || tabWithoutFocus) && !(code & DLGC_WANTMESSAGE)) {
         HWND control = ControlOf(dlg, GetFocus());
         switch (msg->wParam) {
         case VK_TAB:
             if (code & DLGC_WANTTAB)
                 break;
+            if (!control)
+                control = PlaceWithoutFocus(dlg);
             if (HWND next = GetNextDlgTabItem(dlg, control, GetKeyState(VK_SHIFT) < 0))
                 DialogSetFocus(dlg, next);
             return TRUE;

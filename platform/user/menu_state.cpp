@@ -34,3 +34,15 @@ QXAPI int WINAPI qxGetPopupMenuItems(HWND popup, QXMENUITEMSTATE* out, int max) 
     });
     return out ? count : static_cast<int>(items.size());
 }
+
+QXAPI BOOL WINAPI qxGetMenuBarState(HWND hwnd, int* hot, BOOL* open) {
+    int h = -1;
+    bool o = false;
+    if (!qx::user::MenuBarTrackState(hwnd, h, o))
+        return FALSE;
+    if (hot)
+        *hot = h;
+    if (open)
+        *open = o ? TRUE : FALSE;
+    return TRUE;
+}

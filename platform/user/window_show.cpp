@@ -1,9 +1,29 @@
 // Showing, hiding, enabling and disabling windows, and what their state answers.
+#include "dialog.h"
 #include "input.h"
 #include "window_geometry.h"
 #include "window_manager.h"
 
 using namespace qx::user;
+
+namespace {
+
+// The focus is about to leave `focus` because it is disabled: the nearest dialog around it
+// keeps the control's place, so that Tab goes on from there. Lock held.
+void KeepPlaceInDialog(HWND focus) {
+    HWND control = focus;
+    for (Window* w = Find(focus); w;) {
+        HWND parent = w->parent;
+        if (DialogState* d = DialogOf(parent)) {
+            d->lastFocus = control;
+            return;
+        }
+        control = parent;
+        w = Find(parent);
+    }
+}
+
+} // namespace
 
 QXAPI BOOL WINAPI ShowWindow(HWND hwnd, int cmd) {
     bool wasVisible, child;
@@ -71,10 +91,13 @@ QXAPI BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
         {
             Guard g(Lock());
             inTree = focus && (focus == hwnd || IsDescendant(hwnd, focus));
+            if (inTree)
+                KeepPlaceInDialog(focus);
             InputState& in = Input();
             if (in.capture && (in.capture == hwnd || IsDescendant(hwnd, in.capture)))
                 in.capture = nullptr;
         }
+        // A disabled window cannot have the focus: it goes to nothing, as on the platform.
         if (inTree)
             SetFocus(nullptr);
     }

@@ -245,6 +245,9 @@ public:
 
     // The database file this party uses.
     const char* StoreFile() const;
+    // Whether the store is a server that other machines share (a PostgreSQL address), not a
+    // file that only this machine reads.
+    bool IsSharedStore() const;
     // A message about the store's last failure on the calling thread (empty if none): what
     // failed, with the path and item. Never holds a password.
     static const char* LastErrorText();

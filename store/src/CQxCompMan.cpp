@@ -191,6 +191,10 @@ const char* CQxCompMan::StoreFile() const {
     return m_pImpl->m_strFile.c_str();
 }
 
+bool CQxCompMan::IsSharedStore() const {
+    return qxstore::IsServerAddress(StoreFile());
+}
+
 extern "C" const char* QxCompResultText(int32_t nResult) {
     switch (nResult) {
     case 0:

@@ -27,6 +27,7 @@ function consoleEnvironment() {
             QX_PROFILE_DIR: dir,
             QX_MUTEX_DIR: join(dir, 'mutex'),
             QX_SCREEN: '1024x768',
+            QX_HOST: 'WEBHOST',
         },
     };
 }
@@ -52,6 +53,20 @@ async function openSettings(page, menu = 'Settings', item = 'General settings') 
     const mail = page.getByRole('checkbox', { name: menu === 'Settings' ? 'Mail notifying' : 'Üzenet továbbítás' });
     assert.equal(await eventually(() => mail.count(), 1), 1, 'the page opens');
     return mail;
+}
+
+// File > Add machine..., the name and domain typed, Enter; the tree shows the machine.
+async function addMachine(page, host, domain) {
+    await chooseMenu(page, 'File', 'Add machine...');
+    const name = page.getByRole('textbox', { name: 'Machine name:' });
+    assert.equal(await eventually(() => name.count(), 1), 1, 'the dialog asks for the name');
+    await eventually(() => name.evaluate((el) => document.activeElement === el), true);
+    await page.keyboard.type(host);
+    await page.keyboard.press('Tab');
+    await page.keyboard.type(domain);
+    await page.keyboard.press('Enter');
+    const machine = page.getByRole('treeitem', { name: `${host} (${domain}) (settings stored here)` });
+    assert.equal(await eventually(() => machine.count(), 1), 1, 'the tree shows the machine');
 }
 
 test('the page opened in the browser equals the console\'s own screenshot', async () => {
@@ -127,6 +142,7 @@ test('a remote target shows the rights list; closing with unsaved changes asks, 
         const page = await openPage(browser, program.url);
         await openSettings(page);
         assert.equal(await page.getByRole('combobox').count(), 0, 'a local console hides the rights');
+        await addMachine(page, 'BRANCH01', 'WORKGROUP');
         await page.getByRole('treeitem', { name: 'Halcyra Central Alert' }).nth(1).click();
         const rights = page.getByRole('combobox');
         assert.equal(await eventually(() => rights.count(), 1), 1, 'the rights list');
@@ -180,6 +196,57 @@ test('Ctrl+C with unsaved changes asks in the browser; a second Ctrl+C leaves wi
     }
 });
 
+test('the page says the console has ended, and why, and stops reconnecting', async () => {
+    for (const [how, why, text] of [
+        ['File > Exit', 'closed', 'The console has ended: it was closed.'],
+        ['Ctrl+C', 'signalled', 'The console has ended: it was stopped by a signal (Ctrl+C).'],
+    ]) {
+        const environment = consoleEnvironment();
+        const program = await startConsole(environment);
+        let exited = false;
+        try {
+            const page = await openPage(browser, program.url);
+            const closed = new Promise((resolve) => program.child.on('exit', resolve));
+            if (how === 'Ctrl+C')
+                program.child.kill('SIGINT');
+            else
+                await chooseMenu(page, 'File', 'Exit');
+            assert.equal(await closed, 0, how);
+            exited = true;
+            assert.equal(await eventually(() => page.evaluate(() => document.body.dataset.ended), why), why, how);
+            const status = page.getByRole('status');
+            assert.ok((await status.textContent()).startsWith(text), await status.textContent());
+            // No reconnecting over the last frame: the text stays.
+            await page.waitForTimeout(600);
+            assert.ok((await status.textContent()).startsWith(text));
+            assert.deepEqual(page.errors, []);
+            await page.context().close();
+        } finally {
+            if (!exited)
+                await stopProgram(program.child);
+        }
+    }
+});
+
+test('a dropped connection to a running console reconnects', async () => {
+    const environment = consoleEnvironment();
+    const program = await startConsole(environment);
+    try {
+        const page = await openPage(browser, program.url);
+        const updates = await page.evaluate(() => Number(document.getElementById('mirror').dataset.updates));
+        // A message the console refuses makes it drop this connection (and serve on).
+        await page.evaluate(() => socket.send('not a message'));
+        assert.equal(await eventually(() => page.evaluate((before) =>
+            document.body.dataset.connected === 'true' &&
+            Number(document.getElementById('mirror').dataset.updates) > before, updates), true), true,
+        'the page is connected again and has the mirror afresh');
+        assert.equal(await page.evaluate(() => document.body.dataset.ended), undefined);
+        await page.context().close();
+    } finally {
+        assert.equal(await stopProgram(program.child), 0);
+    }
+});
+
 test('the page in Hungarian', async () => {
     const environment = consoleEnvironment();
     const program = await startConsole(environment, ['--lang', 'hu']);
@@ -187,6 +254,144 @@ test('the page in Hungarian', async () => {
         const page = await openPage(browser, program.url);
         await openSettings(page, 'Beállítások', 'Általános beállítások');
         assert.equal(await page.getByRole('menubar').getByRole('menuitem', { name: 'Fájl' }).count(), 1);
+        assert.equal(await page.evaluate(() => document.documentElement.lang), 'hu');
+        const title = 'Felügyeleti konzol - Halcyra Központi Értesítő - Ez a gép (WEBHOST)';
+        assert.equal(await eventually(() => page.title(), title), title, 'the title is the window caption');
+        await page.context().close();
+    } finally {
+        assert.equal(await stopProgram(program.child), 0);
+    }
+});
+
+test('by keyboard alone: from the tree to a saved setting and back', async () => {
+    const environment = consoleEnvironment();
+    const program = await startConsole(environment);
+    try {
+        const page = await openPage(browser, program.url);
+        const tree = page.getByRole('tree', { name: 'Machines' });
+        assert.equal(await tree.count(), 1, 'the machine tree is named');
+        const focusedName = () => page.evaluate(() => {
+            const el = document.activeElement;
+            return el ? `${el.getAttribute('role') || el.tagName.toLowerCase()}:${el.getAttribute('aria-label') || ''}` : '';
+        });
+        assert.equal(await eventually(focusedName, 'tree:Machines'), 'tree:Machines');
+        await page.keyboard.press('Enter');
+        const mail = page.getByRole('checkbox', { name: 'Mail notifying' });
+        assert.equal(await eventually(focusedName, 'checkbox:Mail notifying'), 'checkbox:Mail notifying');
+        await page.keyboard.press('Space');
+        assert.equal(await eventually(() => mail.getAttribute('aria-checked'), 'true'), 'true');
+        for (let i = 0; i < 16 && await focusedName() !== 'button:Apply'; ++i) {
+            await page.keyboard.press('Tab');
+            await page.waitForTimeout(40);
+        }
+        assert.equal(await focusedName(), 'button:Apply');
+        await page.keyboard.press('Space');
+        assert.equal(await eventually(() => storeValue(environment, 'Enabled'), '1'), '1');
+        const apply = page.getByRole('button', { name: 'Apply' });
+        assert.equal(await eventually(() => apply.getAttribute('aria-disabled'), 'true'), 'true');
+        assert.ok(await eventually(async () => (await page.getByText(/^Saved \d\d:\d\d:\d\d$/).count()) === 1, true));
+        await page.keyboard.press('Tab');
+        assert.equal(await eventually(focusedName, 'checkbox:Mail notifying'), 'checkbox:Mail notifying',
+            'Tab after Apply reaches the next control');
+        await page.keyboard.press('F6');
+        assert.equal(await eventually(focusedName, 'tree:Machines'), 'tree:Machines');
+        await page.keyboard.press('F6');
+        assert.equal(await eventually(focusedName, 'checkbox:Mail notifying'), 'checkbox:Mail notifying');
+        await page.screenshot({ path: join(build, 'browser_keyboard.png') });
+        assert.deepEqual(page.errors, []);
+        await page.context().close();
+    } finally {
+        assert.equal(await stopProgram(program.child), 0);
+    }
+});
+
+test('the mirror names and places what a screen reader needs', async () => {
+    const environment = consoleEnvironment();
+    const program = await startConsole(environment);
+    let exited = false;
+    try {
+        const page = await openPage(browser, program.url);
+        // The menu bar worked by F10: the bar, then its open menu, name the highlighted item.
+        await page.keyboard.press('F10');
+        const bar = page.getByRole('menubar');
+        assert.equal(await eventually(() => bar.evaluate((el) => el === document.activeElement &&
+            document.getElementById(el.getAttribute('aria-activedescendant'))?.getAttribute('aria-label')), 'File'), 'File');
+        await page.keyboard.press('Enter');
+        const menu = page.getByRole('menu');
+        assert.equal(await eventually(() => menu.evaluate((el) => el === document.activeElement &&
+            document.getElementById(el.getAttribute('aria-activedescendant'))?.getAttribute('aria-label')).catch(() => null),
+        'Add machine...'), 'Add machine...');
+        await page.keyboard.press('Escape');
+        await page.keyboard.press('Escape');
+        assert.equal(await eventually(() => menu.count(), 0), 0);
+
+        await openSettings(page);
+        // The frame around both groups has no caption: the check box on its edge names it.
+        for (const name of ['Mail notifying', 'Message types', 'Notify addresses'])
+            assert.equal(await page.getByRole('group', { name }).count(), 1, name);
+        // The message types: place and set size, and the check state of each row shown, also
+        // the one the tree's edge cuts.
+        const types = page.getByRole('tree', { name: 'Message types' }).getByRole('treeitem');
+        const rows = await types.evaluateAll((els) => els.map((el) => [el.getAttribute('aria-label'),
+            el.getAttribute('aria-posinset'), el.getAttribute('aria-setsize'), el.getAttribute('aria-checked')]));
+        assert.ok(rows.length >= 2, JSON.stringify(rows));
+        rows.forEach(([name, pos, size, checked], i) => {
+            assert.equal(pos, String(i + 1), name);
+            assert.equal(size, '9', name);
+            assert.equal(checked, 'false', name);
+        });
+
+        // The address book: a grid with column headers and cells.
+        const mail = page.getByRole('checkbox', { name: 'Mail notifying' });
+        await mail.click();
+        await eventually(() => mail.getAttribute('aria-checked'), 'true');
+        const browse = page.getByRole('button', { name: 'Browse ...' });
+        await eventually(() => browse.getAttribute('aria-disabled'), null);
+        await browse.click();
+        const grid = page.getByRole('dialog', { name: 'Address book' }).getByRole('grid');
+        assert.equal(await eventually(() => grid.count(), 1), 1);
+        assert.deepEqual(await grid.getByRole('columnheader').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label'))),
+            ['Name', 'Address']);
+        const help = grid.getByRole('row', { name: 'Help desk helpdesk@example.com' });
+        assert.equal(await help.count(), 1);
+        assert.deepEqual(await help.getByRole('gridcell').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label'))),
+            ['Help desk', 'helpdesk@example.com']);
+        await page.screenshot({ path: join(build, 'browser_addressbook.png') });
+        await page.getByRole('dialog', { name: 'Address book' }).getByRole('button', { name: 'Cancel' }).click();
+        assert.equal(await eventually(() => grid.count(), 0), 0);
+        assert.equal(await browse.getAttribute('aria-disabled'), null, 'Cancel leaves Browse enabled');
+        assert.deepEqual(page.errors, []);
+        // The page holds a change: leaving asks, and No drops it.
+        await chooseMenu(page, 'File', 'Exit');
+        const question = page.getByRole('alertdialog');
+        assert.equal(await eventually(() => question.count(), 1), 1);
+        const closed = new Promise((resolve) => program.child.on('exit', resolve));
+        await question.getByRole('button', { name: 'No' }).click();
+        assert.equal(await closed, 0);
+        exited = true;
+        await page.context().close();
+    } finally {
+        if (!exited)
+            await stopProgram(program.child);
+    }
+});
+
+test('F1 shows the console section of the README over the screen; Escape closes it', async () => {
+    const environment = consoleEnvironment();
+    const program = await startConsole(environment);
+    try {
+        const page = await openPage(browser, program.url);
+        await page.keyboard.press('F1');
+        const help = page.getByRole('dialog', { name: 'The console\'s help' });
+        assert.equal(await eventually(() => help.count(), 1), 1);
+        const text = await help.textContent();
+        assert.ok(text.includes('F6 and Shift+F6 move the focus between the tree and the page'), text.slice(0, 200));
+        assert.equal(await page.evaluate(() => document.activeElement.closest('#text-panel') !== null), true);
+        await page.keyboard.press('Escape');
+        assert.equal(await eventually(() => help.count(), 0), 0);
+        assert.equal(await eventually(() => page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Machines'),
+            'Machines', 'the focus follows the console again');
+        assert.deepEqual(page.errors, []);
         await page.context().close();
     } finally {
         assert.equal(await stopProgram(program.child), 0);

@@ -28,8 +28,7 @@ TEST(ConsoleConfig, AFirstRunWritesTheDefaultsWhichReadBackTheSame) {
     auto again = LoadConfig(path, error);
     ASSERT_TRUE(again) << error;
     ConsoleConfig d = ConsoleConfig::Defaults();
-    EXPECT_EQ(again->remotes.size(), d.remotes.size());
-    EXPECT_EQ(again->remotes[0].host, "BRANCH01");
+    EXPECT_TRUE(again->remotes.empty()) << "no machine is invented";
     EXPECT_EQ(again->typesEnglish, d.typesEnglish);
     EXPECT_EQ(again->typesHungarian, d.typesHungarian);
     ASSERT_EQ(again->addressBook.size(), d.addressBook.size());

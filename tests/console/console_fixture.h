@@ -4,6 +4,7 @@
 
 #include <ConsoleApp.h>
 #include <MainFrame.h>
+#include <StoreSeed.h>
 
 #include <QXCompM.h>
 
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <strings.h>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -72,8 +74,17 @@ protected:
                 DispatchMessageA(&msg);
     }
 
+    // The defaults with one remote machine added, its section seeded as adding it does.
+    static qxconsole::ConsoleConfig WithRemote() {
+        qxconsole::ConsoleConfig config = qxconsole::ConsoleConfig::Defaults();
+        config.remotes.push_back({"BRANCH01", "WORKGROUP"});
+        std::string error;
+        EXPECT_TRUE(qxconsole::SeedSection(kRemote, error)) << error;
+        return config;
+    }
+
     // Starts a console in process on the environment's store; false when it cannot start.
-    bool StartConsole(qxconsole::ConsoleConfig config = qxconsole::ConsoleConfig::Defaults(),
+    bool StartConsole(qxconsole::ConsoleConfig config = WithRemote(),
                       qxconsole::ConsoleOptions options = {}) {
         if (!options.language)
             options.language = qxconsole::Language::English;
@@ -85,6 +96,28 @@ protected:
     }
 
     qxconsole::Console& Con() { return *m_app->GetConsole(); }
+    // Answers the next message box (or dialog) with the keys `answer` injects as soon as it
+    // shows, from a timer of its modal loop, and keeps its text in g_boxText.
+    void OnNextBox(void (*answer)()) {
+        g_boxAnswer = answer;
+        g_boxText.clear();
+        SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+            HWND box = GetActiveWindow();
+            qxconsole::MainFrame* frame = Frame_();
+            if (!box || (frame && box == frame->GetSafeHwnd()))
+                return; // not shown yet
+            KillTimer(nullptr, id);
+            char text[1024] = "";
+            for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                char cls[32] = "";
+                GetClassNameA(c, cls, sizeof cls);
+                if (strcasecmp(cls, "Static") == 0 && GetWindowTextA(c, text, sizeof text) > 0)
+                    g_boxText += std::string(g_boxText.empty() ? "" : "\n") + text;
+            }
+            g_boxAnswer();
+        });
+    }
+    static inline std::string g_boxText;
     qxconsole::MainFrame& Frame() { return *Con().Frame(); }
     void Pump() {
         m_app->PumpPending();
@@ -138,4 +171,14 @@ protected:
 
     ConsoleEnvironment m_env;
     std::unique_ptr<qxconsole::ConsoleApp> m_app;
+
+private:
+    static qxconsole::MainFrame* Frame_() {
+        return g_self && g_self->m_app ? g_self->m_app->GetConsole()->Frame() : nullptr;
+    }
+    static inline void (*g_boxAnswer)() = nullptr;
+    static inline ConsoleFixture* g_self = nullptr;
+
+protected:
+    void SetUp() override { g_self = this; }
 };

@@ -95,8 +95,8 @@ TEST_F(ConsolePage, AltLettersReachTheMenuBarFromThePagesControls) {
     ASSERT_NE(Con().Page(), nullptr);
     SetFocus(Control(IDC_ENABLED));
     ASSERT_EQ(GetFocus(), Control(IDC_ENABLED));
-    AltLetter('F'); // File, its first item E&xit highlighted
-    Key(VK_RETURN);
+    AltLetter('F'); // File
+    Key('X');       // E&xit
     Pump();
     EXPECT_EQ(Con().Frame(), nullptr) << "File > Exit closed the console";
 }
@@ -121,7 +121,7 @@ TEST_F(ConsolePage, TheModifiedMarkFollowsThePageAndApplyWrites) {
 TEST_F(ConsolePage, F5ReloadsThePageWhereverTheFocusIs) {
     ConsoleOptions options;
     options.trace = true;
-    ASSERT_TRUE(StartConsole(ConsoleConfig::Defaults(), options));
+    ASSERT_TRUE(StartConsole(WithRemote(), options));
     OpenByMenu();
     ASSERT_NE(Con().Page(), nullptr);
     EXPECT_FALSE(Checked(IDC_ENABLED));
@@ -135,29 +135,108 @@ TEST_F(ConsolePage, F5ReloadsThePageWhereverTheFocusIs) {
     EXPECT_TRUE(Checked(IDC_ENABLED));
 }
 
-TEST_F(ConsolePage, SwitchingTargetWithUnsavedChangesAsksAndYesSavesToTheOldTarget) {
+TEST_F(ConsolePage, SwitchingTargetWithUnsavedChangesAsksFirstNamingTheMachine) {
     struct Case {
+        const char* name;
         void (*answer)();
-        uint32_t localEnabled;
+        size_t target;         // selected afterwards
+        uint32_t localEnabled; // stored afterwards
+        bool modified;         // the page still holds the change
     };
-    const Case cases[] = {{&ConsolePage::AnswerYes, 1}, {&ConsolePage::AnswerNo, 0}};
+    const Case cases[] = {{"Yes saves to the old target", &ConsolePage::AnswerYes, 1, 1, false},
+                          {"No drops the change", &ConsolePage::AnswerNo, 1, 0, false},
+                          {"Cancel stays", &ConsolePage::AnswerCancel, 0, 0, true}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ASSERT_TRUE(StartConsole());
         OpenByMenu();
         ASSERT_NE(Con().Page(), nullptr);
         ClickControl(IDC_ENABLED);
         ASSERT_TRUE(Con().Modified());
-        c.answer();
+        OnNextBox(c.answer);
         PickTarget(1);
-        EXPECT_EQ(Con().TargetList().CurrentIndex(), 1u);
+        EXPECT_NE(g_boxText.find("This machine (TESTHOST)"), std::string::npos) << g_boxText;
+        EXPECT_NE(g_boxText.find("BRANCH01 (WORKGROUP)"), std::string::npos) << g_boxText;
+        EXPECT_EQ(Con().TargetList().CurrentIndex(), c.target);
+        TreeNode node;
+        ASSERT_TRUE(Con().TargetList().Node(
+            static_cast<DWORD>(Frame().Tree().GetItemData(Frame().Tree().GetSelectedItem())),
+            node));
+        EXPECT_EQ(node.target, c.target) << "the tree shows the target the console works on";
         EXPECT_EQ(ReadNumber(kLocal, "Enabled"), c.localEnabled);
         EXPECT_EQ(ReadNumber(kRemote, "Enabled"), 0u) << "the remote section is not written";
-        EXPECT_FALSE(Checked(IDC_ENABLED)) << "the page shows the new target";
-        EXPECT_FALSE(Con().Modified());
-        EXPECT_TRUE(IsWindowVisible(Control(IDC_RIGHTS))) << "a remote target shows its rights";
+        EXPECT_EQ(Checked(IDC_ENABLED), c.modified);
+        EXPECT_EQ(Con().Modified(), c.modified);
+        EXPECT_EQ(IsWindowVisible(Control(IDC_RIGHTS)) != FALSE, c.target == 1)
+            << "a remote target shows its rights";
         StopConsole();
         ASSERT_TRUE(WriteNumber(kLocal, "Enabled", 0));
     }
+}
+
+TEST_F(ConsolePage, AfterASwitchTheNewTargetIsAskedWhetherItMayBeReadAndMayCloseThePage) {
+    // This machine's settings are not readable; the page opens on the remote machine.
+    ASSERT_TRUE(WriteNumber(kLocal, "#rights", 2));
+    ConsoleOptions options;
+    options.trace = true;
+    ASSERT_TRUE(StartConsole(WithRemote(), options));
+    PickTarget(1);
+    OpenByMenu();
+    ASSERT_NE(Con().Page(), nullptr);
+    testing::internal::CaptureStderr();
+    OnNextBox([] { Key(VK_RETURN); });
+    PickTarget(0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("event 5 (may read) param 0x0 -> 1 out 0xffffffff"), std::string::npos)
+        << err;
+    EXPECT_EQ(g_boxText, "The settings may not be read on This machine (TESTHOST).");
+    EXPECT_EQ(Con().Page(), nullptr) << "the page closed";
+    EXPECT_EQ(Con().TargetList().CurrentIndex(), 0u);
+}
+
+TEST_F(ConsolePage, F5WithUnsavedChangesAsksTheClosingQuestion) {
+    struct Case {
+        const char* name;
+        void (*answer)();
+        bool kept;       // the page still shows the change
+        uint32_t stored; // "Enabled" afterwards
+    };
+    const Case cases[] = {{"Cancel keeps the change", &ConsolePage::AnswerCancel, true, 0},
+                          {"No drops it", &ConsolePage::AnswerNo, false, 0},
+                          {"Yes saves it", &ConsolePage::AnswerYes, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(StartConsole());
+        OpenByMenu();
+        ASSERT_NE(Con().Page(), nullptr);
+        ClickControl(IDC_ENABLED);
+        ASSERT_TRUE(Con().Modified());
+        OnNextBox(c.answer);
+        Key(VK_F5);
+        Pump();
+        EXPECT_NE(g_boxText.find("Do you want to save the changes"), std::string::npos)
+            << g_boxText;
+        ASSERT_NE(Con().Page(), nullptr) << "the page stays open";
+        EXPECT_EQ(Checked(IDC_ENABLED), c.kept);
+        EXPECT_EQ(Con().Modified(), c.name[0] == 'C') << "only Cancel keeps unsaved changes";
+        EXPECT_EQ(ReadNumber(kLocal, "Enabled"), c.stored);
+        // The page works on: a click marks it modified again.
+        ClickControl(IDC_ENABLED);
+        EXPECT_TRUE(Con().Modified());
+        StopConsole();
+        ASSERT_TRUE(WriteNumber(kLocal, "Enabled", 0));
+    }
+}
+
+TEST_F(ConsolePage, ViewRefreshIsGreyedWithoutAPage) {
+    ASSERT_TRUE(StartConsole());
+    HMENU view = GetSubMenu(GetMenu(Frame().GetSafeHwnd()), 2);
+    Con().Menus().UpdatePopup(view);
+    EXPECT_TRUE(GetMenuState(view, kCmdRefresh, MF_BYCOMMAND) & MF_GRAYED);
+    OpenByMenu();
+    ASSERT_NE(Con().Page(), nullptr);
+    Con().Menus().UpdatePopup(view);
+    EXPECT_FALSE(GetMenuState(view, kCmdRefresh, MF_BYCOMMAND) & MF_GRAYED);
 }
 
 TEST_F(ConsolePage, ClosingWithUnsavedChangesCancelStaysNoDropsYesSaves) {
@@ -184,42 +263,65 @@ TEST_F(ConsolePage, ClosingWithUnsavedChangesCancelStaysNoDropsYesSaves) {
     }
 }
 
-TEST_F(ConsolePage, TheAddressBooksTwoChosenAddressesReachTheEditAsThePageTakesThem) {
+TEST_F(ConsolePage, TheAddressChosenInTheBookReachesTheEditAndCancelLeavesBrowseEnabled) {
     ASSERT_TRUE(StartConsole());
     OpenByMenu();
     ASSERT_NE(Con().Page(), nullptr);
     ClickControl(IDC_ENABLED); // Browse is enabled with mail notifying
-    // In the book: the first row, then Shift+Down adds the second; Enter is OK.
+    Key(VK_ESCAPE);
+    SendMessageA(Control(IDC_BROWSE), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_TRUE(IsWindowEnabled(Control(IDC_BROWSE))) << "Cancel is an empty choice, no failure";
+    // In the book: the second row, then Enter is OK.
     Key(VK_DOWN);
-    qxInjectKey(VK_SHIFT, TRUE);
     Key(VK_DOWN);
-    qxInjectKey(VK_SHIFT, FALSE);
     Key(VK_RETURN);
     SendMessageA(Control(IDC_BROWSE), BM_CLICK, 0, 0);
     Pump();
     char text[256] = "";
     GetWindowTextA(Control(IDC_EDIT_ADDRESS), text, sizeof text);
-    EXPECT_STREQ(text, "admin@example.com") << "the page takes the first of the joined text";
+    EXPECT_STREQ(text, "helpdesk@example.com");
+    EXPECT_TRUE(IsWindowEnabled(Control(IDC_BROWSE)));
 }
 
-TEST_F(ConsolePage, TheAddressBookJoinsTheChosenWithSemicolonsAndCancelFails) {
+TEST_F(ConsolePage, TheAddressBookAnswersOneAddressOrAnEmptyChoice) {
+    struct Case {
+        const char* name;
+        std::vector<UINT> keys;
+        const char* chosen;
+    };
+    const std::vector<Case> cases = {
+        {"the first row and Enter", {VK_DOWN, VK_RETURN}, "admin@example.com"},
+        {"Shift+Down moves the one selection",
+         {VK_DOWN, VK_SHIFT, VK_DOWN, VK_RETURN},
+         "helpdesk@example.com"},
+        {"Enter without a row", {VK_RETURN}, ""},
+        {"Escape", {VK_ESCAPE}, ""},
+    };
     ASSERT_TRUE(StartConsole());
-    std::vector<char> buffer(32768, 0);
-    LPSTR texts[] = {buffer.data()};
-    TEXTLIST list{1, 32768, texts};
-    Key(VK_DOWN);
-    qxInjectKey(VK_SHIFT, TRUE);
-    Key(VK_DOWN);
-    qxInjectKey(VK_SHIFT, FALSE);
-    Key(VK_RETURN);
-    EXPECT_EQ(Con().Answer(COMPID_CENTRAL_ALERT, HOSTREQ_BROWSE_ADDRESSES, 1,
-                           reinterpret_cast<UINT_PTR>(&list)),
-              1);
-    EXPECT_STREQ(buffer.data(), "admin@example.com; helpdesk@example.com");
-    Key(VK_ESCAPE);
-    EXPECT_EQ(Con().Answer(COMPID_CENTRAL_ALERT, HOSTREQ_BROWSE_ADDRESSES, 1,
-                           reinterpret_cast<UINT_PTR>(&list)),
-              0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<char> buffer(32768, 'x');
+        buffer.back() = 0;
+        LPSTR texts[] = {buffer.data()};
+        TEXTLIST list{1, 32768, texts};
+        bool shift = false;
+        for (UINT key : c.keys) {
+            if (key == VK_SHIFT) {
+                qxInjectKey(VK_SHIFT, TRUE);
+                shift = true;
+                continue;
+            }
+            Key(key);
+            if (shift)
+                qxInjectKey(VK_SHIFT, FALSE);
+            shift = false;
+        }
+        EXPECT_EQ(Con().Answer(COMPID_CENTRAL_ALERT, HOSTREQ_BROWSE_ADDRESSES, 1,
+                               reinterpret_cast<UINT_PTR>(&list)),
+                  1);
+        EXPECT_STREQ(buffer.data(), c.chosen);
+    }
 }
 
 TEST_F(ConsolePage, ARemoteTargetReadsItsOwnSectionAndShowsTheRights) {
@@ -239,7 +341,7 @@ TEST_F(ConsolePage, SettingsThatMayNotBeReadOpenNothingAndSaySo) {
     ASSERT_TRUE(WriteNumber(kLocal, "#rights", 2));
     ConsoleOptions options;
     options.trace = true;
-    ASSERT_TRUE(StartConsole(ConsoleConfig::Defaults(), options));
+    ASSERT_TRUE(StartConsole(WithRemote(), options));
     testing::internal::CaptureStderr();
     Key(VK_RETURN); // answers the message box
     Con().OpenPage();
@@ -255,7 +357,7 @@ TEST_F(ConsolePage, TheTraceListsTheRequestsOfAnOpenAnApplyAndACloseInOrder) {
     ConsoleOptions options;
     options.trace = true;
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(StartConsole(ConsoleConfig::Defaults(), options));
+    ASSERT_TRUE(StartConsole(WithRemote(), options));
     Con().OpenPage();
     Pump();
     ASSERT_NE(Con().Page(), nullptr);
@@ -308,7 +410,7 @@ TEST_F(ConsolePage, TheAddressBookListsNameAndAddressOfEveryEntry) {
     TEXTLIST list{1, 32768, texts};
     EXPECT_EQ(Con().Answer(COMPID_CENTRAL_ALERT, HOSTREQ_BROWSE_ADDRESSES, 1,
                            reinterpret_cast<UINT_PTR>(&list)),
-              0);
+              1);
     EXPECT_EQ(g_bookRows, 3);
 }
 

@@ -16,7 +16,7 @@ std::string ItemText(HMENU menu, UINT pos) {
 
 class ConsoleStart : public ConsoleFixture {};
 
-TEST_F(ConsoleStart, TheMenuBarHoldsTheComponentsGroupWithItsCommandAndSeparator) {
+TEST_F(ConsoleStart, TheMenuBarHoldsTheComponentsGroupWithItsCommandAndNoTrailingSeparator) {
     ASSERT_TRUE(StartConsole());
     HMENU bar = GetMenu(Frame().GetSafeHwnd());
     ASSERT_EQ(GetMenuItemCount(bar), 4);
@@ -25,10 +25,14 @@ TEST_F(ConsoleStart, TheMenuBarHoldsTheComponentsGroupWithItsCommandAndSeparator
     EXPECT_EQ(ItemText(bar, 2), "&View");
     EXPECT_EQ(ItemText(bar, 3), "&Help");
     HMENU settings = GetSubMenu(bar, 1);
-    ASSERT_EQ(GetMenuItemCount(settings), 2);
+    ASSERT_EQ(GetMenuItemCount(settings), 1) << "the component's separator ends nothing";
     EXPECT_EQ(ItemText(settings, 0), "General settings");
     EXPECT_EQ(GetMenuItemID(settings, 0), 1059u);
-    EXPECT_TRUE(GetMenuState(settings, 1, MF_BYPOSITION) & MF_SEPARATOR);
+    HMENU file = GetSubMenu(bar, 0);
+    std::vector<std::string> items;
+    for (int i = 0; i < GetMenuItemCount(file); ++i)
+        items.push_back(ItemText(file, static_cast<UINT>(i)));
+    EXPECT_EQ(items, (std::vector<std::string>{"&Add machine...", "&Remove machine", "", "E&xit"}));
     EXPECT_EQ(ItemText(GetSubMenu(bar, 2), 0), "&Refresh\tF5");
     EXPECT_EQ(Con().Menus().Description(1059), "Central alert - General settings");
 }
@@ -47,7 +51,7 @@ TEST_F(ConsoleStart, HungarianMenusAndTreeFollowTheLanguage) {
 }
 
 TEST_F(ConsoleStart, TheTreeShowsThisMachineAndTheRemotesEachWithTheComponent) {
-    ConsoleConfig config = ConsoleConfig::Defaults();
+    ConsoleConfig config = WithRemote();
     config.remotes.push_back({"LAB7", "SCIENCE"});
     ASSERT_TRUE(StartConsole(config));
     CTreeCtrl& tree = Frame().Tree();
@@ -56,8 +60,10 @@ TEST_F(ConsoleStart, TheTreeShowsThisMachineAndTheRemotesEachWithTheComponent) {
         machines.push_back(std::string(tree.GetItemText(m)));
         components.push_back(std::string(tree.GetItemText(tree.GetChildItem(m))));
     }
-    EXPECT_EQ(machines, (std::vector<std::string>{"This machine (TESTHOST)", "BRANCH01 (WORKGROUP)",
-                                                  "LAB7 (SCIENCE)"}));
+    // On a store file only this machine reads, a remote machine's settings are kept here.
+    EXPECT_EQ(machines, (std::vector<std::string>{"This machine (TESTHOST)",
+                                                  "BRANCH01 (WORKGROUP) (settings stored here)",
+                                                  "LAB7 (SCIENCE) (settings stored here)"}));
     for (const std::string& c : components)
         EXPECT_EQ(c, "Halcyra Central Alert");
     HTREEITEM selected = tree.GetSelectedItem();
@@ -65,13 +71,16 @@ TEST_F(ConsoleStart, TheTreeShowsThisMachineAndTheRemotesEachWithTheComponent) {
     EXPECT_EQ(tree.GetParentItem(selected), tree.GetRootItem()) << "this machine is the target";
 }
 
-TEST_F(ConsoleStart, AFirstRunSeedsEachSectionOnceAndNeverOverwrites) {
-    ASSERT_TRUE(StartConsole());
-    for (const char* path : {kLocal, kRemote}) {
-        for (const char* item : {"#rights", "Enabled", "Message Type", "Detailed"})
-            EXPECT_EQ(ReadNumber(path, item), 0u) << path << " " << item;
-        EXPECT_EQ(ReadText(path, "Address"), "") << path;
-    }
+TEST_F(ConsoleStart, AFirstRunSeedsThisMachinesSectionOnceAndNeverOverwrites) {
+    ConsoleConfig config = ConsoleConfig::Defaults();
+    EXPECT_TRUE(config.remotes.empty()) << "a new configuration invents no machine";
+    config.remotes.push_back({"BRANCH01", "WORKGROUP"});
+    ASSERT_TRUE(StartConsole(config));
+    for (const char* item : {"#rights", "Enabled", "Message Type", "Detailed"})
+        EXPECT_EQ(ReadNumber(kLocal, item), 0u) << item;
+    EXPECT_EQ(ReadText(kLocal, "Address"), "");
+    EXPECT_EQ(ReadNumber(kRemote, "#rights"), std::nullopt)
+        << "a remote machine is seeded when it is added, not at every start";
     StopConsole();
 
     ASSERT_TRUE(WriteNumber(kLocal, "Enabled", 1));
@@ -98,6 +107,23 @@ TEST_F(ConsoleStart, OpeningTheSettingsMenuRunsTheComponentsUpdateFunction) {
     Pump();
     EXPECT_EQ(GetMenuState(settings, 1059, MF_BYCOMMAND) & MF_GRAYED, 0u)
         << "the update function enabled the command before the pop-up opened";
+}
+
+TEST_F(ConsoleStart, AStoreThatCannotBeOpenedIsNamedWithTheReason) {
+    // A folder where the store's file should be.
+    const std::string folder = (m_env.Folder() / "not-a-file").string();
+    std::filesystem::create_directories(folder);
+    setenv("QX_STORE", folder.c_str(), 1);
+    ConsoleOptions options;
+    options.language = Language::English;
+    m_app = std::make_unique<ConsoleApp>(options, ConsoleConfig::Defaults());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(m_app->InitInstance());
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("qxconsole: the store " + folder + ": cannot lock Local:\\MailNotifier: "),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(m_app->ExitInstance(), 1);
 }
 
 TEST_F(ConsoleStart, WithoutTheComponentTheConsoleSaysWhyAndDoesNotStart) {

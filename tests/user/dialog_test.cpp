@@ -118,6 +118,31 @@ TEST_F(DialogTest, TabFollowsTabStopsSkippingHiddenAndDisabledControls) {
     EXPECT_EQ(GetDlgCtrlID(GetFocus()), 1);
 }
 
+TEST_F(DialogTest, TabAfterTheFocusedControlWasDisabledGoesOnFromItsPlace) {
+    struct Case {
+        const char* name;
+        bool shift;
+        int focusAfter;
+    };
+    const Case cases[] = {{"Tab", false, 3}, {"Shift+Tab", true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemplateBuilder t(WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_SETFONT, 200, 100);
+        t.Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 50, 14, 1, 0x80, "one")
+            .Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 20, 50, 14, 2, 0x80, "two")
+            .Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 40, 50, 14, 3, 0x80, "three")
+            .Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 60, 50, 14, 4, 0x80, "four");
+        HWND dlg = CreateDialogIndirectParamA(nullptr, t.Get(), nullptr, LoggingDlgProc, 0);
+        ASSERT_NE(dlg, nullptr);
+        SetFocus(GetDlgItem(dlg, 2));
+        EnableWindow(GetDlgItem(dlg, 2), FALSE);
+        EXPECT_EQ(GetFocus(), nullptr) << "a disabled window cannot keep the focus";
+        Press(dlg, VK_TAB, c.shift);
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), c.focusAfter) << "not from either end";
+        DestroyWindow(dlg);
+    }
+}
+
 TEST_F(DialogTest, ArrowsMoveWithinAGroupAndCheckRadioButtons) {
     const DWORD radio = WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON;
     TemplateBuilder t(kChildForm, 200, 100);

@@ -36,7 +36,9 @@ void BrowserSession::Start(beast::http::request<beast::http::string_body> reques
             return;
         }
         self->m_open = true;
-        self->m_texts.push_back(nlohmann::json{{"t", "hello"}, {"keys", KnownKeyCodes()}}.dump());
+        self->m_texts.push_back(nlohmann::json{
+            {"t", "hello"}, {"keys", KnownKeyCodes()}, {"lang", self->m_hub.Language()}}
+                                    .dump());
         self->Read();
         self->Pump();
     });
@@ -46,6 +48,26 @@ void BrowserSession::Close() {
     m_open = false;
     beast::error_code ignored;
     beast::get_lowest_layer(m_ws).socket().close(ignored);
+}
+
+void BrowserSession::End(std::string goodbye, std::function<void()> done) {
+    if (!m_open || m_ending) {
+        done();
+        return;
+    }
+    m_ending = true;
+    m_onEnd = std::move(done);
+    m_texts.clear();
+    m_texts.push_back(std::move(goodbye));
+    m_dirty.Clear();
+    Pump();
+}
+
+void BrowserSession::SendText(std::string text) {
+    if (!m_open || m_ending)
+        return;
+    m_texts.push_back(std::move(text));
+    Pump();
 }
 
 void BrowserSession::ScreenChanged(const std::vector<TileRect>& rects, const std::string& mirror) {
@@ -142,6 +164,13 @@ void BrowserSession::Fail() {
 
 bool BrowserSession::NextMessage(std::string& out, bool& binary) {
     binary = false;
+    if (m_ending) {
+        if (m_texts.empty())
+            return false;
+        out = std::move(m_texts.front());
+        m_texts.pop_front();
+        return true;
+    }
     int width, height;
     uint64_t generation;
     m_hub.ScreenSize(width, height, generation);
@@ -186,8 +215,11 @@ void BrowserSession::Pump() {
     if (!m_open || m_writing)
         return;
     bool binary;
-    if (!NextMessage(m_out, binary))
+    if (!NextMessage(m_out, binary)) {
+        if (m_ending)
+            CloseAfterGoodbye();
         return;
+    }
     m_writing = true;
     m_ws.binary(binary);
     m_ws.async_write(boost::asio::buffer(m_out),
@@ -195,9 +227,21 @@ void BrowserSession::Pump() {
                          self->m_writing = false;
                          if (ec) {
                              self->Close();
+                             if (self->m_onEnd)
+                                 std::exchange(self->m_onEnd, nullptr)();
                              return;
                          }
                          self->Pump();
+                     });
+}
+
+void BrowserSession::CloseAfterGoodbye() {
+    m_open = false;
+    m_ws.async_close(websocket::close_code::going_away,
+                     [self = shared_from_this()](beast::error_code) {
+                         self->Close();
+                         if (self->m_onEnd)
+                             std::exchange(self->m_onEnd, nullptr)();
                      });
 }
 

@@ -13,6 +13,7 @@
 #include <boost/beast/websocket/stream.hpp>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,11 @@ public:
     void Start(boost::beast::http::request<boost::beast::http::string_body> request);
     // Closes the connection (server thread).
     void Close();
+    // Sends `goodbye` (the console's last word) after what is being written, then closes the
+    // connection normally; `done` runs once when that is over or failed (server thread).
+    void End(std::string goodbye, std::function<void()> done);
+    // Sends one message of the program's to the page, after what waits (server thread).
+    void SendText(std::string text);
     // The screen changed in `rects`, and the mirror by `mirror` ("" if not): server thread.
     void ScreenChanged(const std::vector<TileRect>& rects, const std::string& mirror);
 
@@ -40,6 +46,7 @@ private:
     void Pump();
     bool NextMessage(std::string& out, bool& binary);
     void Fail();
+    void CloseAfterGoodbye();
 
     boost::beast::websocket::stream<boost::beast::tcp_stream> m_ws;
     DisplayHub& m_hub;
@@ -54,6 +61,8 @@ private:
     DirtyRects m_dirty;
     std::deque<std::string> m_texts; // JSON messages waiting
     bool m_needSnapshot = true;      // the whole mirror goes out next
+    bool m_ending = false;           // the goodbye is queued: nothing else goes out
+    std::function<void()> m_onEnd;
 };
 
 } // namespace qx::web

@@ -134,6 +134,22 @@ void DisplayHub::Detach(BrowserSession* session) {
         }
 }
 
+void DisplayHub::SendToAll(const std::string& text) {
+    for (const auto& s : m_sessions)
+        s->SendText(text);
+}
+
+void DisplayHub::EndAll(const std::string& goodbye, std::function<void()> done) {
+    auto left = std::make_shared<size_t>(m_sessions.size() + 1);
+    auto one = [left, done = std::move(done)] {
+        if (--*left == 0)
+            done();
+    };
+    for (const auto& s : m_sessions)
+        s->End(goodbye, one);
+    one();
+}
+
 void DisplayHub::CloseAll() {
     auto sessions = m_sessions;
     for (const auto& s : sessions)

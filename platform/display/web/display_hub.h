@@ -49,12 +49,21 @@ public:
     std::string MirrorSnapshot();
     bool FindNode(const std::string& id, POINT& action, HWND& hwnd);
 
+    // The language of the program's texts, which the pages take (set before the server starts).
+    void SetLanguage(std::string language) { m_language = std::move(language); }
+    const std::string& Language() const { return m_language; }
+
     // ---- on the server thread ----
     // Whether another browser may attach.
     bool HasRoom() const;
     void Attach(const std::shared_ptr<BrowserSession>& session);
     void Detach(BrowserSession* session);
     void CloseAll();
+    // Sends `text` to every browser's page.
+    void SendToAll(const std::string& text);
+    // Sends `goodbye` to every browser and closes each normally; `done` runs once when all
+    // are closed.
+    void EndAll(const std::string& goodbye, std::function<void()> done);
 
 private:
     void Broadcast(std::vector<TileRect> rects, std::string mirror);
@@ -62,6 +71,7 @@ private:
     boost::asio::io_context& m_io;
     const int m_maxBrowsers;
     HWND m_uiWindow = nullptr;
+    std::string m_language = "en";
 
     std::mutex m_mutex; // guards the screen copy, the mirror and the work queue
     // The screen as last copied (0x00RRGGBB, `m_width` pixels a row).

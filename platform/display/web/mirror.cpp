@@ -92,6 +92,24 @@ bool IsMessageBox(HWND h) {
     return text;
 }
 
+// A group box without a caption of its own is named by the control that stands on its top
+// edge in the caption's place (a check box that switches the whole group, say).
+std::string CaptionOnTopEdge(HWND group) {
+    RECT g;
+    GetWindowRect(group, &g);
+    HWND parent = GetParent(group);
+    for (HWND c = parent ? GetWindow(parent, GW_CHILD) : nullptr; c;
+         c = GetWindow(c, GW_HWNDNEXT)) {
+        if (c == group || !IsWindowVisible(c))
+            continue;
+        RECT r;
+        GetWindowRect(c, &r);
+        if (r.top <= g.top && r.bottom > g.top && r.left >= g.left && r.right <= g.right)
+            return WithoutMnemonic(TextOf(c));
+    }
+    return {};
+}
+
 void DescribeButton(HWND h, MirrorNode& n) {
     LONG style = GetWindowLongA(h, GWL_STYLE);
     n.name = WithoutMnemonic(TextOf(h));
@@ -114,6 +132,8 @@ void DescribeButton(HWND h, MirrorNode& n) {
         break;
     case BS_GROUPBOX:
         n.role = "group";
+        if (n.name.empty())
+            n.name = CaptionOnTopEdge(h);
         break;
     default:
         n.role = "button";
@@ -123,8 +143,9 @@ void DescribeButton(HWND h, MirrorNode& n) {
 
 // Where the state image of a tree item lies: found by the tree's own hit test, leftwards from
 // its label, so that the mirror clicks exactly where the mouse would.
-bool StateImagePoint(HWND tree, HTREEITEM item, const RECT& label, POINT& at) {
-    int y = (label.top + label.bottom) / 2;
+bool StateImagePoint(HWND tree, HTREEITEM item, const RECT& label, const RECT& client, POINT& at) {
+    // A row cut by the tree's bottom edge is hit-tested within the part that shows.
+    int y = std::min<int>((label.top + label.bottom) / 2, client.bottom - 1);
     int right = -1, left = -1;
     for (int x = label.left - 1; x >= 0 && x >= label.left - 64; --x) {
         TVHITTESTINFO hit{};
@@ -142,6 +163,25 @@ bool StateImagePoint(HWND tree, HTREEITEM item, const RECT& label, POINT& at) {
         return false;
     at = POINT{(left + right) / 2, y};
     return true;
+}
+
+HTREEITEM TreeNext(HWND tree, UINT how, HTREEITEM item) {
+    return reinterpret_cast<HTREEITEM>(
+        SendMessageA(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
+}
+
+// The item's place among its siblings and their number, as a screen reader tells them.
+void PlaceAmongSiblings(HWND tree, HTREEITEM item, MirrorNode& n) {
+    HTREEITEM parent = TreeNext(tree, TVGN_PARENT, item);
+    HTREEITEM first =
+        parent ? TreeNext(tree, TVGN_CHILD, parent) : TreeNext(tree, TVGN_ROOT, nullptr);
+    int count = 0;
+    for (HTREEITEM s = first; s; s = TreeNext(tree, TVGN_NEXT, s)) {
+        ++count;
+        if (s == item)
+            n.posInSet = count;
+    }
+    n.setSize = n.posInSet ? count : 0;
 }
 
 void WalkTreeItems(HWND tree, const std::string& treeId, std::vector<MirrorNode>& out) {
@@ -183,11 +223,14 @@ void WalkTreeItems(HWND tree, const std::string& treeId, std::vector<MirrorNode>
             ++n.level;
         if (tv.cChildren)
             n.expanded = (tv.state & TVIS_EXPANDED) ? 1 : 0;
-        // State image 1 is the unchecked box, 2 the checked one.
+        PlaceAmongSiblings(tree, item, n);
+        // State image 1 is the unchecked box, 2 the checked one; the state is told also when
+        // the box lies outside the part of the row that shows.
         UINT image = (tv.state & TVIS_STATEIMAGEMASK) >> 12;
-        POINT box;
-        if (image >= 1 && StateImagePoint(tree, item, label, box)) {
+        if (image >= 1)
             n.checked = image >= 2 ? 1 : 0;
+        POINT box;
+        if (image >= 1 && StateImagePoint(tree, item, label, client, box)) {
             POINT screen = box;
             ClientToScreen(tree, &screen);
             n.action = screen;
@@ -197,12 +240,52 @@ void WalkTreeItems(HWND tree, const std::string& treeId, std::vector<MirrorNode>
     }
 }
 
+// The list's column headers as a row of column headers, and each visible row with a cell per
+// column, so that a screen reader reads the grid by row and column.
 void WalkListRows(HWND list, const std::string& listId, std::vector<MirrorNode>& out) {
     RECT client;
     GetClientRect(list, &client);
     auto header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
     int columns = header ? static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
     columns = std::max(columns, 1);
+    // Each column's left and right edge, in the list's client coordinates.
+    std::vector<std::pair<int, int>> edges(static_cast<size_t>(columns),
+                                           {client.left, client.right});
+    if (header && IsWindowVisible(header)) {
+        MirrorNode head;
+        head.hwnd = list;
+        head.id = listId + "h";
+        head.parent = listId;
+        head.role = "row";
+        GetWindowRect(header, &head.rect);
+        head.action = Centre(head.rect);
+        out.push_back(head);
+        for (int c = 0; c < columns; ++c) {
+            RECT r{};
+            SendMessageA(header, HDM_GETITEMRECT, static_cast<WPARAM>(c),
+                         reinterpret_cast<LPARAM>(&r));
+            char text[256] = "";
+            HDITEMA hd{};
+            hd.mask = HDI_TEXT;
+            hd.pszText = text;
+            hd.cchTextMax = sizeof text;
+            SendMessageA(header, HDM_GETITEMA, static_cast<WPARAM>(c),
+                         reinterpret_cast<LPARAM>(&hd));
+            MirrorNode n;
+            n.hwnd = header;
+            n.id = head.id + "c" + std::to_string(c);
+            n.parent = head.id;
+            n.role = "columnheader";
+            n.name = text;
+            n.rect = ClientToScreenRect(header, r);
+            n.action = Centre(n.rect);
+            POINT a{r.left, 0}, b{r.right, 0};
+            MapWindowPoints(header, list, &a, 1);
+            MapWindowPoints(header, list, &b, 1);
+            edges[static_cast<size_t>(c)] = {a.x, b.x};
+            out.push_back(std::move(n));
+        }
+    }
     int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
         RECT r{};
@@ -212,11 +295,18 @@ void WalkListRows(HWND list, const std::string& listId, std::vector<MirrorNode>&
             continue;
         if (r.bottom <= client.top || r.top >= client.bottom)
             continue;
-        MirrorNode n;
-        n.hwnd = list;
-        n.id = listId + "i" + std::to_string(i);
-        n.parent = listId;
-        n.role = "row";
+        MirrorNode row;
+        row.hwnd = list;
+        row.id = listId + "i" + std::to_string(i);
+        row.parent = listId;
+        row.role = "row";
+        row.selected =
+            SendMessageA(list, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED) != 0;
+        r.left = std::max(r.left, client.left);
+        r.right = std::min(r.right, client.right);
+        row.rect = ClientToScreenRect(list, r);
+        row.action = Centre(row.rect);
+        std::vector<MirrorNode> cells;
         for (int c = 0; c < columns; ++c) {
             char text[1024] = "";
             LVITEMA lv{};
@@ -225,15 +315,22 @@ void WalkListRows(HWND list, const std::string& listId, std::vector<MirrorNode>&
             lv.cchTextMax = sizeof text;
             SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(i),
                          reinterpret_cast<LPARAM>(&lv));
-            n.name += (c ? "\t" : "") + std::string(text);
+            row.name += (c ? " " : "") + std::string(text);
+            MirrorNode cell;
+            cell.hwnd = list;
+            cell.id = row.id + "c" + std::to_string(c);
+            cell.parent = row.id;
+            cell.role = "gridcell";
+            cell.name = text;
+            RECT cr{std::max<int>(edges[static_cast<size_t>(c)].first, client.left), r.top,
+                    std::min<int>(edges[static_cast<size_t>(c)].second, client.right), r.bottom};
+            cell.rect = ClientToScreenRect(list, cr);
+            cell.action = row.action; // a click on a cell selects its row
+            cells.push_back(std::move(cell));
         }
-        n.selected =
-            SendMessageA(list, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED) != 0;
-        r.left = std::max(r.left, client.left);
-        r.right = std::min(r.right, client.right);
-        n.rect = ClientToScreenRect(list, r);
-        n.action = Centre(n.rect);
-        out.push_back(std::move(n));
+        out.push_back(std::move(row));
+        for (MirrorNode& cell : cells)
+            out.push_back(std::move(cell));
     }
 }
 
@@ -253,9 +350,15 @@ void WalkMenuBar(HWND frame, HMENU menu, const std::string& frameId, std::vector
     bar.parent = frameId;
     bar.role = "menubar";
     bar.enabled = IsWindowEnabled(frame) != FALSE;
+    int hot = -1;
+    BOOL open = FALSE;
+    const bool tracked = qxGetMenuBarState(frame, &hot, &open) != FALSE;
+    // While the bar is worked by the keyboard or the mouse, it has the user's attention.
+    bar.focused = tracked && !open;
     std::vector<MirrorNode> items;
     for (int i = 0; i < count; ++i) {
         MirrorNode n;
+        n.selected = tracked && i == hot;
         if (!GetMenuItemRect(frame, menu, static_cast<UINT>(i), &n.rect))
             continue;
         char text[256] = "";
@@ -340,14 +443,20 @@ void Walk(HWND h, const std::string& parent, std::vector<MirrorNode>& out) {
         walkChildren = false;
     } else if (ClassIs(h, WC_TREEVIEWA)) {
         n.role = "tree";
+        // Without a label before it, a tree is named by its own (unshown) text.
         n.name = LabelBefore(h);
+        if (n.name.empty())
+            n.name = TextOf(h);
     } else if (ClassIs(h, WC_LISTVIEWA)) {
         n.role = "grid";
         n.name = LabelBefore(h);
+        if (n.name.empty())
+            n.name = TextOf(h);
     } else if (ClassIs(h, "ScrollBar") || ClassIs(h, WC_HEADERA)) {
         return;
     } else if (ClassIs(h, "#32768")) {
         n.role = "menu";
+        n.focused = true; // an open pop-up has the keyboard while it is open
         walkChildren = false;
     } else if (!(style & WS_CHILD)) {
         n.name = TextOf(h);
@@ -408,6 +517,10 @@ std::string NodeJson(const MirrorNode& n) {
         j["exp"] = n.expanded == 1;
     if (n.level)
         j["lvl"] = n.level;
+    if (n.posInSet) {
+        j["pos"] = n.posInSet;
+        j["size"] = n.setSize;
+    }
     // Window texts are UTF-8 by the platform's rule; a stray byte must not stop the mirror.
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

@@ -28,6 +28,8 @@ struct MirrorNode {
     int checked = -1;      // -1 not checkable, 0, 1, 2 (mixed)
     int expanded = -1;     // -1 not expandable, 0, 1
     int level = 0;         // a tree item's depth, from 1
+    int posInSet = 0;      // a tree item's place among its siblings, from 1 (0: not told)
+    int setSize = 0;       // the number of those siblings
 };
 
 // Every visible window, top-level windows from the bottom of the z-order up, each followed

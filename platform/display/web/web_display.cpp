@@ -14,7 +14,11 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 
+#include <nlohmann/json.hpp>
+
+#include <chrono>
 #include <csignal>
+#include <future>
 #include <cstdio>
 #include <cstdlib>
 
@@ -93,6 +97,7 @@ public:
         }
         SetWindowLongPtrA(m_workWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&m_hub));
         m_hub.SetUiWindow(m_workWindow);
+        m_hub.SetLanguage(options.language);
         // The screen as it stands goes to the first browser; changes follow through the sink.
         m_hub.OnScreenChanged(nullptr, 0);
         qxSetDisplaySink(ScreenSink, &m_hub);
@@ -108,6 +113,19 @@ public:
 
     ~Impl() {
         qxSetDisplaySink(nullptr, nullptr);
+        // Every browser hears that the program ended, and why, so that its page says so and
+        // stops reconnecting; a browser that does not take it in time is just closed.
+        std::promise<void> ended;
+        std::future<void> endedFuture = ended.get_future();
+        asio::post(m_io, [this, &ended] {
+            boost::system::error_code ignored;
+            m_acceptor.close(ignored);
+            const char* why = m_nInterrupts > 0 ? "signalled" : "closed";
+            m_hub.EndAll(nlohmann::json{{"t", "end"}, {"why", why}}.dump(),
+                         [&ended] { ended.set_value(); });
+        });
+        if (m_thread.joinable())
+            endedFuture.wait_for(std::chrono::seconds(1));
         asio::post(m_io, [this] {
             boost::system::error_code ignored;
             m_acceptor.close(ignored);
@@ -125,6 +143,12 @@ public:
 
     std::string Url() const {
         return "http://" + m_host + ":" + std::to_string(m_port) + "/?token=" + m_token;
+    }
+
+    void ShowText(const std::string& title, const std::string& text) {
+        std::string message = nlohmann::json{{"t", "text"}, {"title", title}, {"text", text}}.dump(
+            -1, ' ', false, nlohmann::json::error_handler_t::replace);
+        asio::post(m_io, [this, message = std::move(message)] { m_hub.SendToAll(message); });
     }
 
     uint16_t m_port = 0;
@@ -185,6 +209,10 @@ WebDisplay::~WebDisplay() = default;
 
 std::string WebDisplay::Url() const {
     return m_impl->Url();
+}
+
+void WebDisplay::ShowText(const std::string& title, const std::string& text) {
+    m_impl->ShowText(title, text);
 }
 
 uint16_t WebDisplay::Port() const {

@@ -17,6 +17,8 @@ struct WebDisplayOptions {
     int maxBrowsers = 8;              // more are refused with 503
     // When set, Ctrl+C and SIGTERM post WM_CLOSE to this window (which may ask first).
     HWND closeOnInterrupt = nullptr;
+    // The language of the program's texts (a BCP 47 tag): the page's language.
+    std::string language = "en";
 };
 
 class WebDisplay {
@@ -32,6 +34,9 @@ public:
     // "http://ADDR:PORT/?token=TOKEN": the page's address for the browser.
     std::string Url() const;
     uint16_t Port() const;
+    // Shows a text in every browser's page over the screen (a help text), until the user
+    // closes it there. Any thread.
+    void ShowText(const std::string& title, const std::string& text);
     const std::string& Token() const;
 
     class Impl;

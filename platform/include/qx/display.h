@@ -75,3 +75,7 @@ typedef struct QXMENUITEMSTATE {
  * tracked, on the window's thread. Answers the number of items, or -1 when `popup` shows no
  * open pop-up. */
 QXAPI int WINAPI qxGetPopupMenuItems(HWND popup, QXMENUITEMSTATE* items, int max);
+/* While the menu bar of window `hwnd` is tracked (by Alt, F10 or the mouse): the position of
+ * its highlighted item (-1 for none) in *hot and whether that item's pop-up is open in *open.
+ * FALSE when the bar is not tracked. */
+QXAPI BOOL WINAPI qxGetMenuBarState(HWND hwnd, int* hot, BOOL* open);

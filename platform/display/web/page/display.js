@@ -12,6 +12,7 @@ const statusEl = document.getElementById('status');
 
 let socket = null;
 let retryDelay = 250;
+let ended = false;          // the console said it has ended: no reconnecting
 let screenW = 0;
 let screenH = 0;
 let image = null;           // the whole screen as the page has it
@@ -120,7 +121,9 @@ function newScreen(w, h) {
 // ---- the accessible mirror ----
 
 const focusable = new Set(['button', 'checkbox', 'radio', 'textbox', 'combobox', 'tree',
-    'treeitem', 'grid', 'row', 'menuitem']);
+    'treeitem', 'grid', 'row', 'menuitem', 'menubar', 'menu']);
+// Focused by the page alone (following the console), never by Tab in the browser.
+const followOnly = new Set(['treeitem', 'row', 'menuitem', 'menubar', 'menu']);
 
 function createElement(data) {
     let el;
@@ -140,7 +143,7 @@ function createElement(data) {
     el.id = 'm-' + data.id;
     el.dataset.node = data.id;
     if (focusable.has(data.role))
-        el.tabIndex = ['treeitem', 'row', 'menuitem'].includes(data.role) ? -1 : 0;
+        el.tabIndex = followOnly.has(data.role) ? -1 : 0;
     return el;
 }
 
@@ -172,6 +175,8 @@ function update(node, data) {
     setAttribute(el, 'aria-selected', selectable ? String(!!data.sel) : null);
     setAttribute(el, 'aria-expanded', data.exp === undefined ? null : String(data.exp));
     setAttribute(el, 'aria-level', data.lvl || null);
+    setAttribute(el, 'aria-posinset', data.pos || null);
+    setAttribute(el, 'aria-setsize', data.pos ? data.size : null);
     setAttribute(el, 'aria-haspopup', data.pop ? 'menu' : null);
     // The default push button is the one Enter presses.
     setAttribute(el, 'aria-keyshortcuts', data.def ? 'Enter' : null);
@@ -196,6 +201,17 @@ function place(node) {
 }
 
 let followingFocus = false;
+
+// A menu bar or menu names its highlighted item as its active descendant.
+function markActiveMenuItems() {
+    const active = new Map();
+    for (const node of nodes.values())
+        if (node.data.role === 'menuitem' && node.data.sel)
+            active.set(node.data.p, node.el.id);
+    for (const node of nodes.values())
+        if (node.data.role === 'menubar' || node.data.role === 'menu')
+            setAttribute(node.el, 'aria-activedescendant', active.get(node.data.id) || null);
+}
 
 function applyMirror(message) {
     if (message.reset) {
@@ -231,13 +247,18 @@ function applyMirror(message) {
     for (const data of message.set)
         if (data.role === 'alertdialog')
             update(nodes.get(data.id), data);
-    // The page's focus follows the console's, so a screen reader reads what has it.
-    const focused = [...nodes.values()].find((n) => n.data.foc);
-    if (focused && document.activeElement !== focused.el && document.hasFocus()) {
+    markActiveMenuItems();
+    // The page's focus follows the console's, so a screen reader reads what has it: an open
+    // menu (the innermost) or the worked menu bar before the control that keeps the focus.
+    const all = [...nodes.values()];
+    const focused = all.filter((n) => n.data.foc && n.data.role === 'menu').pop() ||
+        all.find((n) => n.data.foc && n.data.role === 'menubar') || all.find((n) => n.data.foc);
+    if (focused && document.activeElement !== focused.el && document.hasFocus() && !textPanel) {
         followingFocus = true;
         focused.el.focus({ preventScroll: true });
         followingFocus = false;
     }
+    followTitle();
     mirrorRoot.dataset.updates = String(Number(mirrorRoot.dataset.updates || 0) + 1);
 }
 
@@ -321,6 +342,13 @@ function editable(el) {
 // A key that types a character goes as text (the browser's keyboard layout and dead keys
 // decide it); every other key, and any key with Ctrl or Alt, goes as its virtual key.
 document.addEventListener('keydown', (e) => {
+    if (inTextPanel(e.target)) {
+        if (e.key === 'Escape') {
+            e.preventDefault();
+            closeText();
+        }
+        return;
+    }
     if (e.isComposing || e.keyCode === 229 || e.key === 'Dead' || e.key === 'AltGraph')
         return;
     const altGraph = e.getModifierState && e.getModifierState('AltGraph');
@@ -383,6 +411,8 @@ document.addEventListener('compositionend', (e) => {
 });
 
 document.addEventListener('paste', (e) => {
+    if (inTextPanel(e.target))
+        return;
     e.preventDefault();
     const text = e.clipboardData ? e.clipboardData.getData('text/plain') : '';
     if (text)
@@ -401,10 +431,96 @@ function replaceSelectedAll(el) {
         send({ t: 'key', code, down });
 }
 
+// ---- the page's own texts, language and title ----
+
+const pageTexts = {
+    en: {
+        lost: 'Connection lost; reconnecting…',
+        close: 'Close',
+        closed: 'The console has ended: it was closed. Start it again to go on.',
+        signalled: 'The console has ended: it was stopped by a signal (Ctrl+C). Start it again to go on.',
+    },
+    hu: {
+        lost: 'A kapcsolat megszakadt; újrakapcsolódás…',
+        close: 'Bezárás',
+        closed: 'A konzol leállt: bezárták. Indítsa el újra a folytatáshoz.',
+        signalled: 'A konzol leállt: jelzés állította le (Ctrl+C). Indítsa el újra a folytatáshoz.',
+    },
+};
+
+function say(key) {
+    const lang = document.documentElement.lang;
+    return (pageTexts[lang] || pageTexts.en)[key] || pageTexts.en[key];
+}
+
+// The document's language is the console's.
+function setLanguage(lang) {
+    if (typeof lang === 'string' && /^[A-Za-z]{2,8}(-[A-Za-z0-9]{1,8})*$/.test(lang))
+        document.documentElement.lang = lang;
+}
+
+// The document's title is the caption of the console's main window (the bottom-most
+// top-level window), so the browser's tab and a screen reader name what is shown.
+function followTitle() {
+    for (const node of nodes.values())
+        if (node.data.p === '' && node.data.role === 'region') {
+            if (node.data.name && document.title !== node.data.name)
+                document.title = node.data.name;
+            return;
+        }
+}
+
+// ---- a text the console shows beside its screen (its help) ----
+
+let textPanel = null;
+
+// Shows the text over the screen until Close or Escape; the keys typed there stay in the page.
+function showText(title, text) {
+    closeText();
+    const panel = document.createElement('div');
+    panel.id = 'text-panel';
+    panel.setAttribute('role', 'dialog');
+    panel.setAttribute('aria-modal', 'true');
+    panel.setAttribute('aria-label', String(title));
+    const head = document.createElement('h1');
+    head.textContent = String(title);
+    const close = document.createElement('button');
+    close.type = 'button';
+    close.textContent = say('close');
+    close.addEventListener('click', closeText);
+    const body = document.createElement('pre');
+    body.textContent = String(text);
+    body.tabIndex = 0;
+    panel.append(head, close, body);
+    document.body.appendChild(panel);
+    textPanel = panel;
+    body.focus();
+}
+
+function closeText() {
+    if (!textPanel)
+        return;
+    textPanel.remove();
+    textPanel = null;
+    const focused = [...nodes.values()].find((n) => n.data.foc);
+    (focused ? focused.el : keySink).focus({ preventScroll: true });
+}
+
+function inTextPanel(el) {
+    return textPanel !== null && textPanel.contains(el);
+}
+
 // ---- connection ----
 
 function showStatus(text) {
     statusEl.textContent = text;
+}
+
+// The console said goodbye: the page says that it has ended, and why, and stays as it was.
+function consoleEnded(why) {
+    ended = true;
+    document.body.dataset.ended = why === 'signalled' ? 'signalled' : 'closed';
+    showStatus(say(document.body.dataset.ended));
 }
 
 function connect() {
@@ -424,14 +540,23 @@ function connect() {
             return;
         }
         const message = JSON.parse(e.data);
+        // The goodbye counts at once: the socket's close follows right behind it.
+        if (message.t === 'end') {
+            consoleEnded(message.why);
+            return;
+        }
         // Tiles and mirror changes are applied in the order they came.
         drawing = drawing.then(() => {
             if (message.t === 'screen')
                 newScreen(message.w, message.h);
             else if (message.t === 'tree')
                 applyMirror(message);
-            else if (message.t === 'hello')
+            else if (message.t === 'text')
+                showText(message.title, message.text);
+            else if (message.t === 'hello') {
                 knownKeys = new Set(message.keys);
+                setLanguage(message.lang);
+            }
         });
     });
     ws.addEventListener('close', () => {
@@ -439,7 +564,9 @@ function connect() {
         if (socket !== ws)
             return;
         socket = null;
-        showStatus('Connection lost; reconnecting…');
+        if (ended)
+            return;
+        showStatus(say('lost'));
         setTimeout(connect, retryDelay);
         retryDelay = Math.min(retryDelay * 2, 5000);
     });
