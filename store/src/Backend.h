@@ -5,6 +5,7 @@
 #include "ChangeLog.h"
 #include "StorePath.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -95,6 +96,8 @@ public:
     virtual std::unique_ptr<ChangeLog> OpenChangeLog(std::string& strError) = 0;
     // Where the account key lives.
     virtual std::string KeyFile() const = 0;
+    // The longest text, in bytes without its terminator, that an item of this backend holds.
+    virtual size_t MaxTextBytes() const = 0;
 
     virtual std::string ErrorText() const = 0;
 };

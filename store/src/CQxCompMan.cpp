@@ -225,6 +225,14 @@ extern "C" const char* QxCompResultText(int32_t nResult) {
         return "account key error";
     case COMP_E_BADHANDLE:
         return "bad handle";
+    case COMP_E_OUTCOME_UNKNOWN:
+        return "the outcome of the commit is unknown (it may or may not have been written)";
+    case COMP_E_LOCK_LOST:
+        return "the lock was lost with the connection that held it";
+    case COMP_E_TOOLARGE:
+        return "too large for the store";
+    case COMP_E_READONLY:
+        return "the store may only be read";
     default:
         return "unknown error";
     }

@@ -324,6 +324,12 @@ int32_t CQxCompMan::Impl::Write(WriteKind kind, const char* pszPath, const char*
     std::lock_guard<std::mutex> lock(m_mutex);
     if ((nResult = EnsureOpen()) != 0)
         return nResult;
+    // Refused before anything is written, so that the stored value stays.
+    if (kind != WriteKind::Delete && wanted.strText.size() > m_pDb->MaxTextBytes())
+        return SetError(COMP_E_TOOLARGE, "write " + Describe(pszPath, pszItem) + ": a text of " +
+                                             std::to_string(wanted.strText.size()) +
+                                             " bytes; this store holds texts of at most " +
+                                             std::to_string(m_pDb->MaxTextBytes()) + " bytes");
     // A component another party write-locks is not written, inside a lock or outside.
     const bool bImmediate = m_held.empty();
     bool bRelease = false;

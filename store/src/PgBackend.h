@@ -72,6 +72,9 @@ public:
     void SignalCommit() override {}
     std::unique_ptr<ChangeLog> OpenChangeLog(std::string& strError) override;
     std::string KeyFile() const override;
+    // A compare-and-set sends the old text and the new one in one message, and the server
+    // takes no message of 1 GiB or more: a quarter of that leaves room for both.
+    size_t MaxTextBytes() const override { return 256u * 1024 * 1024; }
     std::string ErrorText() const override { return m_strError; }
 
     // The advisory-lock number of a key (FNV-1a, 32 bits): keys that share one only exclude

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <limits>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,10 +49,6 @@ CREATE TABLE IF NOT EXISTS changes(
     entries BLOB NOT NULL);
 )sql";
 
-void BindText(sqlite3_stmt* p, int i, const std::string& s) {
-    sqlite3_bind_text(p, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-}
-
 std::string ColumnText(sqlite3_stmt* p, int i) {
     const auto* pText = reinterpret_cast<const char*>(sqlite3_column_text(p, i));
     return pText ? std::string(pText, static_cast<size_t>(sqlite3_column_bytes(p, i)))
@@ -81,7 +78,10 @@ void Statement::Reset(sqlite3_stmt* p) {
     m_p = p;
 }
 
-// Resets a cached statement when the operation that used it ends.
+// One run of a cached statement: binds its parameters, steps it, and resets it when the
+// operation that used it ends. A parameter that cannot be bound (a value over the database's
+// size limit) is not left out: the first failed bind is what every step answers, so the
+// statement never runs with a missing value.
 class Use {
 public:
     explicit Use(sqlite3_stmt* p) : m_p(p) {}
@@ -93,9 +93,30 @@ public:
             sqlite3_clear_bindings(m_p);
         }
     }
+    void Text(int i, const std::string& s) {
+        if (s.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+            Check(SQLITE_TOOBIG);
+        else
+            Check(
+                sqlite3_bind_text(m_p, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT));
+    }
+    void Blob(int i, const void* pData, size_t cb) {
+        if (cb > static_cast<size_t>(std::numeric_limits<int>::max()))
+            Check(SQLITE_TOOBIG);
+        else
+            Check(sqlite3_bind_blob(m_p, i, pData, static_cast<int>(cb), SQLITE_TRANSIENT));
+    }
+    void Int64(int i, int64_t n) { Check(sqlite3_bind_int64(m_p, i, n)); }
+    // SQLITE_ROW, SQLITE_DONE, or the failure of a bind or of the step.
+    int Step() { return m_nBindRc != SQLITE_OK ? m_nBindRc : sqlite3_step(m_p); }
 
 private:
+    void Check(int nRc) {
+        if (m_nBindRc == SQLITE_OK)
+            m_nBindRc = nRc;
+    }
     sqlite3_stmt* m_p;
+    int m_nBindRc = SQLITE_OK;
 };
 
 StoreDb::~StoreDb() {
@@ -160,9 +181,20 @@ void StoreDb::DrainWake() {
 }
 
 int32_t StoreDb::Fail(int nRc) {
-    m_strError = m_db ? sqlite3_errmsg(m_db) : "no database";
+    // A failure the library found itself before asking the database has no message there.
+    m_strError = m_db && sqlite3_errcode(m_db) == nRc ? sqlite3_errmsg(m_db) : sqlite3_errstr(nRc);
     const int nPrimary = nRc & 0xFF;
+    if (nPrimary == SQLITE_TOOBIG)
+        return COMP_E_TOOLARGE;
     return nPrimary == SQLITE_BUSY || nPrimary == SQLITE_LOCKED ? COMP_E_LOCKED : COMP_E_IO;
+}
+
+size_t StoreDb::MaxTextBytes() const {
+    // A row holds the text beside its component key, item key and name (1023 bytes each at
+    // most) and the record's header, and the whole row must stay within the length limit.
+    constexpr int kRowOverhead = 4096;
+    const int nLimit = m_db ? sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, -1) : 0;
+    return nLimit > kRowOverhead ? static_cast<size_t>(nLimit - kRowOverhead) : 0;
 }
 
 std::string StoreDb::ErrorText() const {
@@ -307,7 +339,7 @@ int32_t StoreDb::BeginRead() {
     int nRc;
     {
         Use use(p);
-        nRc = sqlite3_step(p);
+        nRc = use.Step();
     }
     if (nRc != SQLITE_DONE)
         return Fail(nRc);
@@ -323,7 +355,7 @@ int32_t StoreDb::BeginWrite() {
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    const int nRc = sqlite3_step(p);
+    const int nRc = use.Step();
     return nRc == SQLITE_DONE ? 0 : Fail(nRc);
 }
 
@@ -334,7 +366,7 @@ int32_t StoreDb::Commit() {
     int nRc;
     {
         Use use(p);
-        nRc = sqlite3_step(p);
+        nRc = use.Step();
     }
     if (nRc == SQLITE_DONE)
         return 0;
@@ -349,7 +381,7 @@ void StoreDb::Rollback() {
     sqlite3_stmt* p = Prepare(m_rollback, "ROLLBACK");
     if (p) {
         Use use(p);
-        sqlite3_step(p);
+        use.Step();
     }
 }
 
@@ -359,9 +391,9 @@ int32_t StoreDb::GetItem(const std::string& strComp, const std::string& strKey, 
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    BindText(p, 1, strComp);
-    BindText(p, 2, strKey);
-    const int nRc = sqlite3_step(p);
+    use.Text(1, strComp);
+    use.Text(2, strKey);
+    const int nRc = use.Step();
     if (nRc == SQLITE_DONE)
         return COMP_E_NOTFOUND;
     if (nRc != SQLITE_ROW)
@@ -384,15 +416,15 @@ int32_t StoreDb::PutItem(const std::string& strComp, const std::string& strKey,
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    BindText(p, 1, strComp);
-    BindText(p, 2, strKey);
-    BindText(p, 3, v.strName);
-    sqlite3_bind_int(p, 4, static_cast<int>(v.dwType));
+    use.Text(1, strComp);
+    use.Text(2, strKey);
+    use.Text(3, v.strName);
+    use.Int64(4, v.dwType);
     if (v.dwType == COMP_TYPE_NUMBER)
-        sqlite3_bind_int64(p, 5, v.dwNumber);
+        use.Int64(5, v.dwNumber);
     else
-        BindText(p, 5, v.strText);
-    const int nRc = sqlite3_step(p);
+        use.Text(5, v.strText);
+    const int nRc = use.Step();
     return nRc == SQLITE_DONE ? 0 : Fail(nRc);
 }
 
@@ -401,9 +433,9 @@ int32_t StoreDb::DeleteItem(const std::string& strComp, const std::string& strKe
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    BindText(p, 1, strComp);
-    BindText(p, 2, strKey);
-    const int nRc = sqlite3_step(p);
+    use.Text(1, strComp);
+    use.Text(2, strKey);
+    const int nRc = use.Step();
     return nRc == SQLITE_DONE ? 0 : Fail(nRc);
 }
 
@@ -414,9 +446,9 @@ int32_t StoreDb::QueryNames(Statement& slot, const char* pszSql, const std::stri
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    BindText(p, 1, strKey);
+    use.Text(1, strKey);
     int nRc;
-    while ((nRc = sqlite3_step(p)) == SQLITE_ROW)
+    while ((nRc = use.Step()) == SQLITE_ROW)
         out.push_back(ColumnText(p, 0));
     return nRc == SQLITE_DONE ? 0 : Fail(nRc);
 }
@@ -433,10 +465,10 @@ int32_t StoreDb::EnsureComponent(const std::string& strKey, const std::string& s
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    BindText(p, 1, strKey);
-    BindText(p, 2, strParent);
-    BindText(p, 3, strName);
-    const int nRc = sqlite3_step(p);
+    use.Text(1, strKey);
+    use.Text(2, strParent);
+    use.Text(3, strName);
+    const int nRc = use.Step();
     return nRc == SQLITE_DONE ? 0 : Fail(nRc);
 }
 
@@ -451,9 +483,9 @@ int32_t StoreDb::GetDisplayName(const std::string& strComp, const std::string& s
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    BindText(p, 1, strComp);
-    BindText(p, 2, strKey);
-    const int nRc = sqlite3_step(p);
+    use.Text(1, strComp);
+    use.Text(2, strKey);
+    const int nRc = use.Step();
     if (nRc == SQLITE_DONE)
         return COMP_E_NOTFOUND;
     if (nRc != SQLITE_ROW)
@@ -471,11 +503,11 @@ int32_t StoreDb::SetDisplayName(const std::string& strComp, const std::string& s
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    BindText(p, 1, strComp);
-    BindText(p, 2, strKey);
+    use.Text(1, strComp);
+    use.Text(2, strKey);
     if (pName)
-        BindText(p, 3, *pName);
-    const int nRc = sqlite3_step(p);
+        use.Text(3, *pName);
+    const int nRc = use.Step();
     return nRc == SQLITE_DONE ? 0 : Fail(nRc);
 }
 
@@ -485,9 +517,9 @@ int32_t StoreDb::GetAccount(const std::string& strRoot, uint32_t dwId, AccountRo
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    BindText(p, 1, strRoot);
-    sqlite3_bind_int64(p, 2, dwId);
-    const int nRc = sqlite3_step(p);
+    use.Text(1, strRoot);
+    use.Int64(2, dwId);
+    const int nRc = use.Step();
     if (nRc == SQLITE_DONE)
         return COMP_E_NOTFOUND;
     if (nRc != SQLITE_ROW)
@@ -506,15 +538,13 @@ int32_t StoreDb::PutAccount(const std::string& strRoot, uint32_t dwId, const Acc
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    BindText(p, 1, strRoot);
-    sqlite3_bind_int64(p, 2, dwId);
-    BindText(p, 3, row.strUser);
-    BindText(p, 4, row.strDomain);
-    sqlite3_bind_blob(p, 5, row.vecNonce.data(), static_cast<int>(row.vecNonce.size()),
-                      SQLITE_TRANSIENT);
-    sqlite3_bind_blob(p, 6, row.vecSecret.data(), static_cast<int>(row.vecSecret.size()),
-                      SQLITE_TRANSIENT);
-    const int nRc = sqlite3_step(p);
+    use.Text(1, strRoot);
+    use.Int64(2, dwId);
+    use.Text(3, row.strUser);
+    use.Text(4, row.strDomain);
+    use.Blob(5, row.vecNonce.data(), row.vecNonce.size());
+    use.Blob(6, row.vecSecret.data(), row.vecSecret.size());
+    const int nRc = use.Step();
     return nRc == SQLITE_DONE ? 0 : Fail(nRc);
 }
 
@@ -524,9 +554,9 @@ int32_t StoreDb::AccountIdAt(const std::string& strRoot, uint32_t nIndex, uint32
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    BindText(p, 1, strRoot);
-    sqlite3_bind_int64(p, 2, nIndex);
-    const int nRc = sqlite3_step(p);
+    use.Text(1, strRoot);
+    use.Int64(2, nIndex);
+    const int nRc = use.Step();
     if (nRc == SQLITE_DONE)
         return COMP_E_NOMOREITEMS;
     if (nRc != SQLITE_ROW)
@@ -543,11 +573,10 @@ int32_t StoreDb::AppendChanges(int64_t nParty, const std::vector<ChangeRow>& row
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    sqlite3_bind_int64(p, 1, nParty);
-    sqlite3_bind_int64(p, 2, static_cast<int64_t>(std::time(nullptr)));
-    sqlite3_bind_blob(p, 3, strEntries.data(), static_cast<int>(strEntries.size()),
-                      SQLITE_TRANSIENT);
-    const int nRc = sqlite3_step(p);
+    use.Int64(1, nParty);
+    use.Int64(2, static_cast<int64_t>(std::time(nullptr)));
+    use.Blob(3, strEntries.data(), strEntries.size());
+    const int nRc = use.Step();
     return nRc == SQLITE_DONE ? PruneChanges(nPruneAge) : Fail(nRc);
 }
 
@@ -558,9 +587,9 @@ int32_t StoreDb::ChangesAfter(int64_t nSeq, std::vector<ChangeRow>& out) {
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    sqlite3_bind_int64(p, 1, nSeq);
+    use.Int64(1, nSeq);
     int nRc;
-    while ((nRc = sqlite3_step(p)) == SQLITE_ROW) {
+    while ((nRc = use.Step()) == SQLITE_ROW) {
         const auto* pData = static_cast<const char*>(sqlite3_column_blob(p, 2));
         DecodeEntries(sqlite3_column_int64(p, 0), sqlite3_column_int64(p, 1),
                       std::string_view(pData ? pData : "",
@@ -575,7 +604,7 @@ int32_t StoreDb::QueryInt64(Statement& slot, const char* pszSql, int64_t& nValue
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    const int nRc = sqlite3_step(p);
+    const int nRc = use.Step();
     if (nRc != SQLITE_ROW)
         return Fail(nRc);
     nValue = sqlite3_column_int64(p, 0);
@@ -599,9 +628,9 @@ int32_t StoreDb::PruneChanges(int64_t nAgeSeconds) {
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    sqlite3_bind_int64(p, 1, static_cast<int64_t>(std::time(nullptr)) - nAgeSeconds);
-    sqlite3_bind_int(p, 2, kPruneBatch);
-    const int nRc = sqlite3_step(p);
+    use.Int64(1, static_cast<int64_t>(std::time(nullptr)) - nAgeSeconds);
+    use.Int64(2, kPruneBatch);
+    const int nRc = use.Step();
     return nRc == SQLITE_DONE ? 0 : Fail(nRc);
 }
 

@@ -81,6 +81,8 @@ public:
     void SignalCommit() override;
     std::unique_ptr<ChangeLog> OpenChangeLog(std::string& strError) override;
     std::string KeyFile() const override { return m_strFile + ".key"; }
+    // The database's length limit less what the rest of an item's row takes.
+    size_t MaxTextBytes() const override;
     // inotify on the signal file and the write-ahead log.
     int WakeDescriptor() override;
     void DrainWake() override;
