@@ -12,21 +12,22 @@
 // ---- Results ---------------------------------------------------------------------------------
 // Every operation answers 0 on success or one of these negative codes.
 #define COMP_S_OK 0
-#define COMP_E_NOMOREITEMS (-5107)     // an enumeration has no further entry
-#define COMP_E_LOCKED (-5119)          // another party holds a conflicting lock
-#define COMP_E_CONFLICT (-5120)        // compare-and-set: the stored value is not the old value
-#define COMP_E_NOTFOUND (-5121)        // no such item, component, account or display name
-#define COMP_E_BADPATH (-5122)         // path empty, over 1023 bytes, without root or empty part
-#define COMP_E_BADNAME (-5123)         // item name empty, over 1023 bytes or holding a backslash
-#define COMP_E_WRONGTYPE (-5124)       // the item exists with another type, or type not 1 or 2
-#define COMP_E_BUFFERTOOSMALL (-5125)  // the caller's buffer cannot hold the value or name
-#define COMP_E_IO (-5126)              // the database could not be opened, read or written
-#define COMP_E_INVALIDARG (-5127)      // null pointer, wrong size or malformed record
-#define COMP_E_EXISTS (-5128)          // item creation: an item of that name exists
-#define COMP_E_NOTLOCKED (-5129)       // unlock of a component this party has not locked
-#define COMP_E_REMOTE (-5130)          // existence test for another machine: cannot be checked here
-#define COMP_E_CRYPTO (-5131)          // the account key is missing, unsafe or does not decrypt
-#define COMP_E_BADHANDLE (-5132)       // unknown or already released handle
+#define COMP_E_NOMOREITEMS (-5107)    // an enumeration has no further entry
+#define COMP_E_LOCKED (-5119)         // another party holds a conflicting lock
+#define COMP_E_CONFLICT (-5120)       // compare-and-set: the stored value is not the old value
+#define COMP_E_NOTFOUND (-5121)       // no such item, component, account or display name
+#define COMP_E_BADPATH (-5122)        // path empty, over 1023 bytes, without root or empty part
+#define COMP_E_BADNAME (-5123)        // item name empty, over 1023 bytes or holding a backslash
+#define COMP_E_WRONGTYPE (-5124)      // the item exists with another type, or type not 1 or 2
+#define COMP_E_BUFFERTOOSMALL (-5125) // the caller's buffer cannot hold the value or name
+#define COMP_E_IO (-5126)             // the database could not be opened, read or written
+#define COMP_E_INVALIDARG (-5127)     // null pointer, wrong size or malformed record
+#define COMP_E_EXISTS (-5128)         // item creation: an item of that name exists
+#define COMP_E_NOTLOCKED (-5129)      // unlock of a component this party has not locked
+#define COMP_E_REMOTE (-5130)         // existence test for another machine: cannot be checked here
+#define COMP_E_CRYPTO (-5131)         // the account key is missing, unsafe or does not decrypt
+#define COMP_E_BADHANDLE (-5132)      // unknown or already released handle
+// Faults of the database underneath, each with a code of its own.
 #define COMP_E_OUTCOME_UNKNOWN (-5133) // a commit whose outcome could not be found out
 #define COMP_E_LOCK_LOST (-5134)       // the session holding the party's locks was lost
 #define COMP_E_TOOLARGE (-5135)        // a value the backend cannot store
