@@ -88,7 +88,8 @@ public:
     // Component locks between parties, without waiting: take, upgrade or downgrade (bExclusive
     // false: shared). 0, COMP_E_LOCKED or COMP_E_IO.
     virtual int32_t AcquireLock(const std::string& strKey, bool bExclusive) = 0;
-    virtual void ReleaseLock(const std::string& strKey) = 0;
+    // 0, or COMP_E_LOCK_LOST when the lock had been lost before (its session ended).
+    virtual int32_t ReleaseLock(const std::string& strKey) = 0;
 
     // Tells the other parties' notifiers after a commit, where the commit itself does not.
     virtual void SignalCommit() = 0;

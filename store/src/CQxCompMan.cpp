@@ -59,10 +59,14 @@ int32_t CQxCompMan::UnlockComponent(const char* pszPath) {
     // The last unlock commits before the locks go, so that no other party writes in between.
     if (impl.m_held.empty())
         nResult = impl.CommitPending();
+    int32_t nReleased = 0;
     if (impl.m_implicit.count(path.strKey))
         impl.m_pDb->AcquireLock(path.strKey, false);
     else
-        impl.m_pDb->ReleaseLock(path.strKey);
+        nReleased = impl.m_pDb->ReleaseLock(path.strKey);
+    // A lock lost before its unlock protected nothing since: the holder must hear so.
+    if (nResult == 0 && nReleased != 0)
+        return impl.Failed(nReleased, "unlock " + Describe(pszPath, nullptr));
     return nResult;
 }
 

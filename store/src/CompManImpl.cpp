@@ -81,6 +81,12 @@ bool StartsWithNoCase(std::string_view sv, std::string_view prefix) {
     return sv.size() >= prefix.size() && FoldName(sv.substr(0, prefix.size())) == prefix;
 }
 
+bool HasReason(int32_t nResult) {
+    return nResult == COMP_E_IO || nResult == COMP_E_LOCK_LOST ||
+           nResult == COMP_E_OUTCOME_UNKNOWN || nResult == COMP_E_TOOLARGE ||
+           nResult == COMP_E_READONLY;
+}
+
 int32_t SetError(int32_t nResult, const std::string& strText) {
     t_strLastError = strText + ": " + QxCompResultText(nResult);
     return nResult;
@@ -143,7 +149,7 @@ int32_t CQxCompMan::Impl::EnsureOpen() {
 
 int32_t CQxCompMan::Impl::Failed(int32_t nResult, const std::string& strWhat) {
     return SetError(nResult,
-                    nResult == COMP_E_IO && m_pDb ? strWhat + ": " + m_pDb->ErrorText() : strWhat);
+                    HasReason(nResult) && m_pDb ? strWhat + ": " + m_pDb->ErrorText() : strWhat);
 }
 
 int32_t CQxCompMan::Impl::LockForWrite(const std::string& strKey, bool& bRelease) {
@@ -285,7 +291,9 @@ int32_t CQxCompMan::Impl::CommitPending() {
         }
         if (nResult == 0) {
             nResult = m_pDb->Commit();
-            if (nResult != 0)
+            if (nResult == COMP_E_OUTCOME_UNKNOWN)
+                SetError(nResult, "commit: " + m_pDb->ErrorText());
+            else if (nResult != 0)
                 SetError(nResult, "commit: " + m_pDb->ErrorText() + " (nothing written)");
             else
                 m_pDb->SignalCommit();
@@ -405,7 +413,7 @@ int32_t CQxCompMan::Impl::Write(WriteKind kind, const char* pszPath, const char*
     }
     if (nResult != 0) {
         std::string strText = "write " + Describe(pszPath, pszItem);
-        if (nResult == COMP_E_IO)
+        if (HasReason(nResult))
             strText += ": " + m_pDb->ErrorText();
         return SetError(nResult, strText);
     }

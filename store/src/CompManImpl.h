@@ -43,6 +43,8 @@ struct FindCursor {
 
 // Sets the calling thread's last error text and answers nResult.
 int32_t SetError(int32_t nResult, const std::string& strText);
+// Whether the database's own reason belongs in the error text of result nResult.
+bool HasReason(int32_t nResult);
 void ClearError();
 
 // "path \"...\", item \"...\"" for error texts (pszItem may be null).

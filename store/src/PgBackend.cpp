@@ -1,11 +1,13 @@
 // The shared backend: a PostgreSQL server that many machines' parties use at once.
 #include "PgBackend.h"
 
+#include "PgCommitOutcome.h"
 #include "QXCompM.h"
 
 #include <cstdlib>
 #include <ctime>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qxstore {
 
@@ -17,6 +19,8 @@ constexpr int kPruneBatch = 16; // as the embedded store: a bounded share per co
 constexpr int kLockComponent = 1;
 constexpr int kLockWrites = 2;
 constexpr int kLockSchema = 4;
+// A commit whose reply was lost is looked up on a new connection, tried this often, 100 ms apart.
+constexpr int kOutcomeConnectTries = 30;
 
 const char* const kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS qx_meta(key text PRIMARY KEY, value bigint NOT NULL);
@@ -134,8 +138,15 @@ int32_t PgBackend::Ready() {
         return COMP_E_IO;
     }
     if (!m_locks.empty())
-        m_bLocksLost = true;
+        LoseLocks();
     return 0;
+}
+
+void PgBackend::LoseLocks() {
+    m_bLocksLost = true;
+    m_strError = "server: the connection that held this party's locks was lost, and the locks "
+                 "with it; other parties may have written meanwhile, so nothing more is written "
+                 "under them";
 }
 
 PgResult PgBackend::Exec(const char* pszSql, std::initializer_list<PgParam> params) {
@@ -148,12 +159,18 @@ PgResult PgBackend::Exec(const char* pszSql, std::initializer_list<PgParam> para
     if (!result.Ok() && m_conn.LostByLastStatement() && !m_bInTransaction && m_locks.empty() &&
         Ready() == 0)
         result = m_conn.Exec(pszSql, params);
-    if (!result.Ok())
+    if (!result.Ok()) {
         m_strError = m_conn.Error();
+        // The session is gone, and the locks it held with it.
+        if (!m_conn.Connected() && !m_locks.empty() && !m_bLocksLost)
+            LoseLocks();
+    }
     return result;
 }
 
 int32_t PgBackend::Fail() {
+    if (m_bLocksLost)
+        return COMP_E_LOCK_LOST;
     if (!m_conn.Connected())
         return COMP_E_IO;
     const std::string& strState = m_conn.State();
@@ -170,11 +187,8 @@ int32_t PgBackend::Run(const char* pszSql, std::initializer_list<PgParam> params
 int32_t PgBackend::Begin(const char* pszSql) {
     if (Ready() != 0)
         return COMP_E_IO;
-    if (m_bLocksLost) {
-        m_strError = "server: the connection was lost while this party held locks; its locked "
-                     "section is dropped";
-        return COMP_E_IO;
-    }
+    if (m_bLocksLost)
+        return COMP_E_LOCK_LOST;
     const int32_t nResult = Run(pszSql);
     if (nResult == 0)
         m_bInTransaction = true;
@@ -187,7 +201,30 @@ int32_t PgBackend::BeginRead() {
 }
 
 int32_t PgBackend::BeginWrite() {
-    return Begin("BEGIN");
+    if (Ready() != 0)
+        return COMP_E_IO;
+    if (m_bLocksLost)
+        return COMP_E_LOCK_LOST;
+    // The transaction's id comes with its start, in the same round trip, so that a commit
+    // whose reply is lost can be looked up.
+    const char* const pszBegin = "BEGIN; SELECT pg_current_xact_id()::text";
+    PgResult r = m_conn.Script(pszBegin);
+    // As for any statement outside a transaction and lock: sent once more on a new connection
+    // when the old one was found broken.
+    if (!r.Ok() && m_conn.LostByLastStatement() && m_locks.empty() && Ready() == 0)
+        r = m_conn.Script(pszBegin);
+    if (!r.Ok()) {
+        m_strError = m_conn.Error();
+        if (!m_conn.Connected() && !m_locks.empty() && !m_bLocksLost)
+            LoseLocks();
+        const int32_t nResult = Fail();
+        if (m_conn.InTransaction())
+            m_conn.Run("ROLLBACK");
+        return nResult;
+    }
+    m_bInTransaction = true;
+    m_strXid.assign(r.Bytes(0, 0));
+    return 0;
 }
 
 int32_t PgBackend::SerialiseWrites(const std::string& strCompKey) {
@@ -197,21 +234,60 @@ int32_t PgBackend::SerialiseWrites(const std::string& strCompKey) {
 }
 
 int32_t PgBackend::Commit() {
+    if (m_strXid.empty()) {
+        PgResult xid = Exec("SELECT pg_current_xact_id()::text");
+        if (!xid.Ok()) {
+            const int32_t nResult = Fail();
+            Rollback();
+            return nResult;
+        }
+        m_strXid.assign(xid.Bytes(0, 0));
+    }
+    const std::string strXid = std::move(m_strXid);
+    m_strXid.clear();
+    const int nPid = m_conn.BackendPid();
     PgResult result = Exec("COMMIT");
-    // A transaction that failed earlier answers its COMMIT with a rollback.
-    const bool bCommitted = result.Ok() && result.Command() == "COMMIT";
     m_bInTransaction = false;
-    if (bCommitted)
+    // A transaction that failed earlier answers its COMMIT with a rollback.
+    if (result.Ok() && result.Command() == "COMMIT")
         return 0;
-    if (result.Ok())
+    if (result.Ok()) {
         m_strError = "server: the transaction was rolled back";
-    return COMP_E_IO;
+        return COMP_E_IO;
+    }
+    return m_conn.Connected() ? Fail() : FindLostCommit(strXid, nPid);
+}
+
+int32_t PgBackend::FindLostCommit(const std::string& strXid, int nOldPid) {
+    const std::string strLost = m_strError;
+    // The locks went with the old session. The commit is made at the party's last unlock, so
+    // they were on their way out anyway: what was written under them is the commit's.
+    m_locks.clear();
+    m_bLocksLost = false;
+    bool bConnected = false;
+    for (int nTry = 0; nTry < kOutcomeConnectTries && !(bConnected = m_conn.Connect()); ++nTry)
+        usleep(100000);
+    std::string strWhy = m_conn.Error();
+    const CommitOutcome outcome =
+        bConnected ? FindCommitOutcome(m_conn, strXid, nOldPid, strWhy) : CommitOutcome::Unknown;
+    if (outcome == CommitOutcome::Committed)
+        return 0;
+    if (outcome == CommitOutcome::RolledBack) {
+        m_strError = strLost + "; the transaction was rolled back";
+        return COMP_E_IO;
+    }
+    m_strError = strLost +
+                 "; the commit was sent, but whether it was written cannot be found "
+                 "out (" +
+                 strWhy + ")";
+    return COMP_E_OUTCOME_UNKNOWN;
 }
 
 void PgBackend::Rollback() {
     if (m_bInTransaction && m_conn.Connected())
         m_conn.Run("ROLLBACK");
     m_bInTransaction = false;
+    m_strXid.clear();
 }
 
 int32_t PgBackend::GetItem(const std::string& strComp, const std::string& strKey, ItemValue& out) {
@@ -400,11 +476,10 @@ int32_t PgBackend::LastChange(int64_t& nSeq) {
 }
 
 int32_t PgBackend::AcquireLock(const std::string& strKey, bool bExclusive) {
-    if (m_bLocksLost || Ready() != 0) {
-        if (m_bLocksLost)
-            m_strError = "server: the connection was lost while this party held locks";
-        return COMP_E_IO;
-    }
+    if (m_bLocksLost)
+        return COMP_E_LOCK_LOST;
+    if (Ready() != 0)
+        return m_bLocksLost ? COMP_E_LOCK_LOST : COMP_E_IO;
     const PgParam cls = PgParam::Number(kLockComponent);
     const PgParam number = PgParam::Number(LockNumber(m_keys.ToShared(strKey)));
     // Entered in the table only once taken, so that a first lock still finds a lost connection
@@ -434,21 +509,32 @@ int32_t PgBackend::AcquireLock(const std::string& strKey, bool bExclusive) {
     return nResult;
 }
 
-void PgBackend::ReleaseLock(const std::string& strKey) {
+int32_t PgBackend::ReleaseLock(const std::string& strKey) {
     auto it = m_locks.find(strKey);
     if (it == m_locks.end())
-        return;
-    if (!m_bLocksLost && m_conn.Connected()) {
-        const PgParam cls = PgParam::Number(kLockComponent);
-        const PgParam number = PgParam::Number(LockNumber(m_keys.ToShared(strKey)));
-        if (it->second.bExclusive)
-            m_conn.Run("SELECT pg_advisory_unlock($1::int4, $2::int4)", {cls, number});
-        if (it->second.bShared)
-            m_conn.Run("SELECT pg_advisory_unlock_shared($1::int4, $2::int4)", {cls, number});
-    }
+        return 0;
+    // The unlock answers false, or finds the connection gone, when the session no longer held
+    // the lock: it was lost on the way, and whoever relied on it must hear so.
+    bool bHeld = !m_bLocksLost && m_conn.Connected();
+    const PgParam cls = PgParam::Number(kLockComponent);
+    const PgParam number = PgParam::Number(LockNumber(m_keys.ToShared(strKey)));
+    const auto unlock = [&](const char* pszSql) {
+        PgResult r = m_conn.Exec(pszSql, {cls, number});
+        if (!r.Ok())
+            m_conn.LostByLastStatement();
+        bHeld = bHeld && r.Ok() && r.Bool(0, 0);
+    };
+    if (bHeld && it->second.bExclusive)
+        unlock("SELECT pg_advisory_unlock($1::int4, $2::int4)");
+    if (bHeld && it->second.bShared)
+        unlock("SELECT pg_advisory_unlock_shared($1::int4, $2::int4)");
     m_locks.erase(it);
+    if (!bHeld && !m_bLocksLost)
+        LoseLocks();
+    const int32_t nResult = bHeld ? 0 : COMP_E_LOCK_LOST;
     if (m_locks.empty())
         m_bLocksLost = false;
+    return nResult;
 }
 
 } // namespace qxstore

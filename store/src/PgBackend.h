@@ -67,7 +67,8 @@ public:
     int32_t LastChange(int64_t& nSeq) override;
 
     int32_t AcquireLock(const std::string& strKey, bool bExclusive) override;
-    void ReleaseLock(const std::string& strKey) override;
+    // COMP_E_LOCK_LOST when the session had lost the lock.
+    int32_t ReleaseLock(const std::string& strKey) override;
     // The NOTIFY went with the commit.
     void SignalCommit() override {}
     std::unique_ptr<ChangeLog> OpenChangeLog(std::string& strError) override;
@@ -96,6 +97,11 @@ private:
     // The result of a failed statement: COMP_E_LOCKED for a conflict of transactions,
     // COMP_E_IO for anything else, with the server's message kept.
     int32_t Fail();
+    // The session that held the locks is gone: the party's section fails whole.
+    void LoseLocks();
+    // The connection broke after COMMIT was sent: asks a new one what became of it. 0,
+    // COMP_E_IO (rolled back) or COMP_E_OUTCOME_UNKNOWN.
+    int32_t FindLostCommit(const std::string& strXid, int nOldPid);
     int32_t QueryNames(const char* pszSql, const std::string& strKey,
                        std::vector<std::string>& out);
 
@@ -107,6 +113,7 @@ private:
     // The connection was lost while locks were held: the section that held them fails whole.
     bool m_bLocksLost = false;
     bool m_bInTransaction = false;
+    std::string m_strXid; // the open write transaction's id, once known
     std::string m_strError;
 };
 

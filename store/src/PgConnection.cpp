@@ -140,20 +140,27 @@ bool PgConnection::Run(const char* pszSql, std::initializer_list<PgParam> params
 }
 
 bool PgConnection::RunScript(const char* pszSql) {
+    return Script(pszSql).Ok();
+}
+
+PgResult PgConnection::Script(const char* pszSql) {
     m_strState.clear();
     if (!m_pConn)
-        return false;
+        return PgResult();
     PgResult result(PQexec(m_pConn.get(), pszSql));
     if (!result.Ok()) {
         m_strState = result.State();
         m_strError = "server: " + Trimmed(PQerrorMessage(m_pConn.get()));
-        return false;
     }
-    return true;
+    return result;
 }
 
 int PgConnection::Socket() const {
     return m_pConn ? PQsocket(m_pConn.get()) : -1;
+}
+
+int PgConnection::BackendPid() const {
+    return m_pConn ? PQbackendPID(m_pConn.get()) : 0;
 }
 
 } // namespace qxstore

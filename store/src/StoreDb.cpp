@@ -140,8 +140,10 @@ int32_t StoreDb::AcquireLock(const std::string& strKey, bool bExclusive) {
     return m_locks.Acquire(strKey, bExclusive);
 }
 
-void StoreDb::ReleaseLock(const std::string& strKey) {
+int32_t StoreDb::ReleaseLock(const std::string& strKey) {
+    // A lock of the file's own lock file lasts as long as the process.
     m_locks.Release(strKey);
+    return 0;
 }
 
 void StoreDb::SignalCommit() {

@@ -76,7 +76,7 @@ public:
 
     // Byte-range locks of the lock file beside the database.
     int32_t AcquireLock(const std::string& strKey, bool bExclusive) override;
-    void ReleaseLock(const std::string& strKey) override;
+    int32_t ReleaseLock(const std::string& strKey) override;
     // Modifies the signal file that the notifiers watch.
     void SignalCommit() override;
     std::unique_ptr<ChangeLog> OpenChangeLog(std::string& strError) override;

@@ -20,6 +20,8 @@ public:
     std::string NewDatabase();
     // The connection string of database strName, over the Unix socket.
     std::string Conninfo(const std::string& strName) const;
+    // The server's loopback TCP port.
+    int Port() const { return m_nPort; }
     // Runs statements as the server's superuser in database strName; false on failure.
     bool Admin(const std::string& strName, const std::string& strSql);
     // Stops the server at once, as a crash would, or starts it again on the same port.

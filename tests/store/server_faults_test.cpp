@@ -1,0 +1,115 @@
+// The server's faults that must not mislead the user: a commit whose reply is lost, a lock
+// whose session is lost.
+#include "PgProxy.h"
+#include "StoreFixture.h"
+
+namespace {
+
+class ServerFaultTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        UseServer();
+        if (IsSkipped())
+            return;
+        m_strDirect = m_file;
+        m_pProxy = std::make_unique<PgProxy>(PgServer::Get()->Port());
+        ASSERT_NE(m_pProxy->Port(), 0);
+        m_file = m_pProxy->Conninfo(m_strDirect.substr(m_strDirect.rfind('=') + 1));
+    }
+    // A party that reaches the server directly, not through the proxy.
+    std::unique_ptr<CQxCompMan> Direct() {
+        return std::make_unique<CQxCompMan>(m_strDirect.c_str());
+    }
+
+    std::string m_strDirect;
+    std::unique_ptr<PgProxy> m_pProxy;
+};
+
+TEST_F(ServerFaultTest, ACommitWhoseReplyIsLostAnswersWhatTheServerDid) {
+    struct Case {
+        const char* pszName;
+        PgProxy::Mode mode;
+        bool bRefuseAfter; // no new connection can be made to find the outcome out
+        bool bInSection;
+        int32_t nResult;
+        bool bWritten;
+    };
+    const Case cases[] = {
+        {"reply lost, section", PgProxy::Mode::DropCommitReply, false, true, 0, true},
+        {"reply lost, single write", PgProxy::Mode::DropCommitReply, false, false, 0, true},
+        {"commit lost", PgProxy::Mode::DropCommit, false, true, COMP_E_IO, false},
+        {"reply lost, server unreachable", PgProxy::Mode::DropCommitReply, true, true,
+         COMP_E_OUTCOME_UNKNOWN, true},
+    };
+    uint32_t dwValue = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        auto s = Party();
+        ASSERT_EQ(SetNumber(*s, kMail, "Counter", dwValue), 0) << CQxCompMan::LastErrorText();
+        const uint32_t dwNew = dwValue + 1;
+        m_pProxy->SetMode(c.mode);
+        int32_t nResult;
+        if (c.bInSection) {
+            ASSERT_EQ(s->LockComponent(kMail, COMP_LOCK_WRITE, 0xFFFFFFFF), 0);
+            ASSERT_EQ(SetNumber(*s, kMail, "Counter", dwNew), 0);
+            m_pProxy->Refuse(c.bRefuseAfter);
+            nResult = s->UnlockComponent(kMail);
+        } else {
+            // A compare-and-set: answering a conflict with its own write would be a lie too.
+            nResult = s->ChkUpdateItem(kMail, "Counter", COMP_TYPE_NUMBER, &dwNew, 4, &dwValue, 4);
+        }
+        const std::string strError = CQxCompMan::LastErrorText();
+        m_pProxy->Refuse(false);
+        m_pProxy->SetMode(PgProxy::Mode::Forward);
+        EXPECT_EQ(nResult, c.nResult) << strError;
+        if (c.nResult == COMP_E_OUTCOME_UNKNOWN) {
+            EXPECT_NE(strError.find("cannot be found out"), std::string::npos) << strError;
+        }
+        EXPECT_EQ(GetNumber(*Direct(), kMail, "Counter"), c.bWritten ? dwNew : dwValue);
+        dwValue = c.bWritten ? dwNew : dwValue;
+        // The party goes on.
+        EXPECT_EQ(SetNumber(*s, kMail, "Counter", ++dwValue), 0) << CQxCompMan::LastErrorText();
+    }
+}
+
+TEST_F(ServerFaultTest, ALockHeldThroughAServerRestartIsReportedLost) {
+    struct Case {
+        const char* pszName;
+        bool bReadBefore, bWriteBefore, bWriteAfter;
+    };
+    const Case cases[] = {
+        {"only the unlock after the restart", false, false, false},
+        {"a read before, the unlock after", true, false, false},
+        {"a write before, the unlock after", true, true, false},
+        {"a write after the restart", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        auto holder = Direct();
+        ASSERT_EQ(SetNumber(*holder, kMail, "Enabled", 1), 0);
+        ASSERT_EQ(holder->LockComponent(kMail, COMP_LOCK_WRITE, 0xFFFFFFFF), 0);
+        if (c.bReadBefore) {
+            EXPECT_EQ(GetNumber(*holder, kMail, "Enabled"), 1);
+        }
+        if (c.bWriteBefore) {
+            ASSERT_EQ(SetNumber(*holder, kMail, "Enabled", 2), 0);
+        }
+        ASSERT_TRUE(PgServer::Get()->Kill());
+        ASSERT_TRUE(PgServer::Get()->Start());
+        // Another party writes the component the holder believes locked.
+        auto other = Direct();
+        ASSERT_EQ(SetNumber(*other, kMail, "Enabled", 7), 0) << CQxCompMan::LastErrorText();
+        if (c.bWriteAfter) {
+            EXPECT_EQ(SetNumber(*holder, kMail, "Enabled", 3), COMP_E_LOCK_LOST);
+            EXPECT_NE(std::string(CQxCompMan::LastErrorText()).find("lost"), std::string::npos)
+                << CQxCompMan::LastErrorText();
+        }
+        EXPECT_EQ(holder->UnlockComponent(kMail), COMP_E_LOCK_LOST) << CQxCompMan::LastErrorText();
+        EXPECT_EQ(GetNumber(*other, kMail, "Enabled"), 7);
+        // Unlocked, the party writes again.
+        EXPECT_EQ(SetNumber(*holder, kMail, "Enabled", 8), 0) << CQxCompMan::LastErrorText();
+    }
+}
+
+} // namespace
