@@ -97,6 +97,16 @@ public:
     virtual std::unique_ptr<ChangeLog> OpenChangeLog(std::string& strError) = 0;
     // Where the account key lives.
     virtual std::string KeyFile() const = 0;
+    // Whether the store records which account key its deployment uses, because machines share
+    // it (the server); a store file's key lies beside it and needs no record.
+    virtual bool RecordsKeyFingerprint() const { return false; }
+    // The recorded fingerprint of the deployment's key. 0, COMP_E_NOTFOUND (none yet) or
+    // COMP_E_IO.
+    virtual int32_t GetKeyFingerprint(std::string& out);
+    // In a write transaction: records strFingerprint as the deployment's key unless one is
+    // recorded. 0 when the recorded one is strFingerprint, COMP_E_CRYPTO when it is another's,
+    // COMP_E_IO.
+    virtual int32_t ClaimKeyFingerprint(const std::string& strFingerprint);
     // The longest text, in bytes without its terminator, that an item of this backend holds.
     virtual size_t MaxTextBytes() const = 0;
 

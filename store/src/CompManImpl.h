@@ -108,7 +108,11 @@ public:
 
     int32_t ReadAccount(const std::string& strRoot, uint32_t dwId, ACCOUNTRECORD* pRecord);
     int32_t WriteAccount(const std::string& strRoot, uint32_t dwId, const ACCOUNTRECORD* pRecord);
-    int32_t EnsureCipher();
+    // Loads the account key. On a store that records its deployment's key, the key must be
+    // the recorded one, and it is created only for a write while none is recorded (bWrite).
+    // 0, COMP_E_NOTFOUND (no key, and none recorded: nothing can have been written with one),
+    // COMP_E_CRYPTO or COMP_E_IO, with the error text set.
+    int32_t EnsureCipher(bool bWrite);
 
     std::mutex m_mutex;
     std::string m_strFile; // empty until resolved
@@ -127,7 +131,8 @@ public:
     std::set<qxstore::FindCursor*> m_cursors;
     std::map<CQxAccounts*, std::unique_ptr<CQxAccounts>> m_accounts;
     std::unique_ptr<qxstore::AccountCipher> m_pCipher;
-    qxstore::ItemValue m_scratch;             // ReadItem's value, reused
+    bool m_bCreatedKey = false;   // this party made the key file, and no commit has claimed it yet
+    qxstore::ItemValue m_scratch; // ReadItem's value, reused
     std::vector<qxstore::ChangeRow> m_vecLog; // changes of the transaction being written
     // Last: stopped first on destruction, so no callback runs while the rest goes.
     std::unique_ptr<qxstore::Notifier> m_pNotifier;

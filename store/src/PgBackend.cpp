@@ -40,6 +40,15 @@ CREATE TABLE IF NOT EXISTS qx_changes(
 INSERT INTO qx_meta(key, value) VALUES('last_seq', 0) ON CONFLICT DO NOTHING;
 )sql";
 
+// The steps added to the first schema, by name, in the order they run.
+struct SchemaStep {
+    const char* pszName;
+    const char* pszSql;
+};
+const SchemaStep kSchemaSteps[] = {
+    {"account key fingerprint", kKeyFingerprintSchema},
+};
+
 std::string DataHome() {
     const char* pszData = std::getenv("XDG_DATA_HOME");
     if (pszData && *pszData)
@@ -69,6 +78,13 @@ int32_t EnsurePgSchema(PgConnection& conn, std::string& strError) {
         conn.Run("BEGIN") &&
         conn.Run("SELECT pg_advisory_xact_lock($1::int4, 0)", {PgParam::Number(kLockSchema)}) &&
         conn.RunScript(kSchema);
+    for (const SchemaStep& step : kSchemaSteps) {
+        if (bOk && !conn.RunScript(step.pszSql)) {
+            strError = std::string(step.pszName) + ": " + conn.Error();
+            conn.Run("ROLLBACK");
+            return COMP_E_IO;
+        }
+    }
     if (bOk) {
         version = conn.Exec("SELECT value FROM qx_meta WHERE key = 'schema_version'");
         bOk = version.Ok();

@@ -73,6 +73,9 @@ public:
     void SignalCommit() override {}
     std::unique_ptr<ChangeLog> OpenChangeLog(std::string& strError) override;
     std::string KeyFile() const override;
+    bool RecordsKeyFingerprint() const override { return true; }
+    int32_t GetKeyFingerprint(std::string& out) override;
+    int32_t ClaimKeyFingerprint(const std::string& strFingerprint) override;
     // A compare-and-set sends the old text and the new one in one message, and the server
     // takes no message of 1 GiB or more: a quarter of that leaves room for both.
     size_t MaxTextBytes() const override { return 256u * 1024 * 1024; }
@@ -120,5 +123,8 @@ private:
 // The schema, created or checked in one transaction under a lock, so that two processes that
 // start at once do not meet half a schema. 0 or COMP_E_IO with strError.
 int32_t EnsurePgSchema(PgConnection& conn, std::string& strError);
+
+// Schema steps added since the first schema, each idempotent, run in order after it.
+extern const char* const kKeyFingerprintSchema;
 
 } // namespace qxstore

@@ -3,6 +3,9 @@
 #include "PgProxy.h"
 #include "StoreFixture.h"
 
+#include <cstring>
+#include <sys/stat.h>
+
 namespace {
 
 class ServerFaultTest : public StoreTest {
@@ -110,6 +113,72 @@ TEST_F(ServerFaultTest, ALockHeldThroughAServerRestartIsReportedLost) {
         // Unlocked, the party writes again.
         EXPECT_EQ(SetNumber(*holder, kMail, "Enabled", 8), 0) << CQxCompMan::LastErrorText();
     }
+}
+
+} // namespace
+
+namespace {
+
+class AccountKeyTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        UseServer();
+    }
+    // Reads or writes account 1 as a machine whose key file is strKey, in the test's folder.
+    int32_t Account(const std::string& strKey, bool bWrite, std::string& strError) {
+        setenv("QX_STORE_KEY", (m_dir / strKey).c_str(), 1);
+        auto s = Party();
+        CQxAccounts* pAccounts = nullptr;
+        EXPECT_EQ(s->OpenAccounts("Local:\\Security\\Accounts", &pAccounts), 0);
+        ACCOUNTRECORD r{};
+        std::strcpy(r.szUser, "admin");
+        std::strcpy(r.szPassword, ("written with " + strKey).c_str());
+        const int32_t n = bWrite ? pAccounts->WriteAccount(1, &r) : pAccounts->ReadAccount(1, &r);
+        strError = CQxCompMan::LastErrorText();
+        if (n == 0 && !bWrite) {
+            EXPECT_EQ(std::string(r.szPassword), "written with first.key");
+        }
+        s->CloseAccounts("Local:\\Security\\Accounts", &pAccounts);
+        return n;
+    }
+};
+
+TEST_F(AccountKeyTest, TheDeploymentHasOneKeyAndNoMachineWritesUnderAnother) {
+    std::string strError;
+    // A read of a deployment without accounts makes no key.
+    EXPECT_EQ(Account("first.key", false, strError), COMP_E_NOTFOUND) << strError;
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "first.key"));
+    ASSERT_EQ(Account("first.key", true, strError), 0) << strError;
+    ASSERT_TRUE(std::filesystem::exists(m_dir / "first.key"));
+    // A machine with a key of its own, made elsewhere, and one without any.
+    {
+        const std::string strOther = (m_dir / "other.key").string();
+        std::ofstream(strOther, std::ios::binary) << std::string(32, '\x42');
+        ASSERT_EQ(chmod(strOther.c_str(), 0600), 0);
+    }
+    struct Case {
+        const char* pszKey;
+        bool bWrite;
+        int32_t nResult;
+    };
+    const Case cases[] = {
+        {"other.key", true, COMP_E_CRYPTO},
+        {"other.key", false, COMP_E_CRYPTO},
+        {"absent.key", true, COMP_E_CRYPTO},
+        {"absent.key", false, COMP_E_CRYPTO},
+        {"first.key", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pszKey) + (c.bWrite ? " write" : " read"));
+        EXPECT_EQ(Account(c.pszKey, c.bWrite, strError), c.nResult) << strError;
+        if (c.nResult == COMP_E_CRYPTO) {
+            EXPECT_NE(strError.find("copy the deployment's key"), std::string::npos) << strError;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "absent.key"));
+    // The account is still the one written under the deployment's key.
+    EXPECT_EQ(Account("first.key", false, strError), 0) << strError;
 }
 
 } // namespace
