@@ -113,6 +113,7 @@ CQxCompMan::Impl::Impl(std::string strFile)
 }
 
 CQxCompMan::Impl::~Impl() {
+    StopKeeper();
     // Taken out under the lock that DeRegisterNotification reads it under, then stopped outside
     // it, so that a callback still running may deregister meanwhile.
     std::unique_ptr<Notifier> pNotifier;
@@ -129,12 +130,16 @@ CQxCompMan::Impl::~Impl() {
 
 int32_t CQxCompMan::Impl::EnsureOpen() {
     if (m_pDb) {
-        if (!m_bInTransaction || m_bSnapshot)
+        if (!m_bInTransaction)
+            return 0;
+        m_tLastUse = std::chrono::steady_clock::now();
+        if (m_bSnapshot)
             return 0;
         const int32_t nResult = m_pDb->BeginRead();
         if (nResult != 0)
-            return SetError(nResult, "locked section: " + m_pDb->ErrorText());
+            return Failed(nResult, "locked section");
         m_bSnapshot = true;
+        WakeKeeper();
         return 0;
     }
     if (m_strFile.empty())

@@ -8,12 +8,15 @@
 
 #include "QXCompM.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -114,6 +117,15 @@ public:
     // COMP_E_CRYPTO or COMP_E_IO, with the error text set.
     int32_t EnsureCipher(bool bWrite);
 
+    // The section keeper, a thread of the party's started with its first locked section: it
+    // ends the section's snapshot once the party has made no operation for a moment, so that
+    // a lock held for long after a read pins no snapshot (the commit's compare-and-set still
+    // checks every value the section saw).
+    void KeepSections();
+    // Starts the keeper, or tells it that a snapshot was taken. Caller holds m_mutex.
+    void WakeKeeper();
+    void StopKeeper();
+
     std::mutex m_mutex;
     std::string m_strFile; // empty until resolved
     qxstore::MachineNames m_names;
@@ -125,6 +137,10 @@ public:
     // The section's database transaction is open. A lock alone holds none: a snapshot kept
     // open would pin the write-ahead log for as long as the lock is held.
     bool m_bSnapshot = false;
+    std::chrono::steady_clock::time_point m_tLastUse; // the section's last operation
+    std::condition_variable m_cvKeeper;
+    bool m_bStopKeeper = false;
+    std::thread m_keeper;
     std::map<std::pair<std::string, std::string>, qxstore::PendingWrite> m_pending;
     // Display names and accounts written under a lock; they join its commit.
     std::vector<std::function<int32_t(qxstore::Backend&)>> m_vecPendingRows;

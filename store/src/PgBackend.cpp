@@ -5,7 +5,6 @@
 #include "QXCompM.h"
 
 #include <cstdlib>
-#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@ constexpr int kPruneBatch = 16; // as the embedded store: a bounded share per co
 constexpr int kLockComponent = 1;
 constexpr int kLockWrites = 2;
 constexpr int kLockSchema = 4;
+constexpr int kLockChangeOrder = 5;
 // A commit whose reply was lost is looked up on a new connection, tried this often, 100 ms apart.
 constexpr int kOutcomeConnectTries = 30;
 
@@ -45,8 +45,20 @@ struct SchemaStep {
     const char* pszName;
     const char* pszSql;
 };
+// Change numbers come from a sequence, which leaves no dead row behind per commit; it starts
+// after every number the counter row of older versions gave out.
+const char* const kChangeSequenceSchema = R"sql(
+CREATE SEQUENCE IF NOT EXISTS qx_change_seq;
+SELECT setval('qx_change_seq', m) FROM (SELECT greatest(
+    (SELECT coalesce(max(value), 0) FROM qx_meta WHERE key = 'last_seq'),
+    (SELECT coalesce(max(seq), 0) FROM qx_changes),
+    (SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM qx_change_seq)) AS m) AS t
+WHERE m > 0;
+)sql";
+
 const SchemaStep kSchemaSteps[] = {
     {"account key fingerprint", kKeyFingerprintSchema},
+    {"change sequence", kChangeSequenceSchema},
 };
 
 std::string DataHome() {
@@ -470,17 +482,23 @@ int32_t PgBackend::AppendChanges(int64_t nParty, const std::vector<ChangeRow>& r
     std::vector<ChangeRow> shared = rows;
     for (ChangeRow& row : shared)
         row.strCompKey = m_keys.ToShared(row.strCompKey);
-    // The counter row stays locked until the commit: a listener that has read up to a number
-    // never sees a lower one become visible later. The pruning looks at the oldest entries only.
-    return Run("WITH next AS (UPDATE qx_meta SET value = value + 1 WHERE key = 'last_seq' "
-               "RETURNING value), "
+    // The number is drawn under a transaction lock held until the commit, so numbers become
+    // visible in their order: a listener that has read up to a number never sees a lower one
+    // appear later. The lock leaves no row version behind. Times are the server's, so that
+    // machines whose clocks differ keep one window. The pruning looks at the oldest entries
+    // only.
+    return Run("WITH ordered AS (SELECT pg_advisory_xact_lock($5::int4, 0)), "
+               "next AS (SELECT nextval('qx_change_seq') AS value FROM ordered), "
+               "now AS (SELECT extract(epoch FROM clock_timestamp())::bigint AS at), "
                "pruned AS (DELETE FROM qx_changes WHERE seq IN (SELECT seq FROM qx_changes "
-               "ORDER BY seq LIMIT $5) AND at < $4 AND seq < (SELECT max(seq) FROM qx_changes)) "
-               "INSERT INTO qx_changes(seq, party, at, entries) SELECT value, $1, $2, $3 FROM next "
+               "ORDER BY seq LIMIT $4) AND at < (SELECT at FROM now) - $3 "
+               "AND seq < (SELECT max(seq) FROM qx_changes)) "
+               "INSERT INTO qx_changes(seq, party, at, entries) "
+               "SELECT value, $1, (SELECT at FROM now), $2 FROM next "
                "RETURNING pg_notify('qxstore_changes', seq::text)",
-               {PgParam::Number(nParty), PgParam::Number(std::time(nullptr)),
-                PgParam::Bytes(EncodeEntries(shared)),
-                PgParam::Number(std::time(nullptr) - nPruneAge), PgParam::Number(kPruneBatch)});
+               {PgParam::Number(nParty), PgParam::Bytes(EncodeEntries(shared)),
+                PgParam::Number(nPruneAge), PgParam::Number(kPruneBatch),
+                PgParam::Number(kLockChangeOrder)});
 }
 
 int32_t PgBackend::LastChange(int64_t& nSeq) {
