@@ -229,30 +229,7 @@ int32_t PgBackend::BeginRead() {
 }
 
 int32_t PgBackend::BeginWrite() {
-    if (Ready() != 0)
-        return COMP_E_IO;
-    if (m_bLocksLost)
-        return COMP_E_LOCK_LOST;
-    // The transaction's id comes with its start, in the same round trip, so that a commit
-    // whose reply is lost can be looked up.
-    const char* const pszBegin = "BEGIN; SELECT pg_current_xact_id()::text";
-    PgResult r = m_conn.Script(pszBegin);
-    // As for any statement outside a transaction and lock: sent once more on a new connection
-    // when the old one was found broken.
-    if (!r.Ok() && m_conn.LostByLastStatement() && m_locks.empty() && Ready() == 0)
-        r = m_conn.Script(pszBegin);
-    if (!r.Ok()) {
-        m_strError = m_conn.Error();
-        if (!m_conn.Connected() && !m_locks.empty() && !m_bLocksLost)
-            LoseLocks();
-        const int32_t nResult = Fail();
-        if (m_conn.InTransaction())
-            m_conn.Run("ROLLBACK");
-        return nResult;
-    }
-    m_bInTransaction = true;
-    m_strXid.assign(r.Bytes(0, 0));
-    return 0;
+    return Begin("BEGIN");
 }
 
 int32_t PgBackend::SerialiseWrites(const std::string& strCompKey) {
@@ -262,6 +239,7 @@ int32_t PgBackend::SerialiseWrites(const std::string& strCompKey) {
 }
 
 int32_t PgBackend::Commit() {
+    // The id usually came back with the change log's entry; a commit without one asks.
     if (m_strXid.empty()) {
         PgResult xid = Exec("SELECT pg_current_xact_id()::text");
         if (!xid.Ok()) {
@@ -487,18 +465,24 @@ int32_t PgBackend::AppendChanges(int64_t nParty, const std::vector<ChangeRow>& r
     // appear later. The lock leaves no row version behind. Times are the server's, so that
     // machines whose clocks differ keep one window. The pruning looks at the oldest entries
     // only.
-    return Run("WITH ordered AS (SELECT pg_advisory_xact_lock($5::int4, 0)), "
-               "next AS (SELECT nextval('qx_change_seq') AS value FROM ordered), "
-               "now AS (SELECT extract(epoch FROM clock_timestamp())::bigint AS at), "
-               "pruned AS (DELETE FROM qx_changes WHERE seq IN (SELECT seq FROM qx_changes "
-               "ORDER BY seq LIMIT $4) AND at < (SELECT at FROM now) - $3 "
-               "AND seq < (SELECT max(seq) FROM qx_changes)) "
-               "INSERT INTO qx_changes(seq, party, at, entries) "
-               "SELECT value, $1, (SELECT at FROM now), $2 FROM next "
-               "RETURNING pg_notify('qxstore_changes', seq::text)",
-               {PgParam::Number(nParty), PgParam::Bytes(EncodeEntries(shared)),
-                PgParam::Number(nPruneAge), PgParam::Number(kPruneBatch),
-                PgParam::Number(kLockChangeOrder)});
+    // The transaction's id comes back with it, for a commit whose reply may be lost.
+    PgResult r = Exec(
+        "WITH ordered AS (SELECT pg_advisory_xact_lock($5::int4, 0)), "
+        "next AS (SELECT nextval('qx_change_seq') AS value FROM ordered), "
+        "now AS (SELECT extract(epoch FROM clock_timestamp())::bigint AS at), "
+        "pruned AS (DELETE FROM qx_changes WHERE seq IN (SELECT seq FROM qx_changes "
+        "ORDER BY seq LIMIT $4) AND at < (SELECT at FROM now) - $3 "
+        "AND seq < (SELECT max(seq) FROM qx_changes)) "
+        "INSERT INTO qx_changes(seq, party, at, entries) "
+        "SELECT value, $1, (SELECT at FROM now), $2 FROM next "
+        "RETURNING pg_notify('qxstore_changes', seq::text), pg_current_xact_id()::text",
+        {PgParam::Number(nParty), PgParam::Bytes(EncodeEntries(shared)), PgParam::Number(nPruneAge),
+         PgParam::Number(kPruneBatch), PgParam::Number(kLockChangeOrder)});
+    if (!r.Ok())
+        return Fail();
+    if (r.Rows() == 1)
+        m_strXid.assign(r.Bytes(0, 1));
+    return 0;
 }
 
 int32_t PgBackend::LastChange(int64_t& nSeq) {

@@ -140,19 +140,16 @@ bool PgConnection::Run(const char* pszSql, std::initializer_list<PgParam> params
 }
 
 bool PgConnection::RunScript(const char* pszSql) {
-    return Script(pszSql).Ok();
-}
-
-PgResult PgConnection::Script(const char* pszSql) {
     m_strState.clear();
     if (!m_pConn)
-        return PgResult();
+        return false;
     PgResult result(PQexec(m_pConn.get(), pszSql));
     if (!result.Ok()) {
         m_strState = result.State();
         m_strError = "server: " + Trimmed(PQerrorMessage(m_pConn.get()));
+        return false;
     }
-    return result;
+    return true;
 }
 
 int PgConnection::Socket() const {

@@ -66,9 +66,6 @@ public:
     PgResult Exec(const char* pszSql, std::initializer_list<PgParam> params = {});
     // Runs several statements without parameters; false with Error on failure.
     bool RunScript(const char* pszSql);
-    // Runs several statements without parameters in one round trip and answers the last
-    // one's result, in text form.
-    PgResult Script(const char* pszSql);
     // Runs a statement that answers nothing; false with Error on failure.
     bool Run(const char* pszSql, std::initializer_list<PgParam> params = {});
     int Socket() const;
