@@ -5,6 +5,7 @@
 #include "ChangeLog.h"
 #include "StorePath.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -111,6 +112,13 @@ public:
     virtual size_t MaxTextBytes() const = 0;
 
     virtual std::string ErrorText() const = 0;
+
+    // How often a party holding locks shows the database that it lives, so that its locks
+    // outlast a quiet spell (0: never, its locks do not expire), and the sign itself.
+    virtual std::chrono::milliseconds HeartbeatInterval() const {
+        return std::chrono::milliseconds(0);
+    }
+    virtual void Heartbeat() {}
 };
 
 // Whether strAddress names a database server (a postgresql:// address or a libpq connection

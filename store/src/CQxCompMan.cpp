@@ -35,6 +35,10 @@ int32_t CQxCompMan::LockComponent(const char* pszPath, uint32_t dwMode, uint32_t
             return impl.Failed(nResult, "lock " + Describe(pszPath, nullptr));
     }
     // The section's snapshot is taken by its first operation, not by the lock (see m_bSnapshot).
+    if (!impl.m_bInTransaction && impl.m_pDb->HeartbeatInterval().count() > 0) {
+        impl.m_tLastBeat = std::chrono::steady_clock::now();
+        impl.WakeKeeper();
+    }
     impl.m_bInTransaction = true;
     HeldLock& held = impl.m_held[path.strKey];
     ++held.nCount;

@@ -132,7 +132,7 @@ int32_t CQxCompMan::Impl::EnsureOpen() {
     if (m_pDb) {
         if (!m_bInTransaction)
             return 0;
-        m_tLastUse = std::chrono::steady_clock::now();
+        m_tLastUse = m_tLastBeat = std::chrono::steady_clock::now();
         if (m_bSnapshot)
             return 0;
         const int32_t nResult = m_pDb->BeginRead();

@@ -122,7 +122,8 @@ public:
     // a lock held for long after a read pins no snapshot (the commit's compare-and-set still
     // checks every value the section saw).
     void KeepSections();
-    // Starts the keeper, or tells it that a snapshot was taken. Caller holds m_mutex.
+    // Starts the keeper, or tells it that a section or its snapshot began. Caller holds
+    // m_mutex.
     void WakeKeeper();
     void StopKeeper();
 
@@ -137,7 +138,8 @@ public:
     // The section's database transaction is open. A lock alone holds none: a snapshot kept
     // open would pin the write-ahead log for as long as the lock is held.
     bool m_bSnapshot = false;
-    std::chrono::steady_clock::time_point m_tLastUse; // the section's last operation
+    std::chrono::steady_clock::time_point m_tLastUse;  // the section's last operation
+    std::chrono::steady_clock::time_point m_tLastBeat; // its last sign of life to the server
     std::condition_variable m_cvKeeper;
     bool m_bStopKeeper = false;
     std::thread m_keeper;

@@ -1,13 +1,15 @@
 // The section keeper: a locked section's snapshot lasts while the section is in use, not for
-// as long as its lock is held.
+// as long as its lock is held; and the session that holds the locks shows that it lives.
 #include "CompManImpl.h"
+
+#include <algorithm>
 
 using namespace qxstore;
 
 namespace {
 
 // A section reads its items in one burst (a page loading); a pause this long ends the burst.
-constexpr std::chrono::milliseconds kSnapshotIdle{1000};
+constexpr std::chrono::milliseconds kSnapshotIdle{250};
 
 } // namespace
 
@@ -29,16 +31,29 @@ void CQxCompMan::Impl::StopKeeper() {
 }
 
 void CQxCompMan::Impl::KeepSections() {
+    using Clock = std::chrono::steady_clock;
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_bStopKeeper) {
-        if (m_bSnapshot && std::chrono::steady_clock::now() - m_tLastUse >= kSnapshotIdle) {
+        const Clock::time_point now = Clock::now();
+        if (m_bSnapshot && now - m_tLastUse >= kSnapshotIdle) {
             // Only reads ran in it: the section's writes wait in m_pending for the commit.
             m_pDb->Rollback();
             m_bSnapshot = false;
         }
+        const std::chrono::milliseconds beat =
+            m_bInTransaction ? m_pDb->HeartbeatInterval() : std::chrono::milliseconds(0);
+        if (beat.count() > 0 && now - m_tLastBeat >= beat) {
+            m_pDb->Heartbeat();
+            m_tLastBeat = now;
+        }
+        Clock::time_point next = Clock::time_point::max();
         if (m_bSnapshot)
-            m_cvKeeper.wait_until(lock, m_tLastUse + kSnapshotIdle);
-        else
+            next = m_tLastUse + kSnapshotIdle;
+        if (beat.count() > 0)
+            next = std::min(next, m_tLastBeat + beat);
+        if (next == Clock::time_point::max())
             m_cvKeeper.wait(lock);
+        else
+            m_cvKeeper.wait_until(lock, next);
     }
 }

@@ -131,7 +131,7 @@ PgBackend::PgBackend(std::string strConninfo, const MachineNames& names)
     : m_strConninfo(std::move(strConninfo)), m_names(names), m_keys(names), m_conn(m_strConninfo) {}
 
 int32_t PgBackend::Open(std::string& strError) {
-    if (!m_conn.Connect()) {
+    if (!Connect()) {
         strError = "store " + m_conn.Error();
         return COMP_E_IO;
     }
@@ -153,6 +153,36 @@ std::string PgBackend::KeyFile() const {
     return pszKey && *pszKey ? pszKey : DataHome() + "/qx/server-store.key";
 }
 
+bool PgBackend::Connect() {
+    if (!m_conn.Connect())
+        return false;
+    // A server that cannot set these (older than version 14) leaves the locks to its
+    // keepalives alone.
+    PgResult r = m_conn.Exec(
+        "SELECT (extract(epoch FROM set_config('idle_session_timeout', "
+        "CASE current_setting('idle_session_timeout') WHEN '0' THEN '30s' "
+        "ELSE current_setting('idle_session_timeout') END, false)::interval) * 1000)::bigint, "
+        "set_config('idle_in_transaction_session_timeout', "
+        "CASE current_setting('idle_in_transaction_session_timeout') WHEN '0' THEN '30s' "
+        "ELSE current_setting('idle_in_transaction_session_timeout') END, false), "
+        "set_config('tcp_keepalives_idle', '10', false), "
+        "set_config('tcp_keepalives_interval', '5', false), "
+        "set_config('tcp_keepalives_count', '3', false)");
+    m_heartbeat = std::chrono::milliseconds(r.Ok() && r.Rows() == 1 ? r.Int64(0, 0) / 3 : 0);
+    return true;
+}
+
+void PgBackend::Heartbeat() {
+    if (m_bLocksLost || !m_conn.Connected())
+        return;
+    // Not through Exec: a heartbeat never connects anew, it only finds the session gone.
+    if (!m_conn.Run("SELECT 1")) {
+        m_conn.LostByLastStatement();
+        if (!m_conn.Connected() && !m_locks.empty())
+            LoseLocks();
+    }
+}
+
 int32_t PgBackend::Ready() {
     if (m_conn.Connected())
         return 0;
@@ -161,7 +191,7 @@ int32_t PgBackend::Ready() {
                      "written";
         return COMP_E_IO;
     }
-    if (!m_conn.Connect()) {
+    if (!Connect()) {
         m_strError = m_conn.Error();
         return COMP_E_IO;
     }
@@ -271,7 +301,7 @@ int32_t PgBackend::FindLostCommit(const std::string& strXid, int nOldPid) {
     m_locks.clear();
     m_bLocksLost = false;
     bool bConnected = false;
-    for (int nTry = 0; nTry < kOutcomeConnectTries && !(bConnected = m_conn.Connect()); ++nTry)
+    for (int nTry = 0; nTry < kOutcomeConnectTries && !(bConnected = Connect()); ++nTry)
         usleep(100000);
     std::string strWhy = m_conn.Error();
     const CommitOutcome outcome =

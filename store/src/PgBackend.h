@@ -80,6 +80,8 @@ public:
     // takes no message of 1 GiB or more: a quarter of that leaves room for both.
     size_t MaxTextBytes() const override { return 256u * 1024 * 1024; }
     std::string ErrorText() const override { return m_strError; }
+    std::chrono::milliseconds HeartbeatInterval() const override { return m_heartbeat; }
+    void Heartbeat() override;
 
     // The advisory-lock number of a key (FNV-1a, 32 bits): keys that share one only exclude
     // each other more than needed.
@@ -93,6 +95,11 @@ private:
     // Connects anew when the connection was lost outside a transaction. Every statement goes
     // through here.
     int32_t Ready();
+    // Connects, and sets the session's lease: the server ends a session idle for longer
+    // (idle_session_timeout, 30 s unless the address or the server sets another), so that the
+    // locks of a machine that vanished are free within it; the section keeper's heartbeats
+    // keep a live holder's session. Also the server's own TCP keepalives.
+    bool Connect();
     PgResult Exec(const char* pszSql, std::initializer_list<PgParam> params = {});
     int32_t Run(const char* pszSql, std::initializer_list<PgParam> params = {});
     // Opens a transaction with pszSql unless the connection is down or lost its locks.
@@ -116,7 +123,8 @@ private:
     // The connection was lost while locks were held: the section that held them fails whole.
     bool m_bLocksLost = false;
     bool m_bInTransaction = false;
-    std::string m_strXid; // the open write transaction's id, once known
+    std::string m_strXid;                     // the open write transaction's id, once known
+    std::chrono::milliseconds m_heartbeat{0}; // a third of the session's lease
     std::string m_strError;
 };
 

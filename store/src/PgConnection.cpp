@@ -79,7 +79,12 @@ void PgConnection::Finish::operator()(pg_conn* p) const {
 PgConnection::~PgConnection() = default;
 
 bool PgConnection::Connect() {
-    m_pConn.reset(PQconnectdb(m_strConninfo.c_str()));
+    // TCP keepalives, so that a server that vanished is noticed within half a minute rather
+    // than the system's two hours; the address's own settings come after and win.
+    const char* const keywords[] = {"keepalives",       "keepalives_idle", "keepalives_interval",
+                                    "keepalives_count", "dbname",          nullptr};
+    const char* const values[] = {"1", "10", "5", "3", m_strConninfo.c_str(), nullptr};
+    m_pConn.reset(PQconnectdbParams(keywords, values, 1));
     if (!m_pConn || PQstatus(m_pConn.get()) != CONNECTION_OK) {
         m_strError =
             "server: " + Trimmed(m_pConn ? PQerrorMessage(m_pConn.get()) : "out of memory");

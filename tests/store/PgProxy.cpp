@@ -145,7 +145,8 @@ void PgProxy::Pump(int fdClient) {
         if (poll(bSilent ? fds + 2 : fds, bSilent ? 1 : 3, bSilent ? 50 : -1) < 0 ||
             (fds[2].revents & (POLLIN | POLLHUP)))
             break;
-        if (bSilent)
+        // Silenced while it waited: what woke it is not passed on.
+        if (bSilent || m_mode == Mode::Silent)
             continue;
         for (int nSide = 0; bOpen && nSide < 2; ++nSide) {
             if (!(fds[nSide].revents & (POLLIN | POLLHUP | POLLERR)))

@@ -3,8 +3,10 @@
 #include "PgProxy.h"
 #include "StoreFixture.h"
 
+#include <csignal>
 #include <cstring>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -113,6 +115,46 @@ TEST_F(ServerFaultTest, ALockHeldThroughAServerRestartIsReportedLost) {
         // Unlocked, the party writes again.
         EXPECT_EQ(SetNumber(*holder, kMail, "Enabled", 8), 0) << CQxCompMan::LastErrorText();
     }
+}
+
+TEST_F(ServerFaultTest, AVanishedHoldersLocksAreFreedWithinItsLease) {
+    // The lease is the session's idle limit: 30 s by default, shorter here through the
+    // address, as an administrator may set it.
+    const std::string strStore = m_file + " options='-c idle_session_timeout=1500'";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        CQxCompMan holder(strStore.c_str());
+        const bool bLocked = holder.LockComponent(kMail, COMP_LOCK_WRITE, 0xFFFFFFFF) == 0;
+        [[maybe_unused]] const ssize_t n = write(fds[1], bLocked ? "l" : "f", 1);
+        // A live holder keeps its lock however long it waits.
+        for (;;)
+            pause();
+    }
+    close(fds[1]);
+    char c = 0;
+    ASSERT_EQ(read(fds[0], &c, 1), 1);
+    close(fds[0]);
+    ASSERT_EQ(c, 'l');
+    auto other = Direct();
+    // Alive and quiet past its lease, the holder still holds the lock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    EXPECT_EQ(other->LockComponent(kMail, COMP_LOCK_WRITE, 0xFFFFFFFF), COMP_E_LOCKED);
+    // The holder's machine vanishes: nothing more comes from it, and its connection stays open.
+    m_pProxy->SetMode(PgProxy::Mode::Silent);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    int32_t nResult = COMP_E_LOCKED;
+    while (nResult == COMP_E_LOCKED &&
+           std::chrono::steady_clock::now() - t0 < std::chrono::seconds(10)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        nResult = other->LockComponent(kMail, COMP_LOCK_WRITE, 0xFFFFFFFF);
+    }
+    EXPECT_EQ(nResult, 0) << CQxCompMan::LastErrorText();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    other->UnlockComponent(kMail);
 }
 
 } // namespace
