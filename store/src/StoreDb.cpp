@@ -304,14 +304,22 @@ int32_t StoreDb::Initialise(std::string& strError) {
     }
     int nVersion = 0;
     sqlite3_stmt* p = nullptr;
-    bool bOk = (nResult = Exec(kSchema)) == 0 &&
-               sqlite3_prepare_v2(m_db, "SELECT value FROM meta WHERE key='schema_version'", -1, &p,
-                                  nullptr) == SQLITE_OK;
+    bool bOk = (nResult = Exec(kSchema)) == 0;
+    // A damaged page shows first here: its reason is kept for the message.
+    if (bOk) {
+        const int nPrepare = sqlite3_prepare_v2(
+            m_db, "SELECT value FROM meta WHERE key='schema_version'", -1, &p, nullptr);
+        bOk = nPrepare == SQLITE_OK;
+        if (!bOk)
+            Fail(nPrepare);
+    }
     if (bOk) {
         const int nStep = sqlite3_step(p);
         if (nStep == SQLITE_ROW)
             nVersion = sqlite3_column_int(p, 0);
         bOk = nStep == SQLITE_ROW || nStep == SQLITE_DONE;
+        if (!bOk)
+            Fail(nStep);
     }
     sqlite3_finalize(p);
     if (bOk && nVersion > kSchemaVersion) {
