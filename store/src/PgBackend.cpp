@@ -5,6 +5,7 @@
 #include "QXCompM.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,14 +85,58 @@ std::string SharedKeys::FromShared(const std::string& strKey) const {
     return strKey;
 }
 
+namespace {
+
+std::string NewerSchema(int64_t nVersion) {
+    return "schema version " + std::to_string(nVersion) + " is newer than this program knows (" +
+           std::to_string(kSchemaVersion) + ")";
+}
+
+// Whether the schema is there as this program knows it, every step included: then the store
+// opens without DDL, so that a role that may not create tables opens it too. COMP_E_IO with
+// strError for a newer schema.
+int32_t CheckSchema(PgConnection& conn, bool& bCurrent, std::string& strError) {
+    bCurrent = false;
+    PgResult exists = conn.Exec("SELECT to_regclass('qx_meta') IS NOT NULL");
+    if (!exists.Ok() || exists.Rows() != 1 || !exists.Bool(0, 0))
+        return 0;
+    std::string strSteps = "{";
+    for (const SchemaStep& step : kSchemaSteps)
+        strSteps += std::string(strSteps.size() > 1 ? "," : "") + "\"step " + step.pszName + "\"";
+    strSteps += "}";
+    PgResult r = conn.Exec("SELECT coalesce((SELECT value FROM qx_meta WHERE key = "
+                           "'schema_version'), 0), (SELECT count(*) FROM qx_meta WHERE key = "
+                           "ANY($1::text[]))",
+                           {PgParam{strSteps, false}});
+    if (!r.Ok() || r.Rows() != 1)
+        return 0;
+    if (r.Int64(0, 0) > kSchemaVersion) {
+        strError = NewerSchema(r.Int64(0, 0));
+        return COMP_E_IO;
+    }
+    bCurrent = r.Int64(0, 0) == kSchemaVersion &&
+               r.Int64(0, 1) == static_cast<int64_t>(std::size(kSchemaSteps));
+    return 0;
+}
+
+} // namespace
+
 int32_t EnsurePgSchema(PgConnection& conn, std::string& strError) {
+    bool bCurrent = false;
+    if (CheckSchema(conn, bCurrent, strError) != 0)
+        return COMP_E_IO;
+    if (bCurrent)
+        return 0;
     PgResult version;
     bool bOk =
         conn.Run("BEGIN") &&
         conn.Run("SELECT pg_advisory_xact_lock($1::int4, 0)", {PgParam::Number(kLockSchema)}) &&
         conn.RunScript(kSchema);
     for (const SchemaStep& step : kSchemaSteps) {
-        if (bOk && !conn.RunScript(step.pszSql)) {
+        if (bOk &&
+            (!conn.RunScript(step.pszSql) ||
+             !conn.Run("INSERT INTO qx_meta(key, value) VALUES($1, 1) ON CONFLICT DO NOTHING",
+                       {PgParam{std::string("step ") + step.pszName, false}}))) {
             strError = std::string(step.pszName) + ": " + conn.Error();
             conn.Run("ROLLBACK");
             return COMP_E_IO;
@@ -103,8 +148,7 @@ int32_t EnsurePgSchema(PgConnection& conn, std::string& strError) {
     }
     if (bOk && version.Rows() == 1 && version.Int64(0, 0) > kSchemaVersion) {
         conn.Run("ROLLBACK");
-        strError = "schema version " + std::to_string(version.Int64(0, 0)) +
-                   " is newer than this program knows (" + std::to_string(kSchemaVersion) + ")";
+        strError = NewerSchema(version.Int64(0, 0));
         return COMP_E_IO;
     }
     if (bOk && version.Rows() == 0)
@@ -235,6 +279,9 @@ int32_t PgBackend::Fail() {
     // Serialisation failure, deadlock, lock not available.
     if (strState == "40001" || strState == "40P01" || strState == "55P03")
         return COMP_E_LOCKED;
+    // The role may not write here (the server's grants decide), or the server only reads.
+    if (strState == "42501" || strState == "25006")
+        return COMP_E_READONLY;
     return COMP_E_IO;
 }
 

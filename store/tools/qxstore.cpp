@@ -1,5 +1,6 @@
 // qxstore: the administrator's command-line access to the settings store.
 #include "Json.h"
+#include "Roles.h"
 
 #include "QXCompM.h"
 
@@ -44,6 +45,9 @@ const char* const kUsage =
     "                                         by name only, never passwords\n"
     "  import FILE                            write the components of an export\n"
     "  display-name ITEMPATH [NAME]           print or set (empty: remove) a display name\n"
+    "  roles                                  print the SQL that makes a shared store's two\n"
+    "                                         roles, qx_reader and qx_writer, with how to grant\n"
+    "                                         them (qxstore roles | psql ADDRESS)\n"
     "exit codes: 0 done, 1 not found, 2 usage, 3 locked or conflict, 4 other store error\n";
 
 int Usage(const std::string& strWhy) {
@@ -74,7 +78,9 @@ int Fail(const std::string& strCommand, const std::string& strPath, const char* 
         strText += " item \"" + std::string(pszItem) + "\"";
     std::fprintf(stderr, "qxstore: %s: %s", strText.c_str(), QxCompResultText(nResult));
     const char* pszDetail = CQxCompMan::LastErrorText();
-    if (nResult == COMP_E_IO || nResult == COMP_E_CRYPTO || nResult == COMP_E_CONFLICT)
+    if (nResult == COMP_E_IO || nResult == COMP_E_CRYPTO || nResult == COMP_E_CONFLICT ||
+        nResult == COMP_E_LOCK_LOST || nResult == COMP_E_OUTCOME_UNKNOWN ||
+        nResult == COMP_E_TOOLARGE || nResult == COMP_E_READONLY)
         std::fprintf(stderr, " (%s)", pszDetail);
     std::fprintf(stderr, "\n");
     return ExitFor(nResult);
@@ -581,6 +587,10 @@ int main(int argc, char** argv) {
         return Usage("no command");
     if (args[0] == "help" || args[0] == "--help") {
         std::fputs(kUsage, stdout);
+        return kExitDone;
+    }
+    if (args[0] == "roles") {
+        std::fputs(kRolesScript, stdout);
         return kExitDone;
     }
     const std::string strCommand = args[0];

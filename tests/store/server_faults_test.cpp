@@ -224,3 +224,55 @@ TEST_F(AccountKeyTest, TheDeploymentHasOneKeyAndNoMachineWritesUnderAnother) {
 }
 
 } // namespace
+
+namespace {
+
+class RolesTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        UseServer();
+    }
+    // The store's address as login strUser.
+    std::string As(const std::string& strUser) const {
+        std::string strAddress = m_file;
+        strAddress.replace(strAddress.find("user=qx"), 7, "user=" + strUser);
+        return strAddress;
+    }
+};
+
+TEST_F(RolesTest, AReadOnlyRoleReadsAndIsRefusedEveryWriteWithItsOwnCode) {
+    // The owner opens the store, which creates its tables, then makes the roles.
+    ASSERT_EQ(SetNumber(*Party(), kMail, "Enabled", 1), 0);
+    const Run roles = Tool({"roles"});
+    ASSERT_EQ(roles.nExit, 0);
+    const std::string strDb = m_file.substr(m_file.rfind('=') + 1);
+    ASSERT_TRUE(PgServer::Get()->Admin(strDb, roles.strOut));
+    ASSERT_TRUE(PgServer::Get()->Admin(strDb, roles.strOut)); // again, as after an upgrade
+    ASSERT_TRUE(PgServer::Get()->Admin(strDb, "CREATE ROLE service LOGIN IN ROLE qx_reader; "
+                                              "CREATE ROLE console LOGIN IN ROLE qx_writer"));
+    struct Case {
+        const char* pszUser;
+        int32_t nWrite;
+    };
+    const Case cases[] = {{"service", COMP_E_READONLY}, {"console", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszUser);
+        CQxCompMan s(As(c.pszUser).c_str());
+        EXPECT_EQ(GetNumber(s, kMail, "Enabled"), 1) << CQxCompMan::LastErrorText();
+        EXPECT_EQ(SetNumber(s, kMail, "Enabled", 2), c.nWrite) << CQxCompMan::LastErrorText();
+        ASSERT_EQ(s.LockComponent("Local:\\New", COMP_LOCK_WRITE, 0xFFFFFFFF), 0);
+        EXPECT_EQ(SetText(s, "Local:\\New", "Address", "a@corp"), 0);
+        EXPECT_EQ(s.UnlockComponent("Local:\\New"), c.nWrite) << CQxCompMan::LastErrorText();
+        CQxAccounts* pAccounts = nullptr;
+        ASSERT_EQ(s.OpenAccounts("Local:\\Security\\Accounts", &pAccounts), 0);
+        ACCOUNTRECORD r{};
+        std::strcpy(r.szUser, "admin");
+        EXPECT_EQ(pAccounts->WriteAccount(1, &r), c.nWrite) << CQxCompMan::LastErrorText();
+        s.CloseAccounts("Local:\\Security\\Accounts", &pAccounts);
+    }
+    EXPECT_EQ(GetNumber(*Party(), kMail, "Enabled"), 2);
+    EXPECT_EQ(GetText(*Party(), "Local:\\New", "Address"), "a@corp");
+}
+
+} // namespace
