@@ -121,22 +121,9 @@ TEST_F(ServerFaultTest, AVanishedHoldersLocksAreFreedWithinItsLease) {
     // The lease is the session's idle limit: 30 s by default, shorter here through the
     // address, as an administrator may set it.
     const std::string strStore = m_file + " options='-c idle_session_timeout=1500'";
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        CQxCompMan holder(strStore.c_str());
-        const bool bLocked = holder.LockComponent(kMail, COMP_LOCK_WRITE, 0xFFFFFFFF) == 0;
-        [[maybe_unused]] const ssize_t n = write(fds[1], bLocked ? "l" : "f", 1);
-        // A live holder keeps its lock however long it waits.
-        for (;;)
-            pause();
-    }
-    close(fds[1]);
-    char c = 0;
-    ASSERT_EQ(read(fds[0], &c, 1), 1);
-    close(fds[0]);
-    ASSERT_EQ(c, 'l');
+    const pid_t pid = Start({"lock", kMail, "--write", "--hold", "600"}, "holder", strStore);
+    WaitForErr("holder", "locked");
+    ASSERT_NE(Slurp((m_dir / "holder.err").string()).find("locked"), std::string::npos);
     auto other = Direct();
     // Alive and quiet past its lease, the holder still holds the lock.
     std::this_thread::sleep_for(std::chrono::milliseconds(2000));
