@@ -99,11 +99,14 @@ public:
                        "type = excluded.type, number = excluded.number, text = excluded.text",
                        {"hand", pszItem, strValue.c_str()}) &&
                   bOk;
-        bOk = Exec("WITH next AS (UPDATE qx_meta SET value = value + 1 WHERE key = 'last_seq' "
-                   "RETURNING value), pruned AS (DELETE FROM qx_changes WHERE seq IN (SELECT seq "
-                   "FROM qx_changes ORDER BY seq LIMIT 16) AND at < 0 AND seq < (SELECT max(seq) "
-                   "FROM qx_changes)) INSERT INTO qx_changes(seq, party, at, entries) SELECT "
-                   "value, 1, 0, $1 FROM next RETURNING pg_notify('qxstore_changes', seq::text)",
+        bOk = Exec("WITH ordered AS (SELECT pg_advisory_xact_lock(5, 0)), next AS (SELECT "
+                   "nextval('qx_change_seq') AS value FROM ordered), now AS (SELECT "
+                   "extract(epoch FROM clock_timestamp())::bigint AS at), pruned AS (DELETE FROM "
+                   "qx_changes WHERE seq IN (SELECT seq FROM qx_changes ORDER BY seq LIMIT 16) "
+                   "AND at < (SELECT at FROM now) - 600 AND seq < (SELECT max(seq) FROM "
+                   "qx_changes)) INSERT INTO qx_changes(seq, party, at, entries) SELECT value, 1, "
+                   "(SELECT at FROM now), $1 FROM next RETURNING pg_notify('qxstore_changes', "
+                   "seq::text), pg_current_xact_id()::text",
                    {"entries"}) &&
               bOk;
         return Exec("COMMIT", {}) && Exec("SELECT pg_advisory_unlock(1, 12345)", {}) && bOk;

@@ -315,9 +315,11 @@ int main(int argc, char** argv) {
     std::printf("  reference, no lock held: %.1f MB\n", dFree);
     std::printf("  a lock held throughout: %.1f MB, ratio %.2f (goal at most 1.5)\n", dLock,
                 dFree > 0 ? dLock / dFree : 0.0);
-    std::printf("  a lock held throughout after a read inside it (its snapshot is kept): %.1f MB, "
-                "ratio %.2f\n",
-                dRead, dFree > 0 ? dRead / dFree : 0.0);
+    std::printf(
+        "  a lock held throughout after a read inside it (its snapshot is kept until 250 ms "
+        "without an operation, most of this run): %.1f MB, "
+        "ratio %.2f\n",
+        dRead, dFree > 0 ? dRead / dFree : 0.0);
     std::filesystem::remove_all(g_strDir);
     return 0;
 }

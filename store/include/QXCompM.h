@@ -27,10 +27,11 @@
 #define COMP_E_REMOTE (-5130)         // existence test for another machine: cannot be checked here
 #define COMP_E_CRYPTO (-5131)         // the account key is missing, unsafe or does not decrypt
 #define COMP_E_BADHANDLE (-5132)      // unknown or already released handle
-
-// Results of a shared server.
+// Faults of the database underneath, each with a code of its own.
 #define COMP_E_OUTCOME_UNKNOWN (-5133) // the commit may or may not have been written; read again
-#define COMP_E_READONLY (-5136)        // the store is read-only here; nothing written
+#define COMP_E_LOCK_LOST (-5134)       // the session holding the party's locks was lost
+#define COMP_E_TOOLARGE (-5135)        // a value the backend cannot store
+#define COMP_E_READONLY (-5136)        // the store, a hot standby or the role may only read
 #define COMP_E_TIMEOUT (-5137)         // the server did not answer within the configured time
 
 // ---- Items -----------------------------------------------------------------------------------

@@ -68,7 +68,8 @@ void SyncDirectory(const std::string& strDir) {
 // into place, so that a party that loses the race reads the winner's whole key. bReplaceEmpty:
 // an empty file left by a crash is replaced, under a lock on the directory so that two parties
 // do not both replace it.
-int32_t CreateKeyFile(const std::string& strKeyFile, bool bReplaceEmpty, std::string& strError) {
+int32_t CreateKeyFile(const std::string& strKeyFile, bool bReplaceEmpty, std::string& strError,
+                      bool* pbCreated) {
     const std::string strDir = DirectoryOf(strKeyFile);
     int fdDir = -1;
     if (bReplaceEmpty) {
@@ -88,20 +89,26 @@ int32_t CreateKeyFile(const std::string& strKeyFile, bool bReplaceEmpty, std::st
     }
     std::string strTemp;
     int32_t nResult = 0;
+    bool bLinked = false;
     if (!WriteTemporaryKey(strKeyFile, strTemp)) {
         strError =
             "account key " + strKeyFile + ": cannot be written (" + std::strerror(errno) + ")";
         nResult = COMP_E_CRYPTO;
     } else if (bReplaceEmpty ? rename(strTemp.c_str(), strKeyFile.c_str()) != 0
-                             : link(strTemp.c_str(), strKeyFile.c_str()) != 0 && errno != EEXIST) {
+                             : !(bLinked = link(strTemp.c_str(), strKeyFile.c_str()) == 0) &&
+                                   errno != EEXIST) {
         strError =
             "account key " + strKeyFile + ": cannot be written (" + std::strerror(errno) + ")";
         nResult = COMP_E_CRYPTO;
     }
+    // A link that found the name taken lost the race: the winner's key is the one.
+    const bool bCreated = nResult == 0 && (bReplaceEmpty || bLinked);
     if (!strTemp.empty())
         unlink(strTemp.c_str());
     if (nResult == 0)
         SyncDirectory(strDir);
+    if (pbCreated)
+        *pbCreated = bCreated;
     if (fdDir >= 0)
         close(fdDir);
     return nResult;
@@ -109,7 +116,10 @@ int32_t CreateKeyFile(const std::string& strKeyFile, bool bReplaceEmpty, std::st
 
 } // namespace
 
-int32_t AccountCipher::Load(const std::string& strKeyFile, std::string& strError) {
+int32_t AccountCipher::Load(const std::string& strKeyFile, bool bCreate, std::string& strError,
+                            bool* pbCreated) {
+    if (pbCreated)
+        *pbCreated = false;
     if (sodium_init() < 0) {
         strError = "account key: the cryptography library does not start";
         return COMP_E_CRYPTO;
@@ -118,8 +128,12 @@ int32_t AccountCipher::Load(const std::string& strKeyFile, std::string& strError
     const bool bMissing = lstat(strKeyFile.c_str(), &st) != 0 && errno == ENOENT;
     const bool bCrashLeftover = !bMissing && Private(st) && st.st_size == 0 &&
                                 st.st_mtime + kStaleEmptySeconds <= time(nullptr);
+    if ((bMissing || bCrashLeftover) && !bCreate) {
+        strError = "account key " + strKeyFile + ": there is none";
+        return COMP_E_NOTFOUND;
+    }
     if (bMissing || bCrashLeftover) {
-        const int32_t nResult = CreateKeyFile(strKeyFile, bCrashLeftover, strError);
+        const int32_t nResult = CreateKeyFile(strKeyFile, bCrashLeftover, strError, pbCreated);
         if (nResult != 0)
             return nResult;
     }
@@ -143,6 +157,14 @@ int32_t AccountCipher::Load(const std::string& strKeyFile, std::string& strError
     }
     m_bLoaded = true;
     return 0;
+}
+
+std::string AccountCipher::Fingerprint() const {
+    static const char kLabel[] = "settings store account key fingerprint";
+    unsigned char hash[32];
+    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(kLabel),
+                       sizeof kLabel - 1, m_key, sizeof m_key);
+    return std::string(reinterpret_cast<const char*>(hash), sizeof hash);
 }
 
 int32_t AccountCipher::Seal(const std::string& strPlain, std::vector<unsigned char>& vecNonce,

@@ -10,6 +10,14 @@
 
 namespace qxstore {
 
+int32_t Backend::GetKeyFingerprint(std::string&) {
+    return COMP_E_NOTFOUND;
+}
+
+int32_t Backend::ClaimKeyFingerprint(const std::string&) {
+    return 0;
+}
+
 bool IsServerAddress(const std::string& strAddress) {
     if (strAddress.rfind("postgresql://", 0) == 0 || strAddress.rfind("postgres://", 0) == 0)
         return true;

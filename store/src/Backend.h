@@ -6,6 +6,8 @@
 #include "History.h"
 #include "StorePath.h"
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -100,7 +102,8 @@ public:
     // Component locks between parties, without waiting: take, upgrade or downgrade (bExclusive
     // false: shared). 0, COMP_E_LOCKED or COMP_E_IO.
     virtual int32_t AcquireLock(const std::string& strKey, bool bExclusive) = 0;
-    virtual void ReleaseLock(const std::string& strKey) = 0;
+    // 0, or COMP_E_LOCK_LOST when the lock had been lost before (its session ended).
+    virtual int32_t ReleaseLock(const std::string& strKey) = 0;
 
     // Tells the other parties' notifiers after a commit, where the commit itself does not.
     virtual void SignalCommit() = 0;
@@ -110,8 +113,27 @@ public:
                                   std::string& strError) = 0;
     // Where the account key lives.
     virtual std::string KeyFile() const = 0;
+    // Whether the store records which account key its deployment uses, because machines share
+    // it (the server); a store file's key lies beside it and needs no record.
+    virtual bool RecordsKeyFingerprint() const { return false; }
+    // The recorded fingerprint of the deployment's key. 0, COMP_E_NOTFOUND (none yet) or
+    // COMP_E_IO.
+    virtual int32_t GetKeyFingerprint(std::string& out);
+    // In a write transaction: records strFingerprint as the deployment's key unless one is
+    // recorded. 0 when the recorded one is strFingerprint, COMP_E_CRYPTO when it is another's,
+    // COMP_E_IO.
+    virtual int32_t ClaimKeyFingerprint(const std::string& strFingerprint);
+    // The longest text, in bytes without its terminator, that an item of this backend holds.
+    virtual size_t MaxTextBytes() const = 0;
 
     virtual std::string ErrorText() const = 0;
+
+    // How often a party holding locks shows the database that it lives, so that its locks
+    // outlast a quiet spell (0: never, its locks do not expire), and the sign itself.
+    virtual std::chrono::milliseconds HeartbeatInterval() const {
+        return std::chrono::milliseconds(0);
+    }
+    virtual void Heartbeat() {}
 };
 
 // Whether strAddress names a database server (a postgresql:// address or a libpq connection

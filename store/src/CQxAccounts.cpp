@@ -4,6 +4,7 @@
 #include <sodium.h>
 
 #include <cstring>
+#include <unistd.h>
 
 using namespace qxstore;
 
@@ -106,13 +107,42 @@ int32_t CQxCompMan::CloseAccounts(const char* /*pszPath*/, CQxAccounts** ppAccou
     return 0;
 }
 
-int32_t CQxCompMan::Impl::EnsureCipher() {
+int32_t CQxCompMan::Impl::EnsureCipher(bool bWrite) {
     if (m_pCipher)
         return 0;
+    const std::string strKeyFile = m_pDb->KeyFile();
     auto pCipher = std::make_unique<AccountCipher>();
     std::string strError;
-    if (pCipher->Load(m_pDb->KeyFile(), strError) != 0)
+    if (!m_pDb->RecordsKeyFingerprint()) {
+        if (pCipher->Load(strKeyFile, true, strError) != 0)
+            return SetError(COMP_E_CRYPTO, strError);
+        m_pCipher = std::move(pCipher);
+        return 0;
+    }
+    // One key per deployment: a machine never makes a second one, which would split the
+    // deployment's passwords for ever.
+    std::string strRecorded;
+    int32_t nResult = m_pDb->GetKeyFingerprint(strRecorded);
+    if (nResult != 0 && nResult != COMP_E_NOTFOUND)
+        return Failed(nResult, "account key");
+    const bool bRecorded = nResult == 0;
+    const std::string strCopy = "; copy the deployment's key file (from a machine that reads its "
+                                "accounts) to " +
+                                strKeyFile;
+    bool bCreated = false;
+    nResult = pCipher->Load(strKeyFile, bWrite && !bRecorded, strError, &bCreated);
+    if (nResult == COMP_E_NOTFOUND && bRecorded)
+        return SetError(COMP_E_CRYPTO, strError + strCopy);
+    if (nResult == COMP_E_NOTFOUND)
+        return SetError(COMP_E_NOTFOUND, strError);
+    if (nResult != 0)
         return SetError(COMP_E_CRYPTO, strError);
+    if (bRecorded && pCipher->Fingerprint() != strRecorded)
+        return SetError(COMP_E_CRYPTO, "account key " + strKeyFile +
+                                           ": not the deployment's key, which the server "
+                                           "records" +
+                                           strCopy);
+    m_bCreatedKey = bCreated;
     m_pCipher = std::move(pCipher);
     return 0;
 }
@@ -126,14 +156,19 @@ int32_t CQxCompMan::Impl::ReadAccount(const std::string& strRoot, uint32_t dwId,
     std::memset(pRecord, 0, sizeof *pRecord);
     std::lock_guard<std::mutex> lock(m_mutex);
     int32_t nResult = EnsureOpen();
-    if (nResult == 0)
-        nResult = EnsureCipher();
     if (nResult != 0)
         return nResult;
+    const int32_t nCipher = EnsureCipher(false);
+    if (nCipher != 0 && nCipher != COMP_E_NOTFOUND)
+        return nCipher;
+    const std::string strNoKey = CQxCompMan::LastErrorText();
     AccountRow row;
     nResult = m_pDb->GetAccount(strRoot, dwId, row);
     if (nResult != 0)
         return Failed(nResult, strWhat);
+    // Without a key, an account that exists cannot be read.
+    if (nCipher != 0)
+        return SetError(COMP_E_CRYPTO, strWhat + ": " + strNoKey);
     if (row.strUser.size() >= sizeof pRecord->szUser ||
         row.strDomain.size() >= sizeof pRecord->szDomain ||
         m_pCipher->Open(row.vecNonce, row.vecSecret, pRecord->szPassword,
@@ -159,7 +194,7 @@ int32_t CQxCompMan::Impl::WriteAccount(const std::string& strRoot, uint32_t dwId
     std::lock_guard<std::mutex> lock(m_mutex);
     int32_t nResult = EnsureOpen();
     if (nResult == 0)
-        nResult = EnsureCipher();
+        nResult = EnsureCipher(true);
     if (nResult == 0)
         nResult = m_pCipher->Seal(strPassword, row.vecNonce, row.vecSecret);
     // Whether the password changes is all the history learns of it.
@@ -174,7 +209,9 @@ int32_t CQxCompMan::Impl::WriteAccount(const std::string& strRoot, uint32_t dwId
     sodium_memzero(strPassword.data(), strPassword.size());
     if (nResult != 0)
         return nResult;
-    nResult = WriteRow([strRoot, dwId, row, bPasswordChanged, &history = m_history](Backend& db) {
+    // The account's row, with its history entry: whether the password changed is all the
+    // history learns of it.
+    auto fnPut = [strRoot, dwId, row, bPasswordChanged, &history = m_history](Backend& db) {
         AccountRow old;
         int32_t n = db.GetAccount(strRoot, dwId, old);
         if (n != 0 && n != COMP_E_NOTFOUND)
@@ -184,6 +221,37 @@ int32_t CQxCompMan::Impl::WriteAccount(const std::string& strRoot, uint32_t dwId
         if (n == 0)
             history.Account(strRoot, dwId, bExisted ? &old : nullptr, row, bPasswordChanged);
         return n;
-    });
-    return nResult != 0 ? SetError(nResult, strWhat + ": " + m_pDb->ErrorText()) : 0;
+    };
+    if (!m_pDb->RecordsKeyFingerprint()) {
+        nResult = WriteRow(std::move(fnPut));
+        return nResult != 0 ? SetError(nResult, strWhat + ": " + m_pDb->ErrorText()) : 0;
+    }
+    // The key's fingerprint is recorded, or checked, in the transaction that writes the
+    // account, so that no account is ever written under a key the deployment does not use.
+    const std::string strFingerprint = m_pCipher->Fingerprint();
+    auto fnRow = [this, strFingerprint, fnPut = std::move(fnPut)](Backend& db) {
+        int32_t n = db.ClaimKeyFingerprint(strFingerprint);
+        if (n == COMP_E_CRYPTO) {
+            // Another machine recorded its key first: the one this party made is no one's.
+            if (m_bCreatedKey)
+                unlink(db.KeyFile().c_str());
+            m_pCipher.reset();
+            m_bCreatedKey = false;
+        }
+        if (n == 0)
+            n = fnPut(db);
+        return n;
+    };
+    // Inside a lock the row waits for the unlock's commit; alone it is committed now.
+    const bool bDeferred = m_bInTransaction;
+    nResult = WriteRow(std::move(fnRow));
+    if (nResult == 0) {
+        if (!bDeferred)
+            m_bCreatedKey = false;
+        return 0;
+    }
+    return SetError(nResult, strWhat + ": " + m_pDb->ErrorText() +
+                                 (nResult == COMP_E_CRYPTO
+                                      ? "; copy the deployment's key file to " + m_pDb->KeyFile()
+                                      : std::string()));
 }

@@ -35,6 +35,10 @@ int32_t CQxCompMan::LockComponent(const char* pszPath, uint32_t dwMode, uint32_t
             return impl.Failed(nResult, "lock " + Describe(pszPath, nullptr));
     }
     // The section's snapshot is taken by its first operation, not by the lock (see m_bSnapshot).
+    if (!impl.m_bInTransaction && impl.m_pDb->HeartbeatInterval().count() > 0) {
+        impl.m_tLastBeat = std::chrono::steady_clock::now();
+        impl.WakeKeeper();
+    }
     impl.m_bInTransaction = true;
     HeldLock& held = impl.m_held[path.strKey];
     ++held.nCount;
@@ -59,10 +63,14 @@ int32_t CQxCompMan::UnlockComponent(const char* pszPath) {
     // The last unlock commits before the locks go, so that no other party writes in between.
     if (impl.m_held.empty())
         nResult = impl.CommitPending();
+    int32_t nReleased = 0;
     if (impl.m_implicit.count(path.strKey))
         impl.m_pDb->AcquireLock(path.strKey, false);
     else
-        impl.m_pDb->ReleaseLock(path.strKey);
+        nReleased = impl.m_pDb->ReleaseLock(path.strKey);
+    // A lock lost before its unlock protected nothing since: the holder must hear so.
+    if (nResult == 0 && nReleased != 0)
+        return impl.Failed(nReleased, "unlock " + Describe(pszPath, nullptr));
     return nResult;
 }
 
@@ -230,9 +238,13 @@ extern "C" const char* QxCompResultText(int32_t nResult) {
     case COMP_E_BADHANDLE:
         return "bad handle";
     case COMP_E_OUTCOME_UNKNOWN:
-        return "outcome of the commit unknown";
+        return "the outcome of the commit is unknown (it may or may not have been written)";
+    case COMP_E_LOCK_LOST:
+        return "the lock was lost with the connection that held it";
+    case COMP_E_TOOLARGE:
+        return "too large for the store";
     case COMP_E_READONLY:
-        return "read-only";
+        return "the store may only be read";
     case COMP_E_TIMEOUT:
         return "timed out";
     default:

@@ -82,8 +82,9 @@ bool StartsWithNoCase(std::string_view sv, std::string_view prefix) {
 }
 
 bool HasReason(int32_t nResult) {
-    return nResult == COMP_E_IO || nResult == COMP_E_TIMEOUT || nResult == COMP_E_READONLY ||
-           nResult == COMP_E_OUTCOME_UNKNOWN;
+    return nResult == COMP_E_IO || nResult == COMP_E_TIMEOUT || nResult == COMP_E_LOCK_LOST ||
+           nResult == COMP_E_OUTCOME_UNKNOWN || nResult == COMP_E_TOOLARGE ||
+           nResult == COMP_E_READONLY;
 }
 
 int32_t SetError(int32_t nResult, const std::string& strText) {
@@ -112,6 +113,7 @@ CQxCompMan::Impl::Impl(std::string strFile)
 }
 
 CQxCompMan::Impl::~Impl() {
+    StopKeeper();
     // Taken out under the lock that DeRegisterNotification reads it under, then stopped outside
     // it, so that a callback still running may deregister meanwhile.
     std::unique_ptr<Notifier> pNotifier;
@@ -128,12 +130,16 @@ CQxCompMan::Impl::~Impl() {
 
 int32_t CQxCompMan::Impl::EnsureOpen() {
     if (m_pDb) {
-        if (!m_bInTransaction || m_bSnapshot)
+        if (!m_bInTransaction)
+            return 0;
+        m_tLastUse = m_tLastBeat = std::chrono::steady_clock::now();
+        if (m_bSnapshot)
             return 0;
         const int32_t nResult = m_pDb->BeginRead();
         if (nResult != 0)
-            return SetError(nResult, "locked section: " + m_pDb->ErrorText());
+            return Failed(nResult, "locked section");
         m_bSnapshot = true;
+        WakeKeeper();
         return 0;
     }
     if (m_strFile.empty())
@@ -317,10 +323,10 @@ int32_t CQxCompMan::Impl::CommitPending() {
         }
         if (nResult == 0) {
             nResult = m_pDb->Commit();
-            if (nResult != 0)
-                SetError(nResult,
-                         "commit: " + m_pDb->ErrorText() +
-                             (nResult == COMP_E_OUTCOME_UNKNOWN ? "" : " (nothing written)"));
+            if (nResult == COMP_E_OUTCOME_UNKNOWN)
+                SetError(nResult, "commit: " + m_pDb->ErrorText());
+            else if (nResult != 0)
+                SetError(nResult, "commit: " + m_pDb->ErrorText() + " (nothing written)");
             else
                 m_pDb->SignalCommit();
         } else {
@@ -358,6 +364,12 @@ int32_t CQxCompMan::Impl::Write(WriteKind kind, const char* pszPath, const char*
     std::lock_guard<std::mutex> lock(m_mutex);
     if ((nResult = EnsureOpen()) != 0)
         return nResult;
+    // Refused before anything is written, so that the stored value stays.
+    if (kind != WriteKind::Delete && wanted.strText.size() > m_pDb->MaxTextBytes())
+        return SetError(COMP_E_TOOLARGE, "write " + Describe(pszPath, pszItem) + ": a text of " +
+                                             std::to_string(wanted.strText.size()) +
+                                             " bytes; this store holds texts of at most " +
+                                             std::to_string(m_pDb->MaxTextBytes()) + " bytes");
     // A component another party write-locks is not written, inside a lock or outside.
     const bool bImmediate = m_held.empty();
     bool bRelease = false;

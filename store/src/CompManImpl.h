@@ -9,12 +9,15 @@
 
 #include "QXCompM.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -49,6 +52,8 @@ struct FindCursor {
 bool HasReason(int32_t nResult);
 // Sets the calling thread's last error text and answers nResult.
 int32_t SetError(int32_t nResult, const std::string& strText);
+// Whether the database's own reason belongs in the error text of result nResult.
+bool HasReason(int32_t nResult);
 void ClearError();
 
 // "path \"...\", item \"...\"" for error texts (pszItem may be null).
@@ -118,7 +123,21 @@ public:
 
     int32_t ReadAccount(const std::string& strRoot, uint32_t dwId, ACCOUNTRECORD* pRecord);
     int32_t WriteAccount(const std::string& strRoot, uint32_t dwId, const ACCOUNTRECORD* pRecord);
-    int32_t EnsureCipher();
+    // Loads the account key. On a store that records its deployment's key, the key must be
+    // the recorded one, and it is created only for a write while none is recorded (bWrite).
+    // 0, COMP_E_NOTFOUND (no key, and none recorded: nothing can have been written with one),
+    // COMP_E_CRYPTO or COMP_E_IO, with the error text set.
+    int32_t EnsureCipher(bool bWrite);
+
+    // The section keeper, a thread of the party's started with its first locked section: it
+    // ends the section's snapshot once the party has made no operation for a moment, so that
+    // a lock held for long after a read pins no snapshot (the commit's compare-and-set still
+    // checks every value the section saw).
+    void KeepSections();
+    // Starts the keeper, or tells it that a section or its snapshot began. Caller holds
+    // m_mutex.
+    void WakeKeeper();
+    void StopKeeper();
 
     std::mutex m_mutex;
     std::string m_strFile; // empty until resolved
@@ -131,13 +150,19 @@ public:
     // The section's database transaction is open. A lock alone holds none: a snapshot kept
     // open would pin the write-ahead log for as long as the lock is held.
     bool m_bSnapshot = false;
+    std::chrono::steady_clock::time_point m_tLastUse;  // the section's last operation
+    std::chrono::steady_clock::time_point m_tLastBeat; // its last sign of life to the server
+    std::condition_variable m_cvKeeper;
+    bool m_bStopKeeper = false;
+    std::thread m_keeper;
     std::map<std::pair<std::string, std::string>, qxstore::PendingWrite> m_pending;
     // Display names and accounts written under a lock; they join its commit.
     std::vector<std::function<int32_t(qxstore::Backend&)>> m_vecPendingRows;
     std::set<qxstore::FindCursor*> m_cursors;
     std::map<CQxAccounts*, std::unique_ptr<CQxAccounts>> m_accounts;
     std::unique_ptr<qxstore::AccountCipher> m_pCipher;
-    qxstore::ItemValue m_scratch;             // ReadItem's value, reused
+    bool m_bCreatedKey = false;   // this party made the key file, and no commit has claimed it yet
+    qxstore::ItemValue m_scratch; // ReadItem's value, reused
     std::vector<qxstore::ChangeRow> m_vecLog; // changes of the transaction being written
     qxstore::HistoryRecorder m_history;       // and their history entries
     // Last: stopped first on destruction, so no callback runs while the rest goes.

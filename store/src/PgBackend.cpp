@@ -2,6 +2,7 @@
 #include "PgBackend.h"
 #include "PgInterest.h"
 
+#include "PgCommitOutcome.h"
 #include "QXCompM.h"
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qxstore {
 
@@ -19,6 +21,9 @@ constexpr int kPruneBatch = 16; // as the embedded store: a bounded share per co
 constexpr int kLockComponent = 1;
 constexpr int kLockWrites = 2;
 constexpr int kLockSchema = 4;
+constexpr int kLockChangeOrder = 5;
+// A commit whose reply was lost is looked up on a new connection, tried this often, 100 ms apart.
+constexpr int kOutcomeConnectTries = 30;
 
 const char* const kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS qx_meta(key text PRIMARY KEY, value bigint NOT NULL);
@@ -52,10 +57,23 @@ struct SchemaStep {
     const char* pszName;
     const char* pszSql;
 };
+// Change numbers come from a sequence, which leaves no dead row behind per commit; it starts
+// after every number the counter row of older versions gave out.
+const char* const kChangeSequenceSchema = R"sql(
+CREATE SEQUENCE IF NOT EXISTS qx_change_seq;
+SELECT setval('qx_change_seq', m) FROM (SELECT greatest(
+    (SELECT coalesce(max(value), 0) FROM qx_meta WHERE key = 'last_seq'),
+    (SELECT coalesce(max(seq), 0) FROM qx_changes),
+    (SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM qx_change_seq)) AS m) AS t
+WHERE m > 0;
+)sql";
+
 const SchemaStep kSchemaSteps[] = {
     {"tables", kSchema},
     {"change log by component", kChangeComponents},
     {"history of changes", kPgHistorySchema},
+    {"account key fingerprint", kKeyFingerprintSchema},
+    {"change sequence", kChangeSequenceSchema},
 };
 constexpr int64_t kSchemaVersion = static_cast<int64_t>(std::size(kSchemaSteps));
 
@@ -170,7 +188,7 @@ PgBackend::PgBackend(std::string strConninfo, const MachineNames& names)
     : m_strConninfo(std::move(strConninfo)), m_names(names), m_keys(names), m_conn(m_strConninfo) {}
 
 int32_t PgBackend::Open(std::string& strError) {
-    if (!m_conn.Connect()) {
+    if (!Connect()) {
         strError = "store " + m_conn.Error();
         return m_conn.TimedOut() ? COMP_E_TIMEOUT : COMP_E_IO;
     }
@@ -192,6 +210,36 @@ std::string PgBackend::KeyFile() const {
     return pszKey && *pszKey ? pszKey : DataHome() + "/qx/server-store.key";
 }
 
+bool PgBackend::Connect() {
+    if (!m_conn.Connect())
+        return false;
+    // A server that cannot set these (older than version 14) leaves the locks to its
+    // keepalives alone.
+    PgResult r = m_conn.Exec(
+        "SELECT (extract(epoch FROM set_config('idle_session_timeout', "
+        "CASE current_setting('idle_session_timeout') WHEN '0' THEN '30s' "
+        "ELSE current_setting('idle_session_timeout') END, false)::interval) * 1000)::bigint, "
+        "set_config('idle_in_transaction_session_timeout', "
+        "CASE current_setting('idle_in_transaction_session_timeout') WHEN '0' THEN '30s' "
+        "ELSE current_setting('idle_in_transaction_session_timeout') END, false), "
+        "set_config('tcp_keepalives_idle', '10', false), "
+        "set_config('tcp_keepalives_interval', '5', false), "
+        "set_config('tcp_keepalives_count', '3', false)");
+    m_heartbeat = std::chrono::milliseconds(r.Ok() && r.Rows() == 1 ? r.Int64(0, 0) / 3 : 0);
+    return true;
+}
+
+void PgBackend::Heartbeat() {
+    if (m_bLocksLost || !m_conn.Connected())
+        return;
+    // Not through Exec: a heartbeat never connects anew, it only finds the session gone.
+    if (!m_conn.Run("SELECT 1")) {
+        m_conn.LostByLastStatement();
+        if (!m_conn.Connected() && !m_locks.empty())
+            LoseLocks();
+    }
+}
+
 int32_t PgBackend::Ready() {
     if (m_conn.Connected())
         return 0;
@@ -200,13 +248,20 @@ int32_t PgBackend::Ready() {
                      "written";
         return COMP_E_IO;
     }
-    if (!m_conn.Connect()) {
+    if (!Connect()) {
         m_strError = m_conn.Error();
         return m_conn.TimedOut() ? COMP_E_TIMEOUT : COMP_E_IO;
     }
     if (!m_locks.empty())
-        m_bLocksLost = true;
+        LoseLocks();
     return 0;
+}
+
+void PgBackend::LoseLocks() {
+    m_bLocksLost = true;
+    m_strError = "server: the connection that held this party's locks was lost, and the locks "
+                 "with it; other parties may have written meanwhile, so nothing more is written "
+                 "under them";
 }
 
 PgResult PgBackend::Exec(const char* pszSql, std::initializer_list<PgParam> params) {
@@ -219,12 +274,18 @@ PgResult PgBackend::Exec(const char* pszSql, std::initializer_list<PgParam> para
     if (!result.Ok() && m_conn.LostByLastStatement() && !m_bInTransaction && m_locks.empty() &&
         Ready() == 0)
         result = m_conn.Exec(pszSql, params);
-    if (!result.Ok())
+    if (!result.Ok()) {
         m_strError = m_conn.Error();
+        // The session is gone, and the locks it held with it.
+        if (!m_conn.Connected() && !m_locks.empty() && !m_bLocksLost)
+            LoseLocks();
+    }
     return result;
 }
 
 int32_t PgBackend::Fail() {
+    if (m_bLocksLost)
+        return COMP_E_LOCK_LOST;
     if (!m_conn.Connected())
         return m_conn.TimedOut() ? COMP_E_TIMEOUT : COMP_E_IO;
     const std::string& strState = m_conn.State();
@@ -242,6 +303,9 @@ int32_t PgBackend::Fail() {
                      m_strError + ")";
         return COMP_E_READONLY;
     }
+    // The role may not write here: the server's grants decide.
+    if (strState == "42501")
+        return COMP_E_READONLY;
     return COMP_E_IO;
 }
 
@@ -251,12 +315,9 @@ int32_t PgBackend::Run(const char* pszSql, std::initializer_list<PgParam> params
 
 int32_t PgBackend::Begin(const char* pszSql) {
     if (const int32_t nReady = Ready(); nReady != 0)
-        return nReady;
-    if (m_bLocksLost) {
-        m_strError = "server: the connection was lost while this party held locks; its locked "
-                     "section is dropped";
-        return COMP_E_IO;
-    }
+        return m_bLocksLost ? COMP_E_LOCK_LOST : nReady;
+    if (m_bLocksLost)
+        return COMP_E_LOCK_LOST;
     const int32_t nResult = Run(pszSql);
     if (nResult == 0)
         m_bInTransaction = true;
@@ -279,14 +340,26 @@ int32_t PgBackend::SerialiseWrites(const std::string& strCompKey) {
 }
 
 int32_t PgBackend::Commit() {
+    // The id usually came back with the change log's entry; a commit without one asks.
+    if (m_strXid.empty()) {
+        PgResult xid = Exec("SELECT pg_current_xact_id()::text");
+        if (!xid.Ok()) {
+            const int32_t nResult = Fail();
+            Rollback();
+            return nResult;
+        }
+        m_strXid.assign(xid.Bytes(0, 0));
+    }
+    const std::string strXid = std::move(m_strXid);
+    m_strXid.clear();
+    const int nPid = m_conn.BackendPid();
     // The wait for a synchronous standby happens after the server's statement timeout has
     // stopped counting: the client bounds it.
     bool bCancelled = false;
-    const bool bReady = Ready() == 0;
-    PgResult result = bReady ? m_conn.ExecWithin("COMMIT", bCancelled) : PgResult();
+    PgResult result = m_conn.ExecWithin("COMMIT", bCancelled);
+    m_bInTransaction = false;
     // A transaction that failed earlier answers its COMMIT with a rollback.
     const bool bCommitted = result.Ok() && result.Command() == "COMMIT";
-    m_bInTransaction = false;
     const std::string strLimit = std::to_string(m_conn.TimeoutMs()) + " ms";
     if (bCommitted && bCancelled && !m_conn.Warning().empty()) {
         // Cancelled while it waited for the standby: written here, not yet on a standby.
@@ -298,26 +371,46 @@ int32_t PgBackend::Commit() {
     }
     if (bCommitted)
         return 0;
-    if (bCancelled) {
-        if (!m_conn.Connected()) {
-            m_strError = m_conn.Error() + ": whether the commit was written is unknown";
-            return COMP_E_OUTCOME_UNKNOWN;
-        }
-        m_strError = "server: the commit took longer than " + strLimit +
-                     " and was cancelled; nothing written";
-        return COMP_E_TIMEOUT;
-    }
-    if (!result.Ok() && bReady)
-        m_strError = m_conn.Error();
-    else if (result.Ok())
+    if (result.Ok()) {
         m_strError = "server: the transaction was rolled back";
-    return COMP_E_IO;
+        return COMP_E_IO;
+    }
+    // Cancelled after the client's deadline, the commit fails as a timeout with nothing written;
+    // a connection lost on the way leaves its outcome to be found out.
+    m_strError = m_conn.Error();
+    return m_conn.Connected() ? Fail() : FindLostCommit(strXid, nPid);
+}
+
+int32_t PgBackend::FindLostCommit(const std::string& strXid, int nOldPid) {
+    const std::string strLost = m_strError;
+    // The locks went with the old session. The commit is made at the party's last unlock, so
+    // they were on their way out anyway: what was written under them is the commit's.
+    m_locks.clear();
+    m_bLocksLost = false;
+    bool bConnected = false;
+    for (int nTry = 0; nTry < kOutcomeConnectTries && !(bConnected = Connect()); ++nTry)
+        usleep(100000);
+    std::string strWhy = m_conn.Error();
+    const CommitOutcome outcome =
+        bConnected ? FindCommitOutcome(m_conn, strXid, nOldPid, strWhy) : CommitOutcome::Unknown;
+    if (outcome == CommitOutcome::Committed)
+        return 0;
+    if (outcome == CommitOutcome::RolledBack) {
+        m_strError = strLost + "; the transaction was rolled back";
+        return COMP_E_IO;
+    }
+    m_strError = strLost +
+                 "; the commit was sent, but whether it was written cannot be found "
+                 "out (" +
+                 strWhy + ")";
+    return COMP_E_OUTCOME_UNKNOWN;
 }
 
 void PgBackend::Rollback() {
     if (m_bInTransaction && m_conn.Connected())
         m_conn.Run("ROLLBACK");
     m_bInTransaction = false;
+    m_strXid.clear();
 }
 
 int32_t PgBackend::GetItem(const std::string& strComp, const std::string& strKey, ItemValue& out) {
@@ -493,31 +586,37 @@ int32_t PgBackend::AppendChanges(int64_t nParty, const std::vector<ChangeRow>& r
         hex.push_back(ToHex(strComp));
         channels.push_back(ChannelOf(strComp));
     }
-    // The counter row stays locked until the commit: a listener that has read up to a number
-    // never sees a lower one become visible later. The pruning looks at the oldest entries only.
-    // The answer is the commit's change number, also for an entry that names no component (a
-    // commit of display names or accounts alone, which the history still numbers).
+    // The number is drawn under a transaction lock held until the commit, so numbers become
+    // visible in their order: a listener that has read up to a number never sees a lower one
+    // appear later. The lock leaves no row version behind. Times are the server's, so that
+    // machines whose clocks differ keep one window. The pruning looks at the oldest entries
+    // only. The answer is the commit's change number, also for an entry that names no component
+    // (a commit of display names or accounts alone, which the history still numbers), and the
+    // transaction's id, for a commit whose reply may be lost.
     PgResult r = Exec(
-        "WITH next AS (UPDATE qx_meta SET value = value + 1 WHERE key = 'last_seq' "
-        "RETURNING value), "
+        "WITH ordered AS (SELECT pg_advisory_xact_lock($5::int4, 0)), "
+        "next AS (SELECT nextval('qx_change_seq') AS value FROM ordered), "
+        "now AS (SELECT extract(epoch FROM clock_timestamp())::bigint AS at), "
         "pruned AS (DELETE FROM qx_changes WHERE seq IN (SELECT seq FROM qx_changes "
-        "ORDER BY seq LIMIT $5) AND at < $4 AND seq < (SELECT max(seq) FROM qx_changes) "
-        "RETURNING seq), "
+        "ORDER BY seq LIMIT $4) AND at < (SELECT at FROM now) - $3 "
+        "AND seq < (SELECT max(seq) FROM qx_changes) RETURNING seq), "
         "unindexed AS (DELETE FROM qx_change_comps WHERE seq IN (SELECT seq FROM pruned)), "
         "entry AS (INSERT INTO qx_changes(seq, party, at, entries) "
-        "SELECT value, $1::bigint, $2, $3 FROM next RETURNING seq), "
+        "SELECT value, $1::bigint, (SELECT at FROM now), $2 FROM next RETURNING seq), "
         "indexed AS (INSERT INTO qx_change_comps(seq, comp) "
         "SELECT entry.seq, decode(c.hex, 'hex') FROM entry, unnest($6::text[]) AS c(hex)) "
-        "SELECT entry.seq, (SELECT count(*) FROM (SELECT pg_notify(n.channel, entry.seq || ' ' "
-        "|| $1::bigint || ' ' || n.hex) FROM unnest($7::text[], $6::text[]) AS n(channel, hex)) "
-        "AS sent) FROM entry",
-        {PgParam::Number(nParty), PgParam::Number(std::time(nullptr)),
-         PgParam::Bytes(EncodeEntries(shared)), PgParam::Number(std::time(nullptr) - nPruneAge),
-         PgParam::Number(kPruneBatch), PgParam::Text(WordArray(hex)),
-         PgParam::Text(WordArray(channels))});
+        "SELECT entry.seq, pg_current_xact_id()::text, (SELECT count(*) FROM (SELECT "
+        "pg_notify(n.channel, entry.seq || ' ' || $1::bigint || ' ' || n.hex) FROM "
+        "unnest($7::text[], $6::text[]) AS n(channel, hex)) AS sent) FROM entry",
+        {PgParam::Number(nParty), PgParam::Bytes(EncodeEntries(shared)), PgParam::Number(nPruneAge),
+         PgParam::Number(kPruneBatch), PgParam::Number(kLockChangeOrder),
+         PgParam::Text(WordArray(hex)), PgParam::Text(WordArray(channels))});
     if (!r.Ok())
         return Fail();
-    m_nAppended = r.Int64(0, 0);
+    if (r.Rows() == 1) {
+        m_nAppended = r.Int64(0, 0);
+        m_strXid.assign(r.Bytes(0, 1));
+    }
     return 0;
 }
 
@@ -530,12 +629,10 @@ int32_t PgBackend::LastChange(int64_t& nSeq) {
 }
 
 int32_t PgBackend::AcquireLock(const std::string& strKey, bool bExclusive) {
-    if (m_bLocksLost) {
-        m_strError = "server: the connection was lost while this party held locks";
-        return COMP_E_IO;
-    }
+    if (m_bLocksLost)
+        return COMP_E_LOCK_LOST;
     if (const int32_t nReady = Ready(); nReady != 0)
-        return nReady;
+        return m_bLocksLost ? COMP_E_LOCK_LOST : nReady;
     const PgParam cls = PgParam::Number(kLockComponent);
     const PgParam number = PgParam::Number(LockNumber(m_keys.ToShared(strKey)));
     // Entered in the table only once taken, so that a first lock still finds a lost connection
@@ -565,21 +662,32 @@ int32_t PgBackend::AcquireLock(const std::string& strKey, bool bExclusive) {
     return nResult;
 }
 
-void PgBackend::ReleaseLock(const std::string& strKey) {
+int32_t PgBackend::ReleaseLock(const std::string& strKey) {
     auto it = m_locks.find(strKey);
     if (it == m_locks.end())
-        return;
-    if (!m_bLocksLost && m_conn.Connected()) {
-        const PgParam cls = PgParam::Number(kLockComponent);
-        const PgParam number = PgParam::Number(LockNumber(m_keys.ToShared(strKey)));
-        if (it->second.bExclusive)
-            m_conn.Run("SELECT pg_advisory_unlock($1::int4, $2::int4)", {cls, number});
-        if (it->second.bShared)
-            m_conn.Run("SELECT pg_advisory_unlock_shared($1::int4, $2::int4)", {cls, number});
-    }
+        return 0;
+    // The unlock answers false, or finds the connection gone, when the session no longer held
+    // the lock: it was lost on the way, and whoever relied on it must hear so.
+    bool bHeld = !m_bLocksLost && m_conn.Connected();
+    const PgParam cls = PgParam::Number(kLockComponent);
+    const PgParam number = PgParam::Number(LockNumber(m_keys.ToShared(strKey)));
+    const auto unlock = [&](const char* pszSql) {
+        PgResult r = m_conn.Exec(pszSql, {cls, number});
+        if (!r.Ok())
+            m_conn.LostByLastStatement();
+        bHeld = bHeld && r.Ok() && r.Bool(0, 0);
+    };
+    if (bHeld && it->second.bExclusive)
+        unlock("SELECT pg_advisory_unlock($1::int4, $2::int4)");
+    if (bHeld && it->second.bShared)
+        unlock("SELECT pg_advisory_unlock_shared($1::int4, $2::int4)");
     m_locks.erase(it);
+    if (!bHeld && !m_bLocksLost)
+        LoseLocks();
+    const int32_t nResult = bHeld ? 0 : COMP_E_LOCK_LOST;
     if (m_locks.empty())
         m_bLocksLost = false;
+    return nResult;
 }
 
 } // namespace qxstore

@@ -76,13 +76,22 @@ public:
     int32_t SetRetention(const HistoryRetention& retention) override;
 
     int32_t AcquireLock(const std::string& strKey, bool bExclusive) override;
-    void ReleaseLock(const std::string& strKey) override;
+    // COMP_E_LOCK_LOST when the session had lost the lock.
+    int32_t ReleaseLock(const std::string& strKey) override;
     // The NOTIFY went with the commit.
     void SignalCommit() override {}
     int32_t OpenChangeLog(int64_t nParty, std::unique_ptr<ChangeLog>& pLog,
                           std::string& strError) override;
     std::string KeyFile() const override;
+    bool RecordsKeyFingerprint() const override { return true; }
+    int32_t GetKeyFingerprint(std::string& out) override;
+    int32_t ClaimKeyFingerprint(const std::string& strFingerprint) override;
+    // A compare-and-set sends the old text and the new one in one message, and the server
+    // takes no message of 1 GiB or more: a quarter of that leaves room for both.
+    size_t MaxTextBytes() const override { return 256u * 1024 * 1024; }
     std::string ErrorText() const override { return m_strError; }
+    std::chrono::milliseconds HeartbeatInterval() const override { return m_heartbeat; }
+    void Heartbeat() override;
 
     // The advisory-lock number of a key (FNV-1a, 32 bits): keys that share one only exclude
     // each other more than needed.
@@ -96,6 +105,11 @@ private:
     // Connects anew when the connection was lost outside a transaction. Every statement goes
     // through here.
     int32_t Ready();
+    // Connects, and sets the session's lease: the server ends a session idle for longer
+    // (idle_session_timeout, 30 s unless the address or the server sets another), so that the
+    // locks of a machine that vanished are free within it; the section keeper's heartbeats
+    // keep a live holder's session. Also the server's own TCP keepalives.
+    bool Connect();
     PgResult Exec(const char* pszSql, std::initializer_list<PgParam> params = {});
     int32_t Run(const char* pszSql, std::initializer_list<PgParam> params = {});
     // Opens a transaction with pszSql unless the connection is down or lost its locks.
@@ -103,6 +117,11 @@ private:
     // The result of a failed statement: COMP_E_LOCKED for a conflict of transactions,
     // COMP_E_IO for anything else, with the server's message kept.
     int32_t Fail();
+    // The session that held the locks is gone: the party's section fails whole.
+    void LoseLocks();
+    // The connection broke after COMMIT was sent: asks a new one what became of it. 0,
+    // COMP_E_IO (rolled back) or COMP_E_OUTCOME_UNKNOWN.
+    int32_t FindLostCommit(const std::string& strXid, int nOldPid);
     int32_t QueryNames(const char* pszSql, const std::string& strKey,
                        std::vector<std::string>& out);
 
@@ -115,6 +134,8 @@ private:
     bool m_bLocksLost = false;
     bool m_bInTransaction = false;
     int64_t m_nAppended = 0;
+    std::string m_strXid;                     // the open write transaction's id, once known
+    std::chrono::milliseconds m_heartbeat{0}; // a third of the session's lease
     std::string m_strError;
 };
 
@@ -123,5 +144,8 @@ private:
 int32_t EnsurePgSchema(PgConnection& conn, std::string& strError);
 // The history's schema step (PgHistory.cpp), one of the steps EnsurePgSchema runs.
 extern const char kPgHistorySchema[];
+
+// Schema steps added since the first schema, each idempotent, run in order after it.
+extern const char* const kKeyFingerprintSchema;
 
 } // namespace qxstore

@@ -84,12 +84,15 @@ void PgConnection::Finish::operator()(pg_conn* p) const {
 PgConnection::~PgConnection() = default;
 
 bool PgConnection::Connect() {
-    // The defaults come before the address, so that what the address names wins.
+    // The defaults come before the address, so that what the address names wins: a bounded
+    // connection attempt, a name administrators recognise, and TCP keepalives, so that a server
+    // that vanished is noticed within half a minute rather than the system's two hours.
     const std::string strTimeout = std::to_string(kDefaultTimeoutMs / 1000);
-    const char* const keywords[] = {"connect_timeout", "fallback_application_name", "dbname",
-                                    nullptr};
-    const char* const values[] = {strTimeout.c_str(), m_strRole.c_str(), m_strConninfo.c_str(),
-                                  nullptr};
+    const char* const keywords[] = {
+        "connect_timeout",     "fallback_application_name", "keepalives", "keepalives_idle",
+        "keepalives_interval", "keepalives_count",          "dbname",     nullptr};
+    const char* const values[] = {
+        strTimeout.c_str(), m_strRole.c_str(), "1", "10", "5", "3", m_strConninfo.c_str(), nullptr};
     const auto start = std::chrono::steady_clock::now();
     m_pConn.reset(PQconnectdbParams(keywords, values, 1));
     m_bTimedOut = false;
@@ -266,6 +269,10 @@ bool PgConnection::RunScript(const char* pszSql) {
 
 int PgConnection::Socket() const {
     return m_pConn ? PQsocket(m_pConn.get()) : -1;
+}
+
+int PgConnection::BackendPid() const {
+    return m_pConn ? PQbackendPID(m_pConn.get()) : 0;
 }
 
 } // namespace qxstore

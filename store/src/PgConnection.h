@@ -95,6 +95,8 @@ public:
     // Runs a statement that answers nothing; false with Error on failure.
     bool Run(const char* pszSql, std::initializer_list<PgParam> params = {});
     int Socket() const;
+    // The process id of the connection's session on the server, 0 when not connected.
+    int BackendPid() const;
     pg_conn* Get() const { return m_pConn.get(); }
     const std::string& Error() const { return m_strError; }
     const std::string& State() const { return m_strState; }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <limits>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,10 +49,6 @@ CREATE TABLE IF NOT EXISTS changes(
     entries BLOB NOT NULL);
 )sql";
 
-void BindText(sqlite3_stmt* p, int i, const std::string& s) {
-    sqlite3_bind_text(p, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-}
-
 std::string ColumnText(sqlite3_stmt* p, int i) {
     const auto* pText = reinterpret_cast<const char*>(sqlite3_column_text(p, i));
     return pText ? std::string(pText, static_cast<size_t>(sqlite3_column_bytes(p, i)))
@@ -81,7 +78,10 @@ void Statement::Reset(sqlite3_stmt* p) {
     m_p = p;
 }
 
-// Resets a cached statement when the operation that used it ends.
+// One run of a cached statement: binds its parameters, steps it, and resets it when the
+// operation that used it ends. A parameter that cannot be bound (a value over the database's
+// size limit) is not left out: the first failed bind is what every step answers, so the
+// statement never runs with a missing value.
 class Use {
 public:
     explicit Use(sqlite3_stmt* p) : m_p(p) {}
@@ -93,9 +93,30 @@ public:
             sqlite3_clear_bindings(m_p);
         }
     }
+    void Text(int i, const std::string& s) {
+        if (s.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+            Check(SQLITE_TOOBIG);
+        else
+            Check(
+                sqlite3_bind_text(m_p, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT));
+    }
+    void Blob(int i, const void* pData, size_t cb) {
+        if (cb > static_cast<size_t>(std::numeric_limits<int>::max()))
+            Check(SQLITE_TOOBIG);
+        else
+            Check(sqlite3_bind_blob(m_p, i, pData, static_cast<int>(cb), SQLITE_TRANSIENT));
+    }
+    void Int64(int i, int64_t n) { Check(sqlite3_bind_int64(m_p, i, n)); }
+    // SQLITE_ROW, SQLITE_DONE, or the failure of a bind or of the step.
+    int Step() { return m_nBindRc != SQLITE_OK ? m_nBindRc : sqlite3_step(m_p); }
 
 private:
+    void Check(int nRc) {
+        if (m_nBindRc == SQLITE_OK)
+            m_nBindRc = nRc;
+    }
     sqlite3_stmt* m_p;
+    int m_nBindRc = SQLITE_OK;
 };
 
 StoreDb::~StoreDb() {
@@ -119,8 +140,10 @@ int32_t StoreDb::AcquireLock(const std::string& strKey, bool bExclusive) {
     return m_locks.Acquire(strKey, bExclusive);
 }
 
-void StoreDb::ReleaseLock(const std::string& strKey) {
+int32_t StoreDb::ReleaseLock(const std::string& strKey) {
+    // A lock of the file's own lock file lasts as long as the process.
     m_locks.Release(strKey);
+    return 0;
 }
 
 void StoreDb::SignalCommit() {
@@ -162,9 +185,20 @@ void StoreDb::DrainWake() {
 }
 
 int32_t StoreDb::Fail(int nRc) {
-    m_strError = m_db ? sqlite3_errmsg(m_db) : "no database";
+    // A failure the library found itself before asking the database has no message there.
+    m_strError = m_db && sqlite3_errcode(m_db) == nRc ? sqlite3_errmsg(m_db) : sqlite3_errstr(nRc);
     const int nPrimary = nRc & 0xFF;
+    if (nPrimary == SQLITE_TOOBIG)
+        return COMP_E_TOOLARGE;
     return nPrimary == SQLITE_BUSY || nPrimary == SQLITE_LOCKED ? COMP_E_LOCKED : COMP_E_IO;
+}
+
+size_t StoreDb::MaxTextBytes() const {
+    // A row holds the text beside its component key, item key and name (1023 bytes each at
+    // most) and the record's header, and the whole row must stay within the length limit.
+    constexpr int kRowOverhead = 4096;
+    const int nLimit = m_db ? sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, -1) : 0;
+    return nLimit > kRowOverhead ? static_cast<size_t>(nLimit - kRowOverhead) : 0;
 }
 
 std::string StoreDb::ErrorText() const {
@@ -272,14 +306,22 @@ int32_t StoreDb::Initialise(std::string& strError) {
     }
     int nVersion = 0;
     sqlite3_stmt* p = nullptr;
-    bool bOk = (nResult = Exec(kSchema)) == 0 && (nResult = EnsureHistorySchema()) == 0 &&
-               sqlite3_prepare_v2(m_db, "SELECT value FROM meta WHERE key='schema_version'", -1, &p,
-                                  nullptr) == SQLITE_OK;
+    bool bOk = (nResult = Exec(kSchema)) == 0 && (nResult = EnsureHistorySchema()) == 0;
+    // A damaged page shows first here: its reason is kept for the message.
+    if (bOk) {
+        const int nPrepare = sqlite3_prepare_v2(
+            m_db, "SELECT value FROM meta WHERE key='schema_version'", -1, &p, nullptr);
+        bOk = nPrepare == SQLITE_OK;
+        if (!bOk)
+            Fail(nPrepare);
+    }
     if (bOk) {
         const int nStep = sqlite3_step(p);
         if (nStep == SQLITE_ROW)
             nVersion = sqlite3_column_int(p, 0);
         bOk = nStep == SQLITE_ROW || nStep == SQLITE_DONE;
+        if (!bOk)
+            Fail(nStep);
     }
     sqlite3_finalize(p);
     if (bOk && nVersion > kSchemaVersion) {
@@ -309,7 +351,7 @@ int32_t StoreDb::BeginRead() {
     int nRc;
     {
         Use use(p);
-        nRc = sqlite3_step(p);
+        nRc = use.Step();
     }
     if (nRc != SQLITE_DONE)
         return Fail(nRc);
@@ -325,7 +367,7 @@ int32_t StoreDb::BeginWrite() {
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    const int nRc = sqlite3_step(p);
+    const int nRc = use.Step();
     return nRc == SQLITE_DONE ? 0 : Fail(nRc);
 }
 
@@ -336,7 +378,7 @@ int32_t StoreDb::Commit() {
     int nRc;
     {
         Use use(p);
-        nRc = sqlite3_step(p);
+        nRc = use.Step();
     }
     if (nRc == SQLITE_DONE)
         return 0;
@@ -351,7 +393,7 @@ void StoreDb::Rollback() {
     sqlite3_stmt* p = Prepare(m_rollback, "ROLLBACK");
     if (p) {
         Use use(p);
-        sqlite3_step(p);
+        use.Step();
     }
 }
 
@@ -361,9 +403,9 @@ int32_t StoreDb::GetItem(const std::string& strComp, const std::string& strKey, 
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    BindText(p, 1, strComp);
-    BindText(p, 2, strKey);
-    const int nRc = sqlite3_step(p);
+    use.Text(1, strComp);
+    use.Text(2, strKey);
+    const int nRc = use.Step();
     if (nRc == SQLITE_DONE)
         return COMP_E_NOTFOUND;
     if (nRc != SQLITE_ROW)
@@ -386,15 +428,15 @@ int32_t StoreDb::PutItem(const std::string& strComp, const std::string& strKey,
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    BindText(p, 1, strComp);
-    BindText(p, 2, strKey);
-    BindText(p, 3, v.strName);
-    sqlite3_bind_int(p, 4, static_cast<int>(v.dwType));
+    use.Text(1, strComp);
+    use.Text(2, strKey);
+    use.Text(3, v.strName);
+    use.Int64(4, v.dwType);
     if (v.dwType == COMP_TYPE_NUMBER)
-        sqlite3_bind_int64(p, 5, v.dwNumber);
+        use.Int64(5, v.dwNumber);
     else
-        BindText(p, 5, v.strText);
-    const int nRc = sqlite3_step(p);
+        use.Text(5, v.strText);
+    const int nRc = use.Step();
     return nRc == SQLITE_DONE ? 0 : Fail(nRc);
 }
 
@@ -403,9 +445,9 @@ int32_t StoreDb::DeleteItem(const std::string& strComp, const std::string& strKe
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    BindText(p, 1, strComp);
-    BindText(p, 2, strKey);
-    const int nRc = sqlite3_step(p);
+    use.Text(1, strComp);
+    use.Text(2, strKey);
+    const int nRc = use.Step();
     return nRc == SQLITE_DONE ? 0 : Fail(nRc);
 }
 
@@ -416,9 +458,9 @@ int32_t StoreDb::QueryNames(Statement& slot, const char* pszSql, const std::stri
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    BindText(p, 1, strKey);
+    use.Text(1, strKey);
     int nRc;
-    while ((nRc = sqlite3_step(p)) == SQLITE_ROW)
+    while ((nRc = use.Step()) == SQLITE_ROW)
         out.push_back(ColumnText(p, 0));
     return nRc == SQLITE_DONE ? 0 : Fail(nRc);
 }
@@ -435,10 +477,10 @@ int32_t StoreDb::EnsureComponent(const std::string& strKey, const std::string& s
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    BindText(p, 1, strKey);
-    BindText(p, 2, strParent);
-    BindText(p, 3, strName);
-    const int nRc = sqlite3_step(p);
+    use.Text(1, strKey);
+    use.Text(2, strParent);
+    use.Text(3, strName);
+    const int nRc = use.Step();
     return nRc == SQLITE_DONE ? 0 : Fail(nRc);
 }
 
@@ -453,9 +495,9 @@ int32_t StoreDb::GetDisplayName(const std::string& strComp, const std::string& s
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    BindText(p, 1, strComp);
-    BindText(p, 2, strKey);
-    const int nRc = sqlite3_step(p);
+    use.Text(1, strComp);
+    use.Text(2, strKey);
+    const int nRc = use.Step();
     if (nRc == SQLITE_DONE)
         return COMP_E_NOTFOUND;
     if (nRc != SQLITE_ROW)
@@ -473,11 +515,11 @@ int32_t StoreDb::SetDisplayName(const std::string& strComp, const std::string& s
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    BindText(p, 1, strComp);
-    BindText(p, 2, strKey);
+    use.Text(1, strComp);
+    use.Text(2, strKey);
     if (pName)
-        BindText(p, 3, *pName);
-    const int nRc = sqlite3_step(p);
+        use.Text(3, *pName);
+    const int nRc = use.Step();
     return nRc == SQLITE_DONE ? 0 : Fail(nRc);
 }
 
@@ -487,9 +529,9 @@ int32_t StoreDb::GetAccount(const std::string& strRoot, uint32_t dwId, AccountRo
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    BindText(p, 1, strRoot);
-    sqlite3_bind_int64(p, 2, dwId);
-    const int nRc = sqlite3_step(p);
+    use.Text(1, strRoot);
+    use.Int64(2, dwId);
+    const int nRc = use.Step();
     if (nRc == SQLITE_DONE)
         return COMP_E_NOTFOUND;
     if (nRc != SQLITE_ROW)
@@ -508,15 +550,13 @@ int32_t StoreDb::PutAccount(const std::string& strRoot, uint32_t dwId, const Acc
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    BindText(p, 1, strRoot);
-    sqlite3_bind_int64(p, 2, dwId);
-    BindText(p, 3, row.strUser);
-    BindText(p, 4, row.strDomain);
-    sqlite3_bind_blob(p, 5, row.vecNonce.data(), static_cast<int>(row.vecNonce.size()),
-                      SQLITE_TRANSIENT);
-    sqlite3_bind_blob(p, 6, row.vecSecret.data(), static_cast<int>(row.vecSecret.size()),
-                      SQLITE_TRANSIENT);
-    const int nRc = sqlite3_step(p);
+    use.Text(1, strRoot);
+    use.Int64(2, dwId);
+    use.Text(3, row.strUser);
+    use.Text(4, row.strDomain);
+    use.Blob(5, row.vecNonce.data(), row.vecNonce.size());
+    use.Blob(6, row.vecSecret.data(), row.vecSecret.size());
+    const int nRc = use.Step();
     return nRc == SQLITE_DONE ? 0 : Fail(nRc);
 }
 
@@ -526,9 +566,9 @@ int32_t StoreDb::AccountIdAt(const std::string& strRoot, uint32_t nIndex, uint32
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    BindText(p, 1, strRoot);
-    sqlite3_bind_int64(p, 2, nIndex);
-    const int nRc = sqlite3_step(p);
+    use.Text(1, strRoot);
+    use.Int64(2, nIndex);
+    const int nRc = use.Step();
     if (nRc == SQLITE_DONE)
         return COMP_E_NOMOREITEMS;
     if (nRc != SQLITE_ROW)
@@ -545,11 +585,10 @@ int32_t StoreDb::AppendChanges(int64_t nParty, const std::vector<ChangeRow>& row
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    sqlite3_bind_int64(p, 1, nParty);
-    sqlite3_bind_int64(p, 2, static_cast<int64_t>(std::time(nullptr)));
-    sqlite3_bind_blob(p, 3, strEntries.data(), static_cast<int>(strEntries.size()),
-                      SQLITE_TRANSIENT);
-    const int nRc = sqlite3_step(p);
+    use.Int64(1, nParty);
+    use.Int64(2, static_cast<int64_t>(std::time(nullptr)));
+    use.Blob(3, strEntries.data(), strEntries.size());
+    const int nRc = use.Step();
     if (nRc != SQLITE_DONE)
         return Fail(nRc);
     m_nAppended = sqlite3_last_insert_rowid(m_db);
@@ -564,9 +603,9 @@ int32_t StoreDb::ChangesAfter(int64_t nSeq, const std::set<std::string>&, Change
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    sqlite3_bind_int64(p, 1, nSeq);
+    use.Int64(1, nSeq);
     int nRc;
-    while ((nRc = sqlite3_step(p)) == SQLITE_ROW) {
+    while ((nRc = use.Step()) == SQLITE_ROW) {
         const auto* pData = static_cast<const char*>(sqlite3_column_blob(p, 2));
         DecodeEntries(sqlite3_column_int64(p, 0), sqlite3_column_int64(p, 1),
                       std::string_view(pData ? pData : "",
@@ -585,7 +624,7 @@ int32_t StoreDb::QueryInt64(Statement& slot, const char* pszSql, int64_t& nValue
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    const int nRc = sqlite3_step(p);
+    const int nRc = use.Step();
     if (nRc != SQLITE_ROW)
         return Fail(nRc);
     nValue = sqlite3_column_int64(p, 0);
@@ -609,9 +648,9 @@ int32_t StoreDb::PruneChanges(int64_t nAgeSeconds) {
     if (!p)
         return COMP_E_IO;
     Use use(p);
-    sqlite3_bind_int64(p, 1, static_cast<int64_t>(std::time(nullptr)) - nAgeSeconds);
-    sqlite3_bind_int(p, 2, kPruneBatch);
-    const int nRc = sqlite3_step(p);
+    use.Int64(1, static_cast<int64_t>(std::time(nullptr)) - nAgeSeconds);
+    use.Int64(2, kPruneBatch);
+    const int nRc = use.Step();
     return nRc == SQLITE_DONE ? 0 : Fail(nRc);
 }
 

@@ -89,12 +89,14 @@ public:
 
     // Byte-range locks of the lock file beside the database.
     int32_t AcquireLock(const std::string& strKey, bool bExclusive) override;
-    void ReleaseLock(const std::string& strKey) override;
+    int32_t ReleaseLock(const std::string& strKey) override;
     // Modifies the signal file that the notifiers watch.
     void SignalCommit() override;
     int32_t OpenChangeLog(int64_t nParty, std::unique_ptr<ChangeLog>& pLog,
                           std::string& strError) override;
     std::string KeyFile() const override { return m_strFile + ".key"; }
+    // The database's length limit less what the rest of an item's row takes.
+    size_t MaxTextBytes() const override;
     // inotify on the signal file and the write-ahead log.
     int WakeDescriptor() override;
     void DrainWake() override;

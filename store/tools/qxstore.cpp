@@ -1,6 +1,7 @@
 // qxstore: the administrator's command-line access to the settings store.
 #include "HistoryCommands.h"
 #include "Json.h"
+#include "Roles.h"
 
 #include "QXCompM.h"
 
@@ -52,6 +53,9 @@ const char* const kUsage =
     "  revert PATH --to REVISION [--dry-run]  write the component's items back to their\n"
     "                                         values at that revision\n"
     "  retention [DAYS ENTRIES]               print or set how long the history is kept\n"
+    "  roles                                  print the SQL that makes a shared store's two\n"
+    "                                         roles, qx_reader and qx_writer, with how to grant\n"
+    "                                         them (qxstore roles | psql ADDRESS)\n"
     "exit codes: 0 done, 1 not found, 2 usage, 3 locked or conflict, 4 other store error\n";
 
 int Usage(const std::string& strWhy) {
@@ -83,8 +87,9 @@ int Fail(const std::string& strCommand, const std::string& strPath, const char* 
     std::fprintf(stderr, "qxstore: %s: %s", strText.c_str(), QxCompResultText(nResult));
     const char* pszDetail = CQxCompMan::LastErrorText();
     if (nResult == COMP_E_IO || nResult == COMP_E_CRYPTO || nResult == COMP_E_CONFLICT ||
-        nResult == COMP_E_TIMEOUT || nResult == COMP_E_READONLY ||
-        nResult == COMP_E_OUTCOME_UNKNOWN)
+        nResult == COMP_E_TIMEOUT || nResult == COMP_E_LOCK_LOST ||
+        nResult == COMP_E_OUTCOME_UNKNOWN || nResult == COMP_E_TOOLARGE ||
+        nResult == COMP_E_READONLY)
         std::fprintf(stderr, " (%s)", pszDetail);
     std::fprintf(stderr, "\n");
     return ExitFor(nResult);
@@ -591,6 +596,10 @@ int main(int argc, char** argv) {
         return Usage("no command");
     if (args[0] == "help" || args[0] == "--help") {
         std::fputs(kUsage, stdout);
+        return kExitDone;
+    }
+    if (args[0] == "roles") {
+        std::fputs(kRolesScript, stdout);
         return kExitDone;
     }
     const std::string strCommand = args[0];

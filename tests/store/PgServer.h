@@ -31,6 +31,8 @@ public:
     std::string NewDatabase();
     // The connection string of database strName, over the Unix socket.
     std::string Conninfo(const std::string& strName) const;
+    // The server's loopback TCP port.
+    int Port() const { return m_nPort; }
     // Runs statements as the server's superuser in database strName; false on failure.
     bool Admin(const std::string& strName, const std::string& strSql);
     // The first column of the first row of a query as the superuser, empty when none.
@@ -41,7 +43,6 @@ public:
     // "host=FOLDER port=PORT": where the server listens, for a multi-host address.
     std::string HostAndPort() const;
     const std::string& Folder() const { return m_strDir; }
-    int Port() const { return m_nPort; }
 
 private:
     PgServer() = default;

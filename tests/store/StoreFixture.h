@@ -6,6 +6,7 @@
 #include "QXCompM.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -107,6 +108,34 @@ protected:
         std::fstream f(m_file, std::ios::in | std::ios::out | std::ios::binary);
         f.seekp(nFirstDamaged);
         const std::string strGarbage(static_cast<size_t>(nSize) - nFirstDamaged, '\x5a');
+        f.write(strGarbage.data(), static_cast<std::streamsize>(strGarbage.size()));
+    }
+
+    // Overwrites the page of the store's own bookkeeping table (its schema version) with
+    // garbage: the file is found, but opening it reads a damaged page.
+    void DamageMetaPage() {
+        ASSERT_EQ(SetNumber(*Party(), kMail, "Enabled", 1), 0);
+        sqlite3* db = nullptr;
+        sqlite3_stmt* p = nullptr;
+        int nPage = 0, nPageSize = 0;
+        ASSERT_EQ(sqlite3_open(m_file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_prepare_v2(db,
+                                     "SELECT rootpage, (SELECT page_size FROM pragma_page_size) "
+                                     "FROM sqlite_master WHERE name = 'meta'",
+                                     -1, &p, nullptr),
+                  SQLITE_OK);
+        if (sqlite3_step(p) == SQLITE_ROW) {
+            nPage = sqlite3_column_int(p, 0);
+            nPageSize = sqlite3_column_int(p, 1);
+        }
+        sqlite3_finalize(p);
+        sqlite3_close(db);
+        ASSERT_GT(nPage, 1);
+        std::fstream f(m_file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(nPage - 1) * nPageSize);
+        const std::string strGarbage(static_cast<size_t>(nPageSize), '\x5a');
         f.write(strGarbage.data(), static_cast<std::streamsize>(strGarbage.size()));
     }
 

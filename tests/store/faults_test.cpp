@@ -161,6 +161,17 @@ TEST_F(FaultTest, AStoreFromBeforeTheMarkIsStillOpened) {
     EXPECT_EQ(SetNumber(*s, kMail, "Enabled", 2), 0);
 }
 
+TEST_F(FaultTest, APageDamagedAtOpenReportsTheDatabasesReason) {
+    DamageMetaPage();
+    auto s = Party();
+    EXPECT_EQ(SetNumber(*s, kMail, "Enabled", 2), COMP_E_IO);
+    EXPECT_NE(std::string(CQxCompMan::LastErrorText()).find("malformed"), std::string::npos)
+        << CQxCompMan::LastErrorText();
+    const Run r = Tool({"export"});
+    EXPECT_EQ(r.nExit, 4);
+    EXPECT_NE(r.strErr.find("malformed"), std::string::npos) << r.strErr;
+}
+
 TEST_F(FaultTest, ADamagedFileReportsTheDatabasesReason) {
     DamageItemPages();
     auto s = Party();

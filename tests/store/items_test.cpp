@@ -116,6 +116,24 @@ TEST_P(ItemTest, CreationAndDeletion) {
     EXPECT_EQ(s->DeleteItem(kMail, "ab", COMP_TYPE_NUMBER, &dwZero, 4), COMP_E_NOTFOUND);
 }
 
+TEST_P(ItemTest, ATextOverTheBackendsLimitIsRefusedAndTheStoredValueStays) {
+    // Just over the largest text each backend stores (the file: the database's 1e9-byte
+    // length limit less a row's other columns; the server: 256 MiB).
+    const bool bFile = GetParam() == Backend::File;
+    const size_t cbLimit = bFile ? 1000000000u - 4096u : 256u * 1024 * 1024;
+    auto s = Party();
+    ASSERT_EQ(SetText(*s, kMail, "Signature", "kept"), 0);
+    {
+        std::string strHuge(bFile ? size_t{960} * 1024 * 1024 : cbLimit + 1, 's');
+        EXPECT_EQ(SetText(*s, kMail, "Signature", strHuge), COMP_E_TOOLARGE);
+        EXPECT_NE(std::string(CQxCompMan::LastErrorText()).find(std::to_string(cbLimit)),
+                  std::string::npos)
+            << CQxCompMan::LastErrorText();
+    }
+    EXPECT_EQ(GetText(*s, kMail, "Signature"), "kept");
+    EXPECT_EQ(GetText(*Party(), kMail, "Signature"), "kept");
+}
+
 QX_STORE_BACKENDS(ItemTest);
 
 } // namespace

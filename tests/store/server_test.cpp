@@ -110,7 +110,7 @@ TEST_F(ServerTest, AConnectionKilledInsideALockedSectionLeavesNoneOfItsWrites) {
     ASSERT_EQ(SetNumber(*s, kMail, "Enabled", 2), 0);
     ASSERT_EQ(SetText(*s, kMail, "Address", "lost@corp"), 0);
     TerminateConnections();
-    EXPECT_EQ(s->UnlockComponent(kMail), COMP_E_IO);
+    EXPECT_EQ(s->UnlockComponent(kMail), COMP_E_LOCK_LOST);
     EXPECT_NE(std::string(CQxCompMan::LastErrorText()).find("server"), std::string::npos)
         << CQxCompMan::LastErrorText();
     auto other = Party();
