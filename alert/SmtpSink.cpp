@@ -1,0 +1,120 @@
+// Delivery to an SMTP server through libcurl.
+#include "MailSink.h"
+
+#include <curl/curl.h>
+
+#include <cstring>
+
+namespace qxalert {
+
+namespace {
+
+struct Upload {
+    const std::string* text;
+    size_t offset = 0;
+};
+
+size_t ReadBody(char* buffer, size_t size, size_t count, void* user) {
+    auto* up = static_cast<Upload*>(user);
+    size_t n = std::min(size * count, up->text->size() - up->offset);
+    std::memcpy(buffer, up->text->data() + up->offset, n);
+    up->offset += n;
+    return n;
+}
+
+// Keeps the server's last line: after a send, its answer to the mail's data.
+int Trace(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+    if (type == CURLINFO_HEADER_IN) {
+        auto* last = static_cast<std::string*>(user);
+        last->assign(data, size);
+        while (!last->empty() && (last->back() == '\n' || last->back() == '\r'))
+            last->pop_back();
+    }
+    return 0;
+}
+
+void Wipe(std::string& secret) {
+    volatile char* p = secret.data();
+    for (size_t i = 0; i < secret.size(); ++i)
+        p[i] = 0;
+    secret.clear();
+}
+
+} // namespace
+
+SmtpSink::SmtpSink(const AlertConfig& config, CredentialReader credentials)
+    : m_server(config.server), m_tls(config.tls), m_caFile(config.caFile),
+      m_authenticate(config.account != 0), m_timeoutMs(static_cast<long>(config.timeout.count())),
+      m_credentials(std::move(credentials)) {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    m_curl = curl_easy_init();
+}
+
+SmtpSink::~SmtpSink() {
+    if (m_curl)
+        curl_easy_cleanup(static_cast<CURL*>(m_curl));
+}
+
+std::string SmtpSink::Describe() const {
+    return m_server;
+}
+
+SendResult SmtpSink::Send(const std::string& from, const std::string& to, const std::string& text,
+                          const std::string&) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    SendResult r;
+    CURL* curl = static_cast<CURL*>(m_curl);
+    if (!curl) {
+        r.answer = "libcurl could not start a session";
+        return r;
+    }
+    std::string user, password, error;
+    if (m_authenticate && !m_credentials(user, password, error)) {
+        r.answer = error;
+        return r;
+    }
+    curl_easy_reset(curl);
+    Upload up{&text};
+    std::string last;
+    const std::string mailFrom = "<" + from + ">", rcptTo = "<" + to + ">";
+    curl_slist* rcpt = curl_slist_append(nullptr, rcptTo.c_str());
+    curl_easy_setopt(curl, CURLOPT_URL, m_server.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, m_timeoutMs);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(m_timeoutMs, 10000L));
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.c_str());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadBody);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &up);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(text.size()));
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, Trace);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &last);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(curl, CURLOPT_USE_SSL,
+                     m_tls == TlsMode::Required ? static_cast<long>(CURLUSESSL_ALL)
+                                                : static_cast<long>(CURLUSESSL_NONE));
+    if (!m_caFile.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, m_caFile.c_str());
+    if (m_authenticate) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+    }
+    CURLcode rc = curl_easy_perform(curl);
+    long code = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    // The password leaves the handle and memory as soon as the session is over.
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, nullptr);
+    Wipe(password);
+    curl_slist_free_all(rcpt);
+    r.ok = rc == CURLE_OK;
+    r.permanent = !r.ok && code >= 500 && code < 600;
+    if (r.ok)
+        r.answer = last.empty() ? "accepted" : last;
+    else
+        r.answer = std::string(curl_easy_strerror(rc)) + (last.empty() ? "" : ": " + last);
+    return r;
+}
+
+} // namespace qxalert
