@@ -22,13 +22,21 @@ size_t ReadBody(char* buffer, size_t size, size_t count, void* user) {
     return n;
 }
 
-// Keeps the server's last line: after a send, its answer to the mail's data.
+// The server's answers of one session: the last one (after a send, the answer to the mail's
+// data) and the first refusal (a 4xx or 5xx line), which a failure reports.
+struct Answers {
+    std::string last, refusal;
+};
+
 int Trace(CURL*, curl_infotype type, char* data, size_t size, void* user) {
     if (type == CURLINFO_HEADER_IN) {
-        auto* last = static_cast<std::string*>(user);
-        last->assign(data, size);
-        while (!last->empty() && (last->back() == '\n' || last->back() == '\r'))
-            last->pop_back();
+        auto* answers = static_cast<Answers*>(user);
+        std::string line(data, size);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        if (answers->refusal.empty() && !line.empty() && (line[0] == '4' || line[0] == '5'))
+            answers->refusal = line;
+        answers->last = std::move(line);
     }
     return 0;
 }
@@ -76,7 +84,7 @@ SendResult SmtpSink::Send(const std::string& from, const std::string& to, const 
     }
     curl_easy_reset(curl);
     Upload up{&text};
-    std::string last;
+    Answers answers;
     const std::string mailFrom = "<" + from + ">", rcptTo = "<" + to + ">";
     curl_slist* rcpt = curl_slist_append(nullptr, rcptTo.c_str());
     curl_easy_setopt(curl, CURLOPT_URL, m_server.c_str());
@@ -90,7 +98,7 @@ SendResult SmtpSink::Send(const std::string& from, const std::string& to, const 
     curl_easy_setopt(curl, CURLOPT_READDATA, &up);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(text.size()));
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, Trace);
-    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &last);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &answers);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(curl, CURLOPT_USE_SSL,
                      m_tls == TlsMode::Required ? static_cast<long>(CURLUSESSL_ALL)
@@ -109,11 +117,12 @@ SendResult SmtpSink::Send(const std::string& from, const std::string& to, const 
     Wipe(password);
     curl_slist_free_all(rcpt);
     r.ok = rc == CURLE_OK;
-    r.permanent = !r.ok && code >= 500 && code < 600;
+    r.permanent = !r.ok && ((code >= 500 && code < 600) || answers.refusal.rfind("5", 0) == 0);
     if (r.ok)
-        r.answer = last.empty() ? "accepted" : last;
+        r.answer = answers.last.empty() ? "accepted" : answers.last;
     else
-        r.answer = std::string(curl_easy_strerror(rc)) + (last.empty() ? "" : ": " + last);
+        r.answer = std::string(curl_easy_strerror(rc)) +
+                   (answers.refusal.empty() ? "" : ": " + answers.refusal);
     return r;
 }
 
