@@ -2,6 +2,7 @@
 #include "Daemon.h"
 
 #include "Addresses.h"
+#include "JournalSource.h"
 #include "Log.h"
 #include "Protocol.h"
 
@@ -20,6 +21,13 @@ std::string IsoTime(int64_t ms) {
     char buf[64];
     std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S %z", &tm);
     return buf;
+}
+
+// Whether this machine keeps a journal: systemd's folders for it exist.
+bool HasLocalJournal() {
+    std::error_code ec;
+    return std::filesystem::exists("/run/systemd/journal", ec) ||
+           std::filesystem::exists("/var/log/journal", ec);
 }
 
 } // namespace
@@ -63,6 +71,11 @@ bool Daemon::Start(std::string& error) {
         m_outbox->Stop();
         return false;
     }
+    const bool journal = m_config.journal == AlertConfig::Switch::On ||
+                         (m_config.journal == AlertConfig::Switch::Auto &&
+                          (!m_config.journalDir.empty() || HasLocalJournal()));
+    if (journal)
+        m_sources.push_back(std::make_unique<JournalSource>(m_config, *this));
     for (auto& source : m_sources)
         if (!source->Start(error))
             Log(error);

@@ -360,3 +360,14 @@ std::string Outbox::Meta(const std::string& key) {
 }
 
 } // namespace qxalert
+
+namespace qxalert {
+
+bool Outbox::PutMeta(const std::string& key, const std::string& value) {
+    std::lock_guard<std::mutex> lock(m_readMutex);
+    Stmt q(m_readDb, "INSERT INTO meta(key, value) VALUES(?, ?)"
+                     " ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    return q.Bind(1, key).Bind(2, value).Run();
+}
+
+} // namespace qxalert

@@ -107,6 +107,8 @@ public:
 
     OutboxStatus Status();
     std::string Meta(const std::string& key);
+    // Writes one meta value on its own, durably. False when it could not be written.
+    bool PutMeta(const std::string& key, const std::string& value);
     // A random name of this outbox, made with it, that keeps Message-IDs of two machines apart.
     const std::string& Uid() const { return m_uid; }
 

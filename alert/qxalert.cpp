@@ -1,4 +1,5 @@
 // qxalert: sends an alert to the alert daemon, shows its status, or sends a test mail.
+#include "AlertConfig.h"
 #include "Client.h"
 #include "MessageTypes.h"
 #include "Protocol.h"
@@ -18,6 +19,7 @@ const char kUsage[] =
     "       qxalert [--socket PATH] status [--json]\n"
     "       qxalert [--socket PATH] test [--to ADDRESS]\n"
     "       qxalert types\n"
+    "       qxalert mail-folder\n"
     "--details - reads the details from standard input. Exit codes: 0 done, 1 refused or not\n"
     "delivered, 2 usage, 3 the daemon cannot be reached.\n";
 
@@ -100,6 +102,18 @@ int main(int argc, char** argv) {
         const auto& hu = qxtypes::DefaultMessageTypes(true);
         for (int t = 1; t <= qxtypes::kTypeCount; ++t)
             std::printf("%d  %s  (%s)\n", t, en[t].c_str(), hu[t].c_str());
+        return 0;
+    }
+    if (command == "mail-folder") {
+        // Where the daemon of this configuration writes mails when no server is configured.
+        std::string error;
+        std::optional<qxalert::AlertConfig> config =
+            qxalert::LoadConfig(qxalert::DefaultConfigPath(), false, error);
+        if (!config) {
+            std::fprintf(stderr, "qxalert: %s\n", error.c_str());
+            return 2;
+        }
+        std::printf("%s\n", config->MailDir().c_str());
         return 0;
     }
     if (command == "send") {

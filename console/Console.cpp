@@ -2,6 +2,7 @@
 #include "Console.h"
 
 #include "ConsoleTexts.h"
+#include "TestAlert.h"
 #include "MainFrame.h"
 #include "StoreSeed.h"
 #include "Trace.h"
@@ -92,6 +93,7 @@ bool Console::Start(std::string& error) {
     SetThreadUILanguage(static_cast<LANGID>(dwLanguage));
     m_component.Event(QXEV_SET_LANGUAGE, dwLanguage);
     m_component.Event(QXEV_REGISTER_MENU);
+    AddTestAlertEntry(*m_menus, Hungarian());
     m_component.Event(QXEV_EVENT3);
     UINT_PTR out = 0;
     m_component.Event(QXEV_EVENT4, 0, &out);

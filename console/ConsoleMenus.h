@@ -28,6 +28,10 @@ public:
     // The bar now belongs to a window, which destroys it with itself.
     void Attached() { m_attached = true; }
 
+    // The index-th pop-up the component registered (0: its first, the Settings menu), or null.
+    HMENU Group(size_t index) const {
+        return index < m_groups.size() ? m_groups[index].second : nullptr;
+    }
     // Request 36: a pop-up on the bar, before the console's View menu.
     bool AddGroup(const MENUGROUP& group);
     // Request 37: the command's functions and description, in its group.

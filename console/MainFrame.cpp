@@ -3,6 +3,7 @@
 
 #include "Console.h"
 #include "ConsoleTexts.h"
+#include "TestAlert.h"
 
 namespace qxconsole {
 
@@ -185,6 +186,10 @@ LRESULT MainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 bool hu = m_console.Hungarian();
                 ::MessageBoxA(m_hWnd, Say(Text::AboutText, hu), Say(Text::TitleApp, hu),
                               MB_OK | MB_ICONINFORMATION);
+                return 0;
+            }
+            if (id == kCmdTestAlert) {
+                SendTestAlert(m_hWnd, m_console.Hungarian());
                 return 0;
             }
             if (m_console.Menus().RunCommand(id))
