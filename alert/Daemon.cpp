@@ -2,6 +2,7 @@
 #include "Daemon.h"
 
 #include "Addresses.h"
+#include "DiskWatcher.h"
 #include "JournalSource.h"
 #include "Log.h"
 #include "Protocol.h"
@@ -76,6 +77,17 @@ bool Daemon::Start(std::string& error) {
                           (!m_config.journalDir.empty() || HasLocalJournal()));
     if (journal)
         m_sources.push_back(std::make_unique<JournalSource>(m_config, *this));
+    if (!m_config.diskMounts.empty())
+        m_sources.push_back(std::make_unique<DiskWatcher>(
+            m_config,
+            DiskWatcherHooks{[this](Alert a, MetaValues meta) {
+                                 return Submit(std::move(a), std::move(meta)).ok;
+                             },
+                             [this](const std::string& key) { return m_outbox->Meta(key); },
+                             [this](const std::string& key, const std::string& value) {
+                                 m_outbox->PutMeta(key, value);
+                             }},
+            StatvfsUsage()));
     for (auto& source : m_sources)
         if (!source->Start(error))
             Log(error);
