@@ -57,7 +57,11 @@ bool Outbox::Open(const std::string& path, std::string& error) {
         error = path + ": " + error;
         return false;
     }
-    if (!m_deliverDb.Open(path, error) || !m_readDb.Open(path, error))
+    // Accepted alerts are synced before they are acknowledged. The delivering side's records
+    // (a mail made, a mail sent) survive the daemon's crash without a sync of their own: lost
+    // only with the machine's power, they make at worst a repeated mail, which carries the
+    // same Message-ID, as the mail's number is made again the same.
+    if (!m_deliverDb.Open(path, error, false) || !m_readDb.Open(path, error))
         return false;
     m_uid = Meta("uid");
     if (m_uid.empty()) {

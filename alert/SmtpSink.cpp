@@ -82,7 +82,7 @@ SendResult SmtpSink::Send(const std::string& from, const std::string& to, const 
         r.answer = error;
         return r;
     }
-    curl_easy_reset(curl);
+    // The handle keeps its options (set again below) and its open session between mails.
     Upload up{&text};
     Answers answers;
     const std::string mailFrom = "<" + from + ">", rcptTo = "<" + to + ">";

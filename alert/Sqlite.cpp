@@ -10,7 +10,7 @@ Db::~Db() {
         sqlite3_close_v2(m_db);
 }
 
-bool Db::Open(const std::string& path, std::string& error) {
+bool Db::Open(const std::string& path, std::string& error, bool syncEachCommit) {
     if (sqlite3_open_v2(path.c_str(), &m_db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -19,7 +19,9 @@ bool Db::Open(const std::string& path, std::string& error) {
     }
     sqlite3_busy_timeout(m_db, 5000);
     // WAL with FULL syncs the log at every commit: a commit that answered is on disk.
-    if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;", error)) {
+    if (!Exec(syncEachCommit ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                             : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;",
+              error)) {
         error = path + ": " + error;
         return false;
     }

@@ -17,9 +17,11 @@ public:
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
 
-    // Opens (creating) the file in WAL mode, synced at every commit, waiting up to 5 s for
-    // another connection's write. False with `error`.
-    bool Open(const std::string& path, std::string& error);
+    // Opens (creating) the file in WAL mode, waiting up to 5 s for another connection's write.
+    // `syncEachCommit`: every commit is on disk when it returns; otherwise a commit survives a
+    // crash of the process and reaches the disk with the next synced commit or checkpoint.
+    // False with `error`.
+    bool Open(const std::string& path, std::string& error, bool syncEachCommit = true);
     // Runs statements without results. False with `error`.
     bool Exec(const char* sql, std::string& error);
     std::string Error() const;
