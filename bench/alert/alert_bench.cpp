@@ -4,7 +4,8 @@
 //     floor); goal p99 at most 1.5 times the floor's;
 //   throughput: alerts acknowledged durably by the daemon, 32 senders on their own connections;
 //     goal at least 5,000 a second;
-//   memory: the daemon's peak resident size through a burst of 100,000 alerts; goal under 64 MB.
+//   memory: the daemon's peak resident size through a burst of 100,000 alerts and the mails made
+//     of them; goal under 64 MB.
 //   alert_bench [--rounds N] [--burst N]
 #include "Client.h"
 #include "MailFormat.h"
@@ -268,7 +269,7 @@ int main(int argc, char** argv) {
         rounds, p50, p99, f50, f99, p99 / f99);
 
     // Throughput into the outbox and the daemon's memory through a burst.
-    auto [bulk, bulkSocket] = startDaemon("burst", "", "Group window = 30s\nRate interval = 60s");
+    auto [bulk, bulkSocket] = startDaemon("burst", "", "Group window = 1s\nRate interval = 0");
     std::atomic<int> next{0}, acknowledged{0};
     auto t0 = Clock::now();
     std::vector<std::thread> senders;
@@ -295,7 +296,17 @@ int main(int argc, char** argv) {
         "throughput, alerts acknowledged durably (32 senders): %d in %.2f s, %.0f a second; "
         "ratio to the goal of 5,000: %.2f\n",
         acknowledged.load(), seconds, rate, rate / 5000);
-    // The burst's mails are made once the window has passed; the peak covers that too.
+    // The burst's mail is made once the window has passed; the peak covers that too.
+    WaitFor(
+        [&, socket = bulkSocket] {
+            qxalert::Client c;
+            std::string e;
+            if (!c.Connect(socket, e))
+                return false;
+            auto reply = c.Call({{"op", "status"}}, e);
+            return reply && (*reply)["status"]["queue"].value("waiting alerts", -1) == 0;
+        },
+        120);
     const size_t peakKb = ReadStatusKb(bulk, "VmHWM:");
     std::printf(
         "memory, the daemon's peak through %d alerts: %.1f MB; ratio to the goal of 64 MB: %.2f\n",
