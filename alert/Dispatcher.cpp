@@ -60,6 +60,12 @@ void Dispatcher::Loop() {
 int64_t Dispatcher::Pass() {
     int64_t now = NowMs();
     int64_t next = now + 60000;
+    // Finished mails and their alerts are kept a week for the status, then removed, hourly.
+    constexpr int64_t kHour = 3600 * 1000, kKeep = 7 * 24 * kHour;
+    if (now - m_prunedMs >= kHour) {
+        m_outbox.Prune(now - kKeep);
+        m_prunedMs = now;
+    }
     // Grouping: a key's waiting alerts become one mail once the window after the first of
     // them has passed and the last mail of that key is at least the rate interval old.
     for (const OpenGroup& g : m_outbox.OpenGroups()) {

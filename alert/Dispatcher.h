@@ -41,6 +41,7 @@ private:
     std::condition_variable m_cv;
     bool m_woken = false;
     bool m_stop = false;
+    int64_t m_prunedMs = 0;
     std::thread m_thread;
 };
 

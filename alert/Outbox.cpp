@@ -367,6 +367,19 @@ std::string Outbox::Meta(const std::string& key) {
 
 namespace qxalert {
 
+void Outbox::Prune(int64_t beforeMs) {
+    Transaction tx(m_deliverDb);
+    Stmt deliveries(m_deliverDb, "DELETE FROM deliveries WHERE mail IN (SELECT id FROM mails"
+                                 " WHERE state != 0 AND finished < ?)");
+    Stmt mails(m_deliverDb, "DELETE FROM mails WHERE state != 0 AND finished < ?");
+    Stmt alerts(m_deliverDb, "DELETE FROM alerts WHERE created < ? AND NOT EXISTS"
+                             " (SELECT 1 FROM deliveries d WHERE d.alert = alerts.id)");
+    std::string error;
+    if (tx.Ok() && deliveries.Bind(1, beforeMs).Run() && mails.Bind(1, beforeMs).Run() &&
+        alerts.Bind(1, beforeMs).Run())
+        tx.Commit(error);
+}
+
 bool Outbox::PutMeta(const std::string& key, const std::string& value) {
     std::lock_guard<std::mutex> lock(m_readMutex);
     Stmt q(m_readDb, "INSERT INTO meta(key, value) VALUES(?, ?)"

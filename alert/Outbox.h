@@ -105,6 +105,10 @@ public:
     void MarkRetry(int64_t mail, int attempts, int64_t nextMs, const std::string& error);
     void MarkFailed(int64_t mail, const std::string& error, int64_t nowMs);
 
+    // Removes the mails sent or failed before `beforeMs`, and the alerts no mail waits for any
+    // more that are older than that; the counts per type stay.
+    void Prune(int64_t beforeMs);
+
     OutboxStatus Status();
     std::string Meta(const std::string& key);
     // Writes one meta value on its own, durably. False when it could not be written.
