@@ -193,7 +193,7 @@ TEST_F(DeliveryTest, AServerWithoutStartTlsIsRefusedUnlessTlsIsOff) {
         SCOPED_TRACE(required ? "TLS required" : "TLS off");
         if (m_daemon.Running()) {
             m_daemon.Kill(SIGTERM);
-            ASSERT_EQ(m_daemon.Wait(), 0);
+            ASSERT_EQ(m_daemon.Wait(), 0) << m_daemon.Log();
         }
         WriteConfig(ServerMail(m_smtp.Port()) + (required ? "" : "TLS = off\n"));
         Configure(true, 0x1FF, false, "ops@example.com");

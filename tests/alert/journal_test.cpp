@@ -79,7 +79,7 @@ TEST_F(JournalTest, EntriesMapToTypesByTheRulesAndThePositionSurvivesARestart) {
     EXPECT_EQ(MailedSubjects(), expected);
 
     m_daemon.Kill(SIGTERM);
-    ASSERT_EQ(m_daemon.Wait(), 0);
+    ASSERT_EQ(m_daemon.Wait(), 0) << m_daemon.Log();
     Append({"MESSAGE=written while the daemon was down\nPRIORITY=2"});
     StartDaemon();
     expected["written while the daemon was down"] = "Errors";
