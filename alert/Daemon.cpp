@@ -64,14 +64,7 @@ bool Daemon::Start(std::string& error) {
     m_settings->OnChange([this] { m_dispatcher->Wake(); });
     m_outbox->Start([this] { return SettingsForBatch(); }, [this] { m_dispatcher->Wake(); });
     m_dispatcher->Start();
-    m_server = std::make_unique<SocketServer>();
-    if (!m_server->Start(
-            m_config.SocketPath().string(), m_config.group,
-            [this](const nlohmann::json& r, const Peer& p) { return Handle(r, p); }, error)) {
-        m_dispatcher->Stop();
-        m_outbox->Stop();
-        return false;
-    }
+    // The sources are made before the socket serves, which reads their list for the status.
     const bool journal = m_config.journal == AlertConfig::Switch::On ||
                          (m_config.journal == AlertConfig::Switch::Auto &&
                           (!m_config.journalDir.empty() || HasLocalJournal()));
@@ -88,10 +81,17 @@ bool Daemon::Start(std::string& error) {
                                  m_outbox->PutMeta(key, value);
                              }},
             StatvfsUsage()));
+    m_server = std::make_unique<SocketServer>();
+    if (!m_server->Start(
+            m_config.SocketPath().string(), m_config.group,
+            [this](const nlohmann::json& r, const Peer& p) { return Handle(r, p); }, error)) {
+        m_dispatcher->Stop();
+        m_outbox->Stop();
+        return false;
+    }
     for (auto& source : m_sources)
         if (!source->Start(error))
             Log(error);
-    m_started = true;
     Log("serving " + m_config.SocketPath().string() + "; mail goes to " + m_sink->Describe());
     return true;
 }

@@ -56,7 +56,6 @@ private:
     std::mutex m_mutex; // guards what follows
     std::vector<SkippedAddress> m_loggedSkipped;
     nlohmann::json m_lastTest;
-    bool m_started = false;
 };
 
 // A source of alerts the daemon runs beside the socket (the journal, the disk watcher).
