@@ -240,7 +240,8 @@ nlohmann::json Daemon::Test(const std::string& to) {
         SendResult r =
             m_sink->Send(m_context.from, address, ComposeTestMail(m_context, address, now, stamp),
                          std::to_string(now / 1000) + ".T" + stamp + "." + m_context.uid + "." +
-                             m_context.machine);
+                             m_context.machine,
+                         true);
         all = all && r.ok;
         results.push_back({{"to", address}, {"ok", r.ok}, {"answer", r.answer}});
         Log("test mail to " + address + ": " + r.answer);

@@ -107,7 +107,7 @@ void Dispatcher::Deliver(const MailRow& mail) {
     const std::string name = std::to_string(mail.createdMs / 1000) + ".M" +
                              std::to_string(mail.id) + "." + m_context.uid + "." +
                              m_context.machine;
-    SendResult r = m_sink.Send(m_context.from, mail.address, text, name);
+    SendResult r = m_sink.Send(m_context.from, mail.address, text, name, false);
     if (r.ok) {
         m_outbox.MarkSent(mail.id, r.answer, NowMs());
         return;

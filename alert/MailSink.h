@@ -19,9 +19,10 @@ class MailSink {
 public:
     virtual ~MailSink() = default;
     // Sends one mail (CRLF lines). `name` is a file name unique to the mail, the same for
-    // every attempt of it.
+    // every attempt of it. `wholeAnswer`: the answer holds the server's own words, which
+    // costs a trace of the session; otherwise its code.
     virtual SendResult Send(const std::string& from, const std::string& to, const std::string& text,
-                            const std::string& name) = 0;
+                            const std::string& name, bool wholeAnswer) = 0;
     // "local mail folder /path" or "smtp://host:port".
     virtual std::string Describe() const = 0;
 };
@@ -32,7 +33,7 @@ class MaildirSink : public MailSink {
 public:
     explicit MaildirSink(std::string folder);
     SendResult Send(const std::string& from, const std::string& to, const std::string& text,
-                    const std::string& name) override;
+                    const std::string& name, bool wholeAnswer) override;
     std::string Describe() const override;
 
 private:
@@ -50,7 +51,7 @@ public:
     SmtpSink(const AlertConfig& config, CredentialReader credentials);
     ~SmtpSink() override;
     SendResult Send(const std::string& from, const std::string& to, const std::string& text,
-                    const std::string& name) override;
+                    const std::string& name, bool wholeAnswer) override;
     std::string Describe() const override;
 
 private:

@@ -33,7 +33,7 @@ std::string MaildirSink::Describe() const {
 }
 
 SendResult MaildirSink::Send(const std::string&, const std::string&, const std::string& text,
-                             const std::string& name) {
+                             const std::string& name, bool) {
     SendResult r;
     std::error_code ec;
     for (const char* sub : {"tmp", "new", "cur"})

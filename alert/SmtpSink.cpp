@@ -69,7 +69,7 @@ std::string SmtpSink::Describe() const {
 }
 
 SendResult SmtpSink::Send(const std::string& from, const std::string& to, const std::string& text,
-                          const std::string&) {
+                          const std::string&, bool wholeAnswer) {
     std::lock_guard<std::mutex> lock(m_mutex);
     SendResult r;
     CURL* curl = static_cast<CURL*>(m_curl);
@@ -97,9 +97,11 @@ SendResult SmtpSink::Send(const std::string& from, const std::string& to, const 
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadBody);
     curl_easy_setopt(curl, CURLOPT_READDATA, &up);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(text.size()));
+    // The trace that yields the server's words also traces every TLS record, which costs as
+    // much as the send itself, so ordinary mails keep only the answer's code.
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, Trace);
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &answers);
-    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, wholeAnswer ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_USE_SSL,
                      m_tls == TlsMode::Required ? static_cast<long>(CURLUSESSL_ALL)
                                                 : static_cast<long>(CURLUSESSL_NONE));
@@ -118,11 +120,14 @@ SendResult SmtpSink::Send(const std::string& from, const std::string& to, const 
     curl_slist_free_all(rcpt);
     r.ok = rc == CURLE_OK;
     r.permanent = !r.ok && ((code >= 500 && code < 600) || answers.refusal.rfind("5", 0) == 0);
+    const std::string coded = code ? "the server answered " + std::to_string(code) : "";
     if (r.ok)
-        r.answer = answers.last.empty() ? "accepted" : answers.last;
+        r.answer = !answers.last.empty() ? answers.last : coded.empty() ? "accepted" : coded;
     else
-        r.answer = std::string(curl_easy_strerror(rc)) +
-                   (answers.refusal.empty() ? "" : ": " + answers.refusal);
+        r.answer =
+            std::string(curl_easy_strerror(rc)) + (!answers.refusal.empty() ? ": " + answers.refusal
+                                                   : coded.empty()          ? ""
+                                                                            : " (" + coded + ")");
     return r;
 }
 
