@@ -2,6 +2,7 @@
 #include "Console.h"
 
 #include "ConsoleTexts.h"
+#include "TestAlert.h"
 #include "MainFrame.h"
 #include "StoreSeed.h"
 #include "Trace.h"
@@ -106,6 +107,8 @@ bool Console::Start(std::string& error) {
     SetThreadUILanguage(static_cast<LANGID>(dwLanguage));
     m_component.Event(QXEV_SET_LANGUAGE, dwLanguage);
     m_component.Event(QXEV_REGISTER_MENU);
+    AddTestAlertEntry(*m_menus, Hungarian(),
+                      [this] { return m_frame ? m_frame->m_hWnd : nullptr; });
     m_menus->Tidy();
     m_component.Event(QXEV_EVENT3);
     UINT_PTR out = 0;

@@ -2,6 +2,8 @@
 // [Message types en], [Message types hu] and [Address book].
 #include "ConsoleConfig.h"
 
+#include "MessageTypes.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -51,19 +53,8 @@ const char* LanguageWord(Language l) {
 
 ConsoleConfig ConsoleConfig::Defaults() {
     ConsoleConfig c;
-    c.typesEnglish = {"All message types", "Errors",       "Warnings", "Information",
-                      "Security audit",    "Virus alerts", "Backup",   "Service start and stop",
-                      "Disk space",        "Licences"};
-    c.typesHungarian = {"Minden üzenettípus",
-                        "Hibák",
-                        "Figyelmeztetések",
-                        "Tájékoztatás",
-                        "Biztonsági napló",
-                        "Vírusriasztások",
-                        "Mentés",
-                        "Szolgáltatások indítása és leállítása",
-                        "Lemezterület",
-                        "Licencek"};
+    c.typesEnglish = qxtypes::DefaultMessageTypes(false);
+    c.typesHungarian = qxtypes::DefaultMessageTypes(true);
     c.addressBook = {{"Administrator", "admin@example.com"},
                      {"Help desk", "helpdesk@example.com"},
                      {"Operations", "operations@example.com"}};

@@ -2,6 +2,8 @@
 // language, with working defaults written on first run.
 #pragma once
 
+#include "MessageTypes.h"
+
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -23,7 +25,7 @@ struct AddressBookEntry {
 };
 
 // Entry 0 and the nine message types, as host request 61 hands them to the page.
-using MessageTypeNames = std::array<std::string, 10>;
+using MessageTypeNames = qxtypes::MessageTypeNames;
 
 struct ConsoleConfig {
     Language language = Language::Auto;

@@ -62,11 +62,17 @@ HMENU ConsoleMenus::Popup(ConsoleMenu menu) const {
 
 void ConsoleMenus::AddConsoleCommand(HMENU popup, UINT id, const char* text,
                                      std::function<void()> run, std::function<bool()> enabled) {
+    InsertConsoleCommand(popup, static_cast<UINT>(-1), id, text, std::move(run),
+                         std::move(enabled));
+}
+
+void ConsoleMenus::InsertConsoleCommand(HMENU popup, UINT position, UINT id, const char* text,
+                                        std::function<void()> run, std::function<bool()> enabled) {
     if (!text) {
-        AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+        InsertMenuA(popup, position, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
         return;
     }
-    AppendMenuA(popup, MF_STRING, id, text);
+    InsertMenuA(popup, position, MF_BYPOSITION | MF_STRING, id, text);
     m_console[id] = ConsoleCommand{std::move(run), std::move(enabled)};
 }
 

@@ -21,6 +21,7 @@ constexpr UINT kCmdAddMachine = 103;
 constexpr UINT kCmdRemoveMachine = 104;
 constexpr UINT kCmdHelp = 105;
 constexpr UINT kCmdHistory = 106;
+constexpr UINT kCmdTestAlert = 107;
 
 // The console's own pop-ups on the bar.
 enum class ConsoleMenu { File, View, Help };
@@ -41,11 +42,18 @@ public:
     // `run` when it is chosen, `enabled` (when given) asked before the pop-up opens.
     void AddConsoleCommand(HMENU popup, UINT id, const char* text, std::function<void()> run,
                            std::function<bool()> enabled = {});
+    // The same at `position` of `popup` (0: the first entry).
+    void InsertConsoleCommand(HMENU popup, UINT position, UINT id, const char* text,
+                              std::function<void()> run, std::function<bool()> enabled = {});
     // Drops the separators that would stand first, last or twice in a row in any pop-up.
     void Tidy();
     // The bar now belongs to a window, which destroys it with itself.
     void Attached() { m_attached = true; }
 
+    // The index-th pop-up the component registered (0: its first, the Settings menu), or null.
+    HMENU Group(size_t index) const {
+        return index < m_groups.size() ? m_groups[index].second : nullptr;
+    }
     // Request 36: a pop-up on the bar, before the console's View menu.
     bool AddGroup(const MENUGROUP& group);
     // Request 37: the command's functions and description, in its group.

@@ -81,10 +81,12 @@ TEST_F(ConsoleKeyboard, AClickOnThePagesBackgroundFocusesThePage) {
 TEST_F(ConsoleKeyboard, TheTreesContextMenuHoldsTheComponentsCommandsAndRefresh) {
     ASSERT_TRUE(StartConsole());
     ASSERT_EQ(GetFocus(), Frame().Tree().GetSafeHwnd());
-    // Shift+F10 opens it below the selected item; Down reaches "General settings", Enter runs it.
+    // Shift+F10 opens it below the selected item; Down passes "Send test alert" and reaches
+    // "General settings", Enter runs it.
     qxInjectKey(VK_SHIFT, TRUE);
     Key(VK_F10);
     qxInjectKey(VK_SHIFT, FALSE);
+    Key(VK_DOWN);
     Key(VK_DOWN);
     Key(VK_RETURN);
     Pump();

@@ -83,8 +83,9 @@ TEST_F(ConsolePage, ClicksOnSettingsAndGeneralSettingsOpenThePage) {
     RECT item;
     ASSERT_TRUE(GetMenuItemRect(frame, GetMenu(frame), 1, &item));
     Click(POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
-    // The first row of the pop-up that opens below the bar item.
-    Click(POINT{item.left + 20, item.bottom + 3 + (GetSystemMetrics(SM_CYMENU) - 1) / 2});
+    // The second row of the pop-up that opens below the bar item ("Send test alert" is first).
+    const int row = GetSystemMetrics(SM_CYMENU);
+    Click(POINT{item.left + 20, item.bottom + 3 + row + (row - 1) / 2});
     Pump();
     EXPECT_NE(Con().Page(), nullptr);
 }

@@ -25,9 +25,12 @@ TEST_F(ConsoleStart, TheMenuBarHoldsTheComponentsGroupWithItsCommandAndNoTrailin
     EXPECT_EQ(ItemText(bar, 2), "&View");
     EXPECT_EQ(ItemText(bar, 3), "&Help");
     HMENU settings = GetSubMenu(bar, 1);
-    ASSERT_EQ(GetMenuItemCount(settings), 1) << "the component's separator ends nothing";
-    EXPECT_EQ(ItemText(settings, 0), "General settings");
-    EXPECT_EQ(GetMenuItemID(settings, 0), 1059u);
+    // The console's own "Send test alert" stands above the component's entries, and the
+    // component's closing separator ends nothing.
+    ASSERT_EQ(GetMenuItemCount(settings), 2);
+    EXPECT_EQ(ItemText(settings, 0), "Send &test alert");
+    EXPECT_EQ(ItemText(settings, 1), "General settings");
+    EXPECT_EQ(GetMenuItemID(settings, 1), 1059u);
     HMENU file = GetSubMenu(bar, 0);
     std::vector<std::string> items;
     for (int i = 0; i < GetMenuItemCount(file); ++i)
@@ -43,7 +46,8 @@ TEST_F(ConsoleStart, HungarianMenusAndTreeFollowTheLanguage) {
     ASSERT_TRUE(StartConsole(ConsoleConfig::Defaults(), options));
     HMENU bar = GetMenu(Frame().GetSafeHwnd());
     EXPECT_EQ(ItemText(bar, 1), "&Beállítások");
-    EXPECT_EQ(ItemText(GetSubMenu(bar, 1), 0), "Általános beállítások");
+    EXPECT_EQ(ItemText(GetSubMenu(bar, 1), 0), "&Próbaértesítés küldése");
+    EXPECT_EQ(ItemText(GetSubMenu(bar, 1), 1), "Általános beállítások");
     CTreeCtrl& tree = Frame().Tree();
     EXPECT_EQ(std::string(tree.GetItemText(tree.GetRootItem())), "Ez a gép (TESTHOST)");
     // Message boxes take their button labels ("Igen", "Nem") from the thread's UI language.
