@@ -1,22 +1,26 @@
-// The JSON of qxstore's export and import: any text is parsed or refused with a message, and
-// what is parsed is written back to a text that parses to the same value.
+// The JSON of qxstore's export and import: any bytes taken as a store text come back as the same
+// bytes; any text is parsed or refused with a message, and what is parsed is written back to a
+// text that parses to the same value.
 #include "FuzzCheck.h"
-#include "Json.h"
+#include "JsonBytes.h"
 
 #include <cstdint>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string text(reinterpret_cast<const char*>(data), size);
-    qxjson::Value value;
+    namespace json = qx::store::json;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    FUZZ_CHECK(json::Bytes(json::Text(text)) == text);
+    json::Json value;
     std::string error;
-    if (!qxjson::Parse(text, value, error)) {
+    if (!json::Parse(text, value, error)) {
         FUZZ_CHECK(!error.empty());
         return 0;
     }
-    std::string written = value.Write();
-    qxjson::Value again;
-    FUZZ_CHECK(qxjson::Parse(written, again, error));
-    FUZZ_CHECK(again.Write() == written);
+    const std::string written = json::Write(value);
+    json::Json again;
+    FUZZ_CHECK(json::Parse(written, again, error));
+    FUZZ_CHECK(again == value);
+    FUZZ_CHECK(json::Write(again) == written);
     return 0;
 }

@@ -66,19 +66,25 @@ void checkCopy(const std::string& text, int size) {
     FUZZ_CHECK(n < static_cast<size_t>(size) && z.compare(0, n, buffer.data()) == 0);
     if (IsValidUtf8(z))
         FUZZ_CHECK(IsValidUtf8(std::string_view(buffer.data(), n)));
-
-    std::vector<char> bounded(static_cast<size_t>(size) + 1, '\x7f');
-    int copied = qx::CopyUtf8Bounded(z, bounded.data(), size);
-    FUZZ_CHECK(copied >= 0 && copied < size && bounded[static_cast<size_t>(copied)] == '\0');
-    FUZZ_CHECK(bounded[static_cast<size_t>(size)] == '\x7f');
-    FUZZ_CHECK(z.compare(0, static_cast<size_t>(copied), bounded.data()) == 0);
 }
 
-void checkConversions(const std::string& text) {
+void checkConversions(const std::string& text, int size) {
     // Resource texts always come out as UTF-8.
-    std::string fromResource =
-        qx::Utf16LeToUtf8(reinterpret_cast<const uint8_t*>(text.data()), text.size() / 2);
+    const auto* le16 = reinterpret_cast<const uint8_t*>(text.data());
+    std::string fromResource = qx::Utf16LeToUtf8(le16, text.size() / 2);
     FUZZ_CHECK(IsValidUtf8(fromResource));
+    // The bounded conversion writes the full one's longest whole-character start that fits,
+    // zero-terminated, and not a byte past the buffer.
+    std::vector<char> bounded(static_cast<size_t>(size) + 1, '\x7f');
+    const int written = qx::Utf16LeToUtf8Bounded(le16, text.size() / 2, bounded.data(), size);
+    FUZZ_CHECK(bounded[static_cast<size_t>(size)] == '\x7f');
+    if (size == 0) {
+        FUZZ_CHECK(written == 0);
+    } else {
+        const size_t cut = utf8::CutLength(fromResource, static_cast<size_t>(size - 1));
+        FUZZ_CHECK(static_cast<size_t>(written) == cut && bounded[cut] == '\0' &&
+                   fromResource.compare(0, cut, bounded.data(), cut) == 0);
+    }
     // The strict conversions are each other's inverse on what they accept.
     std::string units;
     if (qx::kernel::Utf8ToUtf16Le(text, units)) {
@@ -108,6 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkSteps(text, offset);
     checkClassLibrary(text);
     checkCopy(text, bufferSize);
-    checkConversions(text);
+    checkConversions(text, bufferSize);
     return 0;
 }

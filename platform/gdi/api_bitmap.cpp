@@ -11,19 +11,19 @@ using namespace qx::gdi;
 
 namespace {
 
-HBITMAP addBitmap(std::shared_ptr<Bitmap> bitmap) {
+HBITMAP AddBitmap(std::shared_ptr<Bitmap> bitmap) {
     HBITMAP h = static_cast<HBITMAP>(HandleTable::instance().add(std::move(bitmap)));
     if (!h)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return h;
 }
 
-bool validSize(long w, long h) {
+bool ValidSize(long w, long h) {
     return w > 0 && h > 0 && w <= kMaxBitmapSide && h <= kMaxBitmapSide;
 }
 
 // A device bitmap holding a decoded DIB.
-std::shared_ptr<Bitmap> bitmapFrom(const DecodedDib& dib) {
+std::shared_ptr<Bitmap> BitmapFrom(const DecodedDib& dib) {
     auto bitmap = std::make_shared<Bitmap>(dib.width, dib.height, 32, false);
     Canvas c = bitmap->canvas();
     for (int y = 0; y < dib.height; ++y)
@@ -32,7 +32,7 @@ std::shared_ptr<Bitmap> bitmapFrom(const DecodedDib& dib) {
 }
 
 // A canvas over a decoded DIB's pixels.
-Canvas canvasOf(DecodedDib& dib) {
+Canvas CanvasOf(DecodedDib& dib) {
     Canvas c;
     c.pixels = dib.pixels.data();
     c.width = dib.width;
@@ -43,17 +43,17 @@ Canvas canvasOf(DecodedDib& dib) {
 
 // A caller's BITMAPINFO: as on the platform, the record is as long as its header says, with
 // the colour table (or masks) its header calls for right behind it.
-bool parseInfo(const BITMAPINFO* bmi, UINT usage, DibFormat& f) {
+bool ParseInfo(const BITMAPINFO* bmi, UINT usage, DibFormat& f) {
     if (!bmi || usage != DIB_RGB_COLORS)
         return false;
-    return parseDibFormat(bmi, 1024 + 256 * 4 + 12, f);
+    return ParseDibFormat(bmi, 1024 + 256 * 4 + 12, f);
 }
 
-BlitSource sourceOf(DeviceContext& dc, int x, int y) {
+BlitSource SourceOf(DeviceContext& dc, int x, int y) {
     BlitSource s;
     s.canvas = dc.canvas();
-    s.x = clampCoord(0LL + x + dc.offsetX());
-    s.y = clampCoord(0LL + y + dc.offsetY());
+    s.x = ClampCoord(0LL + x + dc.OffsetX());
+    s.y = ClampCoord(0LL + y + dc.OffsetY());
     s.background = dc.state().bkColor;
     return s;
 }
@@ -84,7 +84,7 @@ void stretch(DeviceContext& dst, int xDest, int yDest, int wDest, int hDest, con
     int dw = std::abs(wDest), dh = std::abs(hDest), w = std::abs(wSrc), h = std::abs(hSrc);
     if (!dw || !dh || !w || !h || dw > kMaxBitmapSide || dh > kMaxBitmapSide)
         return;
-    RECT source = rectFromSize(xSrc, ySrc, wSrc, hSrc);
+    RECT source = RectFromSize(xSrc, ySrc, wSrc, hSrc);
     int sx = source.left, sy = source.top;
     std::vector<uint32_t> pixels =
         sample(src, sx, sy, w, h, dw, dh, (wDest < 0) != (wSrc < 0), (hDest < 0) != (hSrc < 0));
@@ -95,7 +95,7 @@ void stretch(DeviceContext& dst, int xDest, int yDest, int wDest, int hDest, con
     s.canvas.stride = dw;
     s.canvas.mono = src.mono;
     s.background = srcBk;
-    RECT area = rectFromSize(xDest, yDest, wDest, hDest);
+    RECT area = RectFromSize(xDest, yDest, wDest, hDest);
     blit(dst, area, &s, rop);
 }
 
@@ -105,7 +105,7 @@ HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCoun
                             const void* lpBits) {
     bool depthOk = nBitCount == 1 || nBitCount == 4 || nBitCount == 8 || nBitCount == 16 ||
                    nBitCount == 24 || nBitCount == 32;
-    if (!validSize(nWidth, nHeight) || nPlanes != 1 || !depthOk) {
+    if (!ValidSize(nWidth, nHeight) || nPlanes != 1 || !depthOk) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -113,7 +113,7 @@ HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCoun
     auto bitmap = std::make_shared<Bitmap>(nWidth, nHeight, int(nBitCount), mono);
     if (lpBits && (mono || nBitCount == 24 || nBitCount == 32)) {
         const auto* b = static_cast<const unsigned char*>(lpBits);
-        size_t stride = size_t(bitmap->widthBytes());
+        size_t stride = size_t(bitmap->WidthBytes());
         Canvas c = bitmap->canvas();
         for (int y = 0; y < nHeight; ++y) {
             const unsigned char* s = b + size_t(y) * stride;
@@ -130,7 +130,7 @@ HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCoun
             }
         }
     }
-    return addBitmap(std::move(bitmap));
+    return AddBitmap(std::move(bitmap));
 }
 
 HBITMAP WINAPI CreateBitmapIndirect(const BITMAP* pbm) {
@@ -142,17 +142,17 @@ HBITMAP WINAPI CreateBitmapIndirect(const BITMAP* pbm) {
 }
 
 HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc)
         return nullptr;
     if (cx == 0 || cy == 0)
-        return addBitmap(std::make_shared<Bitmap>(1, 1, 1, true));
-    if (!validSize(cx, cy)) {
+        return AddBitmap(std::make_shared<Bitmap>(1, 1, 1, true));
+    if (!ValidSize(cx, cy)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    bool mono = dc->isMemory() && dc->bitmap() && dc->bitmap()->mono();
-    return addBitmap(std::make_shared<Bitmap>(cx, cy, mono ? 1 : 32, mono));
+    bool mono = dc->IsMemory() && dc->bitmap() && dc->bitmap()->mono();
+    return AddBitmap(std::make_shared<Bitmap>(cx, cy, mono ? 1 : 32, mono));
 }
 
 HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* pbmi, UINT usage, void** ppvBits,
@@ -163,15 +163,15 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* pbmi, UINT usage, void** 
     // (a colour table for other depths) is read.
     DibFormat f;
     if (hSection || !pbmi || pbmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) ||
-        pbmi->bmiHeader.biBitCount != 32 || !parseInfo(pbmi, usage, f) ||
+        pbmi->bmiHeader.biBitCount != 32 || !ParseInfo(pbmi, usage, f) ||
         (f.compression == BI_BITFIELDS &&
          (f.masks[0] != 0xFF0000 || f.masks[1] != 0xFF00 || f.masks[2] != 0xFF))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    auto bitmap = Bitmap::dibSection(f.width, f.height, f.bottomUp);
+    auto bitmap = Bitmap::DibSection(f.width, f.height, f.bottomUp);
     void* bits = bitmap->bits();
-    HBITMAP h = addBitmap(std::move(bitmap));
+    HBITMAP h = AddBitmap(std::move(bitmap));
     if (h && ppvBits)
         *ppvBits = bits;
     return h;
@@ -189,16 +189,16 @@ HBITMAP WINAPI CreateDIBitmap(HDC, const BITMAPINFOHEADER* pbmih, DWORD flInit, 
         size.biCompression = BI_RGB;
         size.biClrUsed = 0;
     }
-    if (!pbmih || !parseDibFormat(&size, sizeof size, f)) {
+    if (!pbmih || !ParseDibFormat(&size, sizeof size, f)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     if (!(flInit & CBM_INIT) || !pjBits)
-        return addBitmap(std::make_shared<Bitmap>(f.width, f.height, 32, false));
+        return AddBitmap(std::make_shared<Bitmap>(f.width, f.height, 32, false));
     DecodedDib dib;
     DibFormat data;
-    if (!parseInfo(pbmi, iUsage, data) ||
-        !decodeDibBits(data, pjBits,
+    if (!ParseInfo(pbmi, iUsage, data) ||
+        !DecodeDibBits(data, pjBits,
                        data.compression == BI_RGB || data.compression == BI_BITFIELDS
                            ? data.bitsBytes
                            : size_t(pbmi->bmiHeader.biSizeImage),
@@ -206,12 +206,12 @@ HBITMAP WINAPI CreateDIBitmap(HDC, const BITMAPINFOHEADER* pbmih, DWORD flInit, 
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return addBitmap(bitmapFrom(dib));
+    return AddBitmap(BitmapFrom(dib));
 }
 
 int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits,
                      LPBITMAPINFO lpbmi, UINT usage) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     auto bitmap = lookup<Bitmap>(hbm, Kind::Bitmap);
     if (!dc || !bitmap || !lpbmi || usage != DIB_RGB_COLORS) {
         SetLastError(bitmap ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
@@ -266,9 +266,9 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
 int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc,
                              UINT StartScan, UINT cLines, const void* lpvBits,
                              const BITMAPINFO* lpbmi, UINT ColorUse) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     DibFormat f;
-    if (!dc || !lpvBits || !parseInfo(lpbmi, ColorUse, f) || f.compression == BI_RLE4 ||
+    if (!dc || !lpvBits || !ParseInfo(lpbmi, ColorUse, f) || f.compression == BI_RLE4 ||
         f.compression == BI_RLE8 || w > DWORD(kMaxBitmapSide) || h > DWORD(kMaxBitmapSide)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -282,16 +282,16 @@ int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, in
     part.height = int(lines);
     DecodedDib dib;
     size_t stride = f.bitsBytes / size_t(f.height);
-    if (!decodeDibBits(part, lpvBits, stride * lines, dib))
+    if (!DecodeDibBits(part, lpvBits, stride * lines, dib))
         return 0;
     // Top row of the part within the full image (top-down), and of the source rectangle.
     int partTop = f.bottomUp ? f.height - int(StartScan) - int(lines) : int(StartScan);
-    int srcTop = f.bottomUp ? clampCoord(0LL + f.height - ySrc - h) : ySrc;
+    int srcTop = f.bottomUp ? ClampCoord(0LL + f.height - ySrc - h) : ySrc;
     BlitSource s;
-    s.canvas = canvasOf(dib);
+    s.canvas = CanvasOf(dib);
     s.x = xSrc;
     s.y = srcTop - partTop;
-    RECT area = rectFromSize(xDest, yDest, w, h);
+    RECT area = RectFromSize(xDest, yDest, w, h);
     blit(*dc, area, &s, SRCCOPY);
     return int(lines);
 }
@@ -299,11 +299,11 @@ int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, in
 int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc,
                          int ySrc, int SrcWidth, int SrcHeight, const void* lpBits,
                          const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     DibFormat f;
     DecodedDib dib;
-    if (!dc || !lpBits || !parseInfo(lpbmi, iUsage, f) ||
-        !decodeDibBits(f, lpBits,
+    if (!dc || !lpBits || !ParseInfo(lpbmi, iUsage, f) ||
+        !DecodeDibBits(f, lpBits,
                        f.compression == BI_RLE4 || f.compression == BI_RLE8
                            ? size_t(lpbmi->bmiHeader.biSizeImage)
                            : f.bitsBytes,
@@ -311,8 +311,8 @@ int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestH
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    int srcTop = f.bottomUp ? clampCoord(0LL + f.height - ySrc - SrcHeight) : ySrc;
-    stretch(*dc, xDest, yDest, DestWidth, DestHeight, canvasOf(dib), xSrc, srcTop, SrcWidth,
+    int srcTop = f.bottomUp ? ClampCoord(0LL + f.height - ySrc - SrcHeight) : ySrc;
+    stretch(*dc, xDest, yDest, DestWidth, DestHeight, CanvasOf(dib), xSrc, srcTop, SrcWidth,
             SrcHeight, 0xFFFFFF, rop);
     return f.height;
 }
@@ -327,38 +327,38 @@ BOOL WINAPI GetBitmapDimensionEx(HBITMAP hbit, LPSIZE lpsize) {
 }
 
 BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc)
         return FALSE;
-    RECT area = rectFromSize(x, y, cx, cy);
-    if (!ropUsesSource(rop)) {
+    RECT area = RectFromSize(x, y, cx, cy);
+    if (!RopUsesSource(rop)) {
         blit(*dc, area, nullptr, rop);
         return TRUE;
     }
-    auto src = dcOf(hdcSrc);
+    auto src = DcOf(hdcSrc);
     if (!src)
         return FALSE;
     // The source pixel under the destination's corner, in the source's canvas.
     BlitSource s =
-        sourceOf(*src, clampCoord(0LL + x1 + area.left - x), clampCoord(0LL + y1 + area.top - y));
+        SourceOf(*src, ClampCoord(0LL + x1 + area.left - x), ClampCoord(0LL + y1 + area.top - y));
     blit(*dc, area, &s, rop);
     return TRUE;
 }
 
 BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc,
                        int xSrc, int ySrc, int wSrc, int hSrc, DWORD rop) {
-    auto dc = dcOf(hdcDest);
+    auto dc = DcOf(hdcDest);
     if (!dc)
         return FALSE;
-    if (!ropUsesSource(rop)) {
-        blit(*dc, rectFromSize(xDest, yDest, wDest, hDest), nullptr, rop);
+    if (!RopUsesSource(rop)) {
+        blit(*dc, RectFromSize(xDest, yDest, wDest, hDest), nullptr, rop);
         return TRUE;
     }
-    auto src = dcOf(hdcSrc);
+    auto src = DcOf(hdcSrc);
     if (!src)
         return FALSE;
-    stretch(*dc, xDest, yDest, wDest, hDest, src->canvas(), clampCoord(0LL + xSrc + src->offsetX()),
-            clampCoord(0LL + ySrc + src->offsetY()), wSrc, hSrc, src->state().bkColor, rop);
+    stretch(*dc, xDest, yDest, wDest, hDest, src->canvas(), ClampCoord(0LL + xSrc + src->OffsetX()),
+            ClampCoord(0LL + ySrc + src->OffsetY()), wSrc, hSrc, src->state().bkColor, rop);
     return TRUE;
 }
 
@@ -369,10 +369,10 @@ HBITMAP WINAPI LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName) {
     HGLOBAL data = LoadResource(hInstance, info);
     DWORD size = SizeofResource(hInstance, info);
     const void* bytes = data ? LockResource(data) : nullptr;
-    std::shared_ptr<const DecodedDib> dib = bytes ? decodeResourceDib(bytes, size) : nullptr;
+    std::shared_ptr<const DecodedDib> dib = bytes ? DecodeResourceDib(bytes, size) : nullptr;
     if (!dib) {
         SetLastError(ERROR_INVALID_DATA);
         return nullptr;
     }
-    return addBitmap(bitmapFrom(*dib));
+    return AddBitmap(BitmapFrom(*dib));
 }

@@ -10,13 +10,13 @@ using namespace qx::gdi;
 
 namespace {
 
-bool validSurface(const qx::Surface* s) {
+bool ValidSurface(const qx::Surface* s) {
     return s && s->pixels && s->width >= 0 && s->height >= 0 && s->stride >= s->width &&
            s->width <= 65536 && s->height <= 65536;
 }
 
 // The owner's clip in surface coordinates; false for a bad list.
-bool ownerClip(const qx::Surface* s, const RECT* rects, int count, RectList& out) {
+bool OwnerClip(const qx::Surface* s, const RECT* rects, int count, RectList& out) {
     if (count < 0 || (count > 0 && !rects))
         return false;
     RECT whole{0, 0, s->width, s->height};
@@ -29,7 +29,7 @@ bool ownerClip(const qx::Surface* s, const RECT* rects, int count, RectList& out
 HDC WINAPI qxCreateSurfaceDC(qx::Surface* surface, int originX, int originY, const RECT* clipRects,
                              int clipCount) {
     RectList clip;
-    if (!validSurface(surface) || !ownerClip(surface, clipRects, clipCount, clip)) {
+    if (!ValidSurface(surface) || !OwnerClip(surface, clipRects, clipCount, clip)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -42,25 +42,25 @@ HDC WINAPI qxCreateSurfaceDC(qx::Surface* surface, int originX, int originY, con
 
 BOOL WINAPI qxSetSurfaceDCClip(HDC hdc, int originX, int originY, const RECT* clipRects,
                                int clipCount) {
-    auto dc = dcOf(hdc);
-    if (!dc || dc->isMemory()) {
+    auto dc = DcOf(hdc);
+    if (!dc || dc->IsMemory()) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     Canvas c = dc->canvas();
     qx::Surface s{c.pixels, c.width, c.height, int(c.stride)};
     RectList clip;
-    if (!ownerClip(&s, clipRects, clipCount, clip)) {
+    if (!OwnerClip(&s, clipRects, clipCount, clip)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    dc->setOwnerClip(originX, originY, std::move(clip));
+    dc->SetOwnerClip(originX, originY, std::move(clip));
     return TRUE;
 }
 
 HDC WINAPI CreateCompatibleDC(HDC) {
-    auto bitmap = lookup<Bitmap>(defaultBitmap(), Kind::Bitmap);
-    auto dc = std::make_shared<DeviceContext>(bitmap, defaultBitmap());
+    auto bitmap = lookup<Bitmap>(DefaultBitmap(), Kind::Bitmap);
+    auto dc = std::make_shared<DeviceContext>(bitmap, DefaultBitmap());
     HDC hdc = static_cast<HDC>(HandleTable::instance().add(dc));
     if (!hdc)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -68,7 +68,7 @@ HDC WINAPI CreateCompatibleDC(HDC) {
 }
 
 BOOL WINAPI DeleteDC(HDC hdc) {
-    if (!dcOf(hdc) || !HandleTable::instance().remove(hdc)) {
+    if (!DcOf(hdc) || !HandleTable::instance().remove(hdc)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
@@ -76,17 +76,17 @@ BOOL WINAPI DeleteDC(HDC hdc) {
 }
 
 int WINAPI SaveDC(HDC hdc) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     return dc ? dc->save() : 0;
 }
 
 BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     return dc && dc->restore(nSavedDC);
 }
 
 int WINAPI GetDeviceCaps(HDC hdc, int index) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc)
         return 0;
     // A memory DC answers for the device it is compatible with, whatever bitmap it holds.
@@ -96,13 +96,13 @@ int WINAPI GetDeviceCaps(HDC hdc, int index) {
     case TECHNOLOGY:
         return DT_RASDISPLAY;
     case HORZRES:
-        return screenWidth();
+        return ScreenWidth();
     case VERTRES:
-        return screenHeight();
+        return ScreenHeight();
     case HORZSIZE:
-        return screenWidth() * 254 / 960;
+        return ScreenWidth() * 254 / 960;
     case VERTSIZE:
-        return screenHeight() * 254 / 960;
+        return ScreenHeight() * 254 / 960;
     case BITSPIXEL:
         return 32;
     case PLANES:
@@ -125,7 +125,7 @@ int WINAPI GetDeviceCaps(HDC hdc, int index) {
 }
 
 HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc)
         return nullptr;
     switch (type) {
@@ -136,26 +136,26 @@ HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
     case OBJ_FONT:
         return dc->state().hFont;
     case OBJ_BITMAP:
-        return dc->isMemory() ? dc->bitmapHandle() : nullptr;
+        return dc->IsMemory() ? dc->BitmapHandle() : nullptr;
     default:
         return nullptr;
     }
 }
 
 namespace {
-BOOL setPoint(HDC hdc, POINT DcState::*field, int x, int y, bool relative, LPPOINT old) {
-    auto dc = dcOf(hdc);
+BOOL SetPoint(HDC hdc, POINT DcState::*field, int x, int y, bool relative, LPPOINT old) {
+    auto dc = DcOf(hdc);
     if (!dc)
         return FALSE;
     POINT& p = dc->state().*field;
     if (old)
         *old = p;
-    p = relative ? POINT{clampCoord(0LL + p.x + x), clampCoord(0LL + p.y + y)}
-                 : POINT{clampCoord(x), clampCoord(y)};
+    p = relative ? POINT{ClampCoord(0LL + p.x + x), ClampCoord(0LL + p.y + y)}
+                 : POINT{ClampCoord(x), ClampCoord(y)};
     return TRUE;
 }
-BOOL getPoint(HDC hdc, POINT DcState::*field, LPPOINT out) {
-    auto dc = dcOf(hdc);
+BOOL GetPoint(HDC hdc, POINT DcState::*field, LPPOINT out) {
+    auto dc = DcOf(hdc);
     if (!dc || !out)
         return FALSE;
     *out = dc->state().*field;
@@ -164,46 +164,46 @@ BOOL getPoint(HDC hdc, POINT DcState::*field, LPPOINT out) {
 } // namespace
 
 BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
-    return setPoint(hdc, &DcState::viewportOrg, x, y, false, lppt);
+    return SetPoint(hdc, &DcState::viewportOrg, x, y, false, lppt);
 }
 BOOL WINAPI OffsetViewportOrgEx(HDC hdc, int dx, int dy, LPPOINT lppt) {
-    return setPoint(hdc, &DcState::viewportOrg, dx, dy, true, lppt);
+    return SetPoint(hdc, &DcState::viewportOrg, dx, dy, true, lppt);
 }
 BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT lppt) {
-    return getPoint(hdc, &DcState::viewportOrg, lppt);
+    return GetPoint(hdc, &DcState::viewportOrg, lppt);
 }
 BOOL WINAPI SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
-    return setPoint(hdc, &DcState::windowOrg, x, y, false, lppt);
+    return SetPoint(hdc, &DcState::windowOrg, x, y, false, lppt);
 }
 BOOL WINAPI GetWindowOrgEx(HDC hdc, LPPOINT lppt) {
-    return getPoint(hdc, &DcState::windowOrg, lppt);
+    return GetPoint(hdc, &DcState::windowOrg, lppt);
 }
 BOOL WINAPI SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
-    return setPoint(hdc, &DcState::brushOrg, x, y, false, lppt);
+    return SetPoint(hdc, &DcState::brushOrg, x, y, false, lppt);
 }
 
 BOOL WINAPI LPtoDP(HDC hdc, LPPOINT lppt, int c) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc || (c > 0 && !lppt))
         return FALSE;
     for (int i = 0; i < c; ++i)
-        lppt[i] = POINT{clampCoord(0LL + lppt[i].x + dc->deviceX()),
-                        clampCoord(0LL + lppt[i].y + dc->deviceY())};
+        lppt[i] = POINT{ClampCoord(0LL + lppt[i].x + dc->DeviceX()),
+                        ClampCoord(0LL + lppt[i].y + dc->DeviceY())};
     return TRUE;
 }
 
 BOOL WINAPI DPtoLP(HDC hdc, LPPOINT lppt, int c) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc || (c > 0 && !lppt))
         return FALSE;
     for (int i = 0; i < c; ++i)
-        lppt[i] = POINT{clampCoord(0LL + lppt[i].x - dc->deviceX()),
-                        clampCoord(0LL + lppt[i].y - dc->deviceY())};
+        lppt[i] = POINT{ClampCoord(0LL + lppt[i].x - dc->DeviceX()),
+                        ClampCoord(0LL + lppt[i].y - dc->DeviceY())};
     return TRUE;
 }
 
 COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc)
         return CLR_INVALID;
     COLORREF old = dc->state().textColor;
@@ -211,11 +211,11 @@ COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
     return old;
 }
 COLORREF WINAPI GetTextColor(HDC hdc) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     return dc ? dc->state().textColor : CLR_INVALID;
 }
 COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc)
         return CLR_INVALID;
     COLORREF old = dc->state().bkColor;
@@ -223,11 +223,11 @@ COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
     return old;
 }
 COLORREF WINAPI GetBkColor(HDC hdc) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     return dc ? dc->state().bkColor : CLR_INVALID;
 }
 int WINAPI SetBkMode(HDC hdc, int mode) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc)
         return 0;
     if (mode != OPAQUE && mode != TRANSPARENT) {
@@ -239,11 +239,11 @@ int WINAPI SetBkMode(HDC hdc, int mode) {
     return old;
 }
 int WINAPI GetBkMode(HDC hdc) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     return dc ? dc->state().bkMode : 0;
 }
 UINT WINAPI SetTextAlign(HDC hdc, UINT align) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc)
         return GDI_ERROR;
     UINT old = dc->state().textAlign;
@@ -251,11 +251,11 @@ UINT WINAPI SetTextAlign(HDC hdc, UINT align) {
     return old;
 }
 UINT WINAPI GetTextAlign(HDC hdc) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     return dc ? dc->state().textAlign : GDI_ERROR;
 }
 int WINAPI SetROP2(HDC hdc, int rop2) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc || rop2 < R2_BLACK || rop2 > R2_WHITE)
         return 0;
     int old = dc->state().rop2;
@@ -263,11 +263,11 @@ int WINAPI SetROP2(HDC hdc, int rop2) {
     return old;
 }
 int WINAPI GetROP2(HDC hdc) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     return dc ? dc->state().rop2 : 0;
 }
 int WINAPI SetStretchBltMode(HDC hdc, int mode) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc || mode < BLACKONWHITE || mode > HALFTONE)
         return 0;
     int old = dc->state().stretchMode;

@@ -11,15 +11,15 @@ namespace {
 
 COLORREF sys(int index) {
     COLORREF c = 0;
-    sysColor(index, c);
+    SysColor(index, c);
     return c;
 }
 
 // A brush argument: a brush handle or a system colour index + 1.
-bool brushArgument(HBRUSH hbr, COLORREF& color) {
+bool BrushArgument(HBRUSH hbr, COLORREF& color) {
     auto value = reinterpret_cast<uintptr_t>(hbr);
     if (value >= 1 && value <= 31)
-        return sysColor(int(value - 1), color);
+        return SysColor(int(value - 1), color);
     auto brush = lookup<Brush>(hbr, Kind::Brush);
     if (!brush) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -32,7 +32,7 @@ bool brushArgument(HBRUSH hbr, COLORREF& color) {
 } // namespace
 
 BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc)
         return FALSE;
     if (lppt)
@@ -42,7 +42,7 @@ BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
 }
 
 BOOL WINAPI GetCurrentPositionEx(HDC hdc, LPPOINT lppt) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc || !lppt)
         return FALSE;
     *lppt = dc->state().position;
@@ -50,95 +50,95 @@ BOOL WINAPI GetCurrentPositionEx(HDC hdc, LPPOINT lppt) {
 }
 
 BOOL WINAPI LineTo(HDC hdc, int x, int y) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc)
         return FALSE;
-    penLine(*dc, dc->state().position, POINT{x, y});
+    PenLine(*dc, dc->state().position, POINT{x, y});
     dc->state().position = POINT{x, y};
     return TRUE;
 }
 
 BOOL WINAPI Polyline(HDC hdc, const POINT* apt, int cpt) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc || !apt || cpt < 2)
         return FALSE;
     for (int i = 0; i + 1 < cpt; ++i)
-        penLine(*dc, apt[i], apt[i + 1]);
+        PenLine(*dc, apt[i], apt[i + 1]);
     return TRUE;
 }
 
 BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc || !apt || cpt < 2)
         return FALSE;
     COLORREF fill;
-    if (brushColor(*dc, fill))
-        fillPolygon(*dc, apt, cpt, fill);
+    if (BrushColor(*dc, fill))
+        FillPolygon(*dc, apt, cpt, fill);
     for (int i = 0; i < cpt; ++i)
-        penLine(*dc, apt[i], apt[(i + 1) % cpt]);
+        PenLine(*dc, apt[i], apt[(i + 1) % cpt]);
     return TRUE;
 }
 
 BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc)
         return FALSE;
-    RECT box = clampRect(RECT{std::min(left, right), std::min(top, bottom), std::max(left, right),
+    RECT box = ClampRect(RECT{std::min(left, right), std::min(top, bottom), std::max(left, right),
                               std::max(top, bottom)});
     left = box.left, top = box.top, right = box.right, bottom = box.bottom;
     const Pen& pen = *dc->state().pen;
     COLORREF fill;
-    bool hasFill = brushColor(*dc, fill);
+    bool hasFill = BrushColor(*dc, fill);
     if (pen.style == PS_NULL) {
         // Without an outline the fill stops one pixel short on the right and bottom.
         if (hasFill)
-            fillRect(*dc, RECT{left, top, right - 1, bottom - 1}, fill);
+            FillDcRect(*dc, RECT{left, top, right - 1, bottom - 1}, fill);
         return TRUE;
     }
     int w = pen.width;
     if (hasFill)
-        fillRect(*dc, RECT{left + w, top + w, right - w, bottom - w}, fill);
+        FillDcRect(*dc, RECT{left + w, top + w, right - w, bottom - w}, fill);
     if (right - left < 1 || bottom - top < 1)
         return TRUE;
     // A wide pen stays inside the rectangle, so the outline runs w/2 in from the edge.
     int in = (w - 1) / 2;
     int l = left + in, t = top + in, r = right - 1 - (w - 1 - in), b = bottom - 1 - (w - 1 - in);
     if (l >= r || t >= b) {
-        fillRect(*dc, RECT{left, top, right, bottom}, pen.color);
+        FillDcRect(*dc, RECT{left, top, right, bottom}, pen.color);
         return TRUE;
     }
     POINT pts[5] = {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}};
     for (int i = 0; i < 4; ++i)
-        penLine(*dc, pts[i], pts[i + 1]);
+        PenLine(*dc, pts[i], pts[i + 1]);
     return TRUE;
 }
 
 BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc)
         return FALSE;
-    RECT r = rectFromSize(x, y, w, h);
+    RECT r = RectFromSize(x, y, w, h);
     COLORREF color = 0;
     switch (rop) {
     case BLACKNESS:
-        fillRect(*dc, r, 0x000000);
+        FillDcRect(*dc, r, 0x000000);
         return TRUE;
     case WHITENESS:
-        fillRect(*dc, r, 0xFFFFFF);
+        FillDcRect(*dc, r, 0xFFFFFF);
         return TRUE;
     case DSTINVERT:
-        invertRect(*dc, r);
+        InvertDcRect(*dc, r);
         return TRUE;
     case PATCOPY:
-        if (brushColor(*dc, color))
-            fillRect(*dc, r, color);
+        if (BrushColor(*dc, color))
+            FillDcRect(*dc, r, color);
         return TRUE;
     case PATINVERT: {
-        if (!brushColor(*dc, color))
+        if (!BrushColor(*dc, color))
             return TRUE;
         Canvas c = dc->canvas();
-        uint32_t p = forCanvas(c, toPixel(color));
-        forEachSpan(c, dc->clip(), dc->toCanvas(r), [&](uint32_t* row, int x0, int x1, int) {
+        uint32_t p = ForCanvas(c, ToPixel(color));
+        ForEachSpan(c, dc->clip(), dc->ToCanvas(r), [&](uint32_t* row, int x0, int x1, int) {
             for (int i = x0; i < x1; ++i)
                 row[i] = (row[i] ^ p) & 0xFFFFFF;
         });
@@ -151,85 +151,85 @@ BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
 }
 
 COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc)
         return CLR_INVALID;
     Canvas c = dc->canvas();
-    long long lx = 0LL + x + dc->offsetX(), ly = 0LL + y + dc->offsetY();
+    long long lx = 0LL + x + dc->OffsetX(), ly = 0LL + y + dc->OffsetY();
     if (!c.pixels || lx < 0 || ly < 0 || lx >= c.width || ly >= c.height)
         return CLR_INVALID;
     int px = int(lx), py = int(ly);
-    if (!inClip(dc->clip(), px, py))
+    if (!InClip(dc->clip(), px, py))
         return CLR_INVALID;
-    uint32_t p = forCanvas(c, toPixel(color));
+    uint32_t p = ForCanvas(c, ToPixel(color));
     c.row(py)[px] = p;
-    return toColorRef(p);
+    return ToColorRef(p);
 }
 
 COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc)
         return CLR_INVALID;
     Canvas c = dc->canvas();
-    long long lx = 0LL + x + dc->offsetX(), ly = 0LL + y + dc->offsetY();
+    long long lx = 0LL + x + dc->OffsetX(), ly = 0LL + y + dc->OffsetY();
     if (!c.pixels || lx < 0 || ly < 0 || lx >= c.width || ly >= c.height)
         return CLR_INVALID;
     int px = int(lx), py = int(ly);
-    if (!inClip(dc->clip(), px, py))
+    if (!InClip(dc->clip(), px, py))
         return CLR_INVALID;
-    return toColorRef(c.row(py)[px] & 0xFFFFFF);
+    return ToColorRef(c.row(py)[px] & 0xFFFFFF);
 }
 
 int WINAPI FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     COLORREF color;
-    if (!dc || !lprc || !brushArgument(hbr, color))
+    if (!dc || !lprc || !BrushArgument(hbr, color))
         return FALSE;
     if (color != CLR_INVALID)
-        fillRect(*dc, clampRect(*lprc), color);
+        FillDcRect(*dc, ClampRect(*lprc), color);
     return TRUE;
 }
 
 int WINAPI FrameRect(HDC hdc, const RECT* lprc, HBRUSH hbr) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     COLORREF color;
-    if (!dc || !lprc || !brushArgument(hbr, color))
+    if (!dc || !lprc || !BrushArgument(hbr, color))
         return FALSE;
-    const RECT r = clampRect(*lprc);
+    const RECT r = ClampRect(*lprc);
     if (color == CLR_INVALID || r.left >= r.right || r.top >= r.bottom)
         return TRUE;
-    fillRect(*dc, RECT{r.left, r.top, r.right, r.top + 1}, color);
-    fillRect(*dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, color);
-    fillRect(*dc, RECT{r.left, r.top, r.left + 1, r.bottom}, color);
-    fillRect(*dc, RECT{r.right - 1, r.top, r.right, r.bottom}, color);
+    FillDcRect(*dc, RECT{r.left, r.top, r.right, r.top + 1}, color);
+    FillDcRect(*dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, color);
+    FillDcRect(*dc, RECT{r.left, r.top, r.left + 1, r.bottom}, color);
+    FillDcRect(*dc, RECT{r.right - 1, r.top, r.right, r.bottom}, color);
     return TRUE;
 }
 
 BOOL WINAPI InvertRect(HDC hdc, const RECT* lprc) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc || !lprc)
         return FALSE;
-    invertRect(*dc, clampRect(*lprc));
+    InvertDcRect(*dc, ClampRect(*lprc));
     return TRUE;
 }
 
 BOOL WINAPI DrawFocusRect(HDC hdc, const RECT* lprc) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc || !lprc)
         return FALSE;
-    const RECT r = clampRect(*lprc);
+    const RECT r = ClampRect(*lprc);
     if (r.left >= r.right || r.top >= r.bottom)
         return TRUE;
     Canvas c = dc->canvas();
     const RectList& clip = dc->clip();
-    int ox = dc->offsetX(), oy = dc->offsetY();
-    int devX = dc->deviceX(), devY = dc->deviceY();
+    int ox = dc->OffsetX(), oy = dc->OffsetY();
+    int devX = dc->DeviceX(), devY = dc->DeviceY();
     // Each frame pixel once, so that drawing twice restores the picture.
     auto dot = [&](int x, int y) {
         if (((0LL + x + devX + y + devY) & 1) != 0)
             return;
         long long px = 0LL + x + ox, py = 0LL + y + oy;
-        if (c.pixels && px >= 0 && py >= 0 && px < c.width && py < c.height && inClip(clip, px, py))
+        if (c.pixels && px >= 0 && py >= 0 && px < c.width && py < c.height && InClip(clip, px, py))
             c.row(py)[px] = ~c.row(py)[px] & 0xFFFFFF;
     };
     // Only the part over the canvas is walked.
@@ -259,13 +259,13 @@ void ring(DeviceContext& dc, RECT& r, UINT sides, COLORREF topLeft, COLORREF bot
     LONG tlRight = (sides & BF_RIGHT) ? r.right - 1 : r.right;
     LONG tlBottom = (sides & BF_BOTTOM) ? r.bottom - 1 : r.bottom;
     if (sides & BF_TOP)
-        fillRect(dc, RECT{r.left, r.top, tlRight, r.top + 1}, topLeft);
+        FillDcRect(dc, RECT{r.left, r.top, tlRight, r.top + 1}, topLeft);
     if (sides & BF_LEFT)
-        fillRect(dc, RECT{r.left, r.top, r.left + 1, tlBottom}, topLeft);
+        FillDcRect(dc, RECT{r.left, r.top, r.left + 1, tlBottom}, topLeft);
     if (sides & BF_RIGHT)
-        fillRect(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, bottomRight);
+        FillDcRect(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, bottomRight);
     if (sides & BF_BOTTOM)
-        fillRect(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
+        FillDcRect(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
     if (sides & BF_LEFT)
         ++r.left;
     if (sides & BF_TOP)
@@ -279,10 +279,10 @@ void ring(DeviceContext& dc, RECT& r, UINT sides, COLORREF topLeft, COLORREF bot
 } // namespace
 
 BOOL WINAPI DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc || !qrc)
         return FALSE;
-    RECT r = clampRect(*qrc);
+    RECT r = ClampRect(*qrc);
     UINT sides = grfFlags & BF_RECT;
     bool soft = grfFlags & BF_SOFT;
     bool mono = grfFlags & BF_MONO;
@@ -318,24 +318,24 @@ BOOL WINAPI DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags) {
         ring(*dc, r, sides, tl, br);
     }
     if (grfFlags & BF_MIDDLE)
-        fillRect(*dc, r, sys(mono ? COLOR_WINDOW : COLOR_BTNFACE));
+        FillDcRect(*dc, r, sys(mono ? COLOR_WINDOW : COLOR_BTNFACE));
     if (grfFlags & BF_ADJUST)
         *qrc = r;
     return TRUE;
 }
 
 BOOL WINAPI FillRgn(HDC hdc, HRGN hrgn, HBRUSH hbr) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     auto region = lookup<Region>(hrgn, Kind::Region);
     COLORREF color;
     if (!dc || !region) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if (!brushArgument(hbr, color))
+    if (!BrushArgument(hbr, color))
         return FALSE;
     if (color != CLR_INVALID)
         for (const RECT& r : region->rects)
-            fillRect(*dc, r, color);
+            FillDcRect(*dc, r, color);
     return TRUE;
 }

@@ -16,7 +16,7 @@ struct Line {
 };
 
 // Strips mnemonic markers: "&x" marks x, "&&" is "&". The last marked character wins.
-Line stripPrefixes(std::string_view raw, UINT format) {
+Line StripPrefixes(std::string_view raw, UINT format) {
     Line line;
     if (format & DT_NOPREFIX) {
         line.text.assign(raw);
@@ -37,7 +37,7 @@ Line stripPrefixes(std::string_view raw, UINT format) {
     return line;
 }
 
-std::string expandTabs(std::string_view s) {
+std::string ExpandTabs(std::string_view s) {
     std::string out;
     size_t column = 0;
     for (size_t i = 0; i < s.size(); ++i) {
@@ -54,8 +54,8 @@ std::string expandTabs(std::string_view s) {
     return out;
 }
 
-int widthOf(FontInstance& font, std::string_view s) {
-    return layoutText(font, s).width;
+int WidthOf(FontInstance& font, std::string_view s) {
+    return LayoutText(font, s).width;
 }
 
 // Splits a paragraph into lines no wider than `width`, breaking after spaces; a word wider
@@ -65,12 +65,12 @@ void wrap(FontInstance& font, const Line& para, int width, std::vector<Line>& ou
     size_t start = 0;
     while (true) {
         size_t end = s.size();
-        if (widthOf(font, std::string_view(s).substr(start)) > width) {
+        if (WidthOf(font, std::string_view(s).substr(start)) > width) {
             size_t best = std::string::npos;
             for (size_t i = start; i < s.size(); ++i) {
                 if (s[i] != ' ')
                     continue;
-                if (widthOf(font, std::string_view(s).substr(start, i - start)) > width)
+                if (WidthOf(font, std::string_view(s).substr(start, i - start)) > width)
                     break;
                 best = i;
             }
@@ -96,10 +96,10 @@ void wrap(FontInstance& font, const Line& para, int width, std::vector<Line>& ou
 
 // Cuts the line so that it and "..." fit `width`, on a character boundary.
 void ellipsize(FontInstance& font, Line& line, int width) {
-    if (widthOf(font, line.text) <= width)
+    if (WidthOf(font, line.text) <= width)
         return;
-    const int dots = widthOf(font, "...");
-    TextRun run = layoutText(font, line.text);
+    const int dots = WidthOf(font, "...");
+    TextRun run = LayoutText(font, line.text);
     size_t keep = 0;
     for (size_t i = 0; i < run.glyphs.size(); ++i) {
         int end = i + 1 < run.glyphs.size() ? run.x[i + 1] : run.width;
@@ -115,7 +115,7 @@ void ellipsize(FontInstance& font, Line& line, int width) {
 } // namespace
 
 int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc)
         return 0;
     if (!lprc || (!lpchText && cchText != 0)) {
@@ -124,10 +124,10 @@ int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT fo
     }
     size_t length = cchText < 0 ? std::strlen(lpchText) : size_t(cchText);
     std::string_view text(lpchText ? lpchText : "", length);
-    auto font = dc->fontInstance();
+    auto font = dc->SelectedFontInstance();
     const auto& m = font->metrics();
     const int lineHeight = font->height() + ((format & DT_EXTERNALLEADING) ? m.externalLeading : 0);
-    const RECT rect = clampRect(*lprc);
+    const RECT rect = ClampRect(*lprc);
     const int width = rect.right - rect.left;
     const bool single = format & DT_SINGLELINE;
 
@@ -152,7 +152,7 @@ int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT fo
     // 2. Lines: mnemonics stripped, tabs expanded, words wrapped, ellipsis applied.
     std::vector<Line> lines;
     for (const std::string& p : paragraphs) {
-        Line para = stripPrefixes((format & DT_EXPANDTABS) ? expandTabs(p) : p, format);
+        Line para = StripPrefixes((format & DT_EXPANDTABS) ? ExpandTabs(p) : p, format);
         if ((format & DT_WORDBREAK) && !single)
             wrap(*font, para, width, lines);
         else
@@ -163,7 +163,7 @@ int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT fo
             ellipsize(*font, line, width);
 
     // 3. Vertical placement: only a single line is centred or bottom-aligned.
-    const int total = clampCoord(static_cast<long long>(lineHeight) * (long long)lines.size());
+    const int total = ClampCoord(static_cast<long long>(lineHeight) * (long long)lines.size());
     int top = rect.top;
     if (single && (format & DT_VCENTER))
         top = rect.top + (rect.bottom - rect.top - lineHeight) / 2;
@@ -173,7 +173,7 @@ int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT fo
     if (format & DT_CALCRECT) {
         int widest = 0;
         for (const Line& line : lines)
-            widest = std::max(widest, widthOf(*font, line.text));
+            widest = std::max(widest, WidthOf(*font, line.text));
         lprc->right = rect.left + widest;
         lprc->bottom = rect.top + total;
         return total;
@@ -184,33 +184,33 @@ int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT fo
     Canvas canvas = dc->canvas();
     RectList clip = dc->clip();
     if (!(format & DT_NOCLIP))
-        clip = intersect(clip, dc->toCanvas(rect));
-    uint32_t bk = forCanvas(canvas, toPixel(st.bkColor));
-    uint32_t fg = forCanvas(canvas, toPixel(st.textColor));
+        clip = intersect(clip, dc->ToCanvas(rect));
+    uint32_t bk = ForCanvas(canvas, ToPixel(st.bkColor));
+    uint32_t fg = ForCanvas(canvas, ToPixel(st.textColor));
     int y = top;
     for (const Line& line : lines) {
-        TextRun run = layoutText(*font, line.text);
+        TextRun run = LayoutText(*font, line.text);
         int x = rect.left;
         if (format & DT_CENTER)
             x = rect.left + (width - run.width) / 2;
         else if (format & DT_RIGHT)
             x = rect.right - run.width;
-        int cx = clampCoord(0LL + x + dc->offsetX()), cy = clampCoord(0LL + y + dc->offsetY());
+        int cx = ClampCoord(0LL + x + dc->OffsetX()), cy = ClampCoord(0LL + y + dc->OffsetY());
         if (st.bkMode == OPAQUE)
-            fillArea(canvas, clip, rectFromSize(cx, cy, run.width, font->height()), bk);
+            FillArea(canvas, clip, RectFromSize(cx, cy, run.width, font->height()), bk);
         int baseline = cy + m.ascent;
-        drawRun(canvas, clip, run, cx, baseline, st.textColor);
+        DrawRun(canvas, clip, run, cx, baseline, st.textColor);
         if (line.underline >= 0) {
             for (size_t i = 0; i < run.glyphs.size(); ++i) {
                 if (run.offset[i] != size_t(line.underline))
                     continue;
                 int ux = cx + run.x[i];
                 int uy = baseline + m.underlinePosition;
-                fillArea(canvas, clip,
+                FillArea(canvas, clip,
                          RECT{ux, uy, ux + run.glyphs[i]->advance, uy + m.underlineThickness}, fg);
             }
         }
-        y = clampCoord(0LL + y + lineHeight);
+        y = ClampCoord(0LL + y + lineHeight);
     }
     if (single && (format & (DT_VCENTER | DT_BOTTOM)))
         return top - rect.top + lineHeight;

@@ -10,18 +10,18 @@ using namespace qx::gdi;
 
 namespace {
 
-std::shared_ptr<ImageList> listOf(HIMAGELIST h) {
+std::shared_ptr<ImageList> ListOf(HIMAGELIST h) {
     auto list = lookup<ImageList>(h, Kind::ImageList);
     if (!list)
         SetLastError(ERROR_INVALID_HANDLE);
     return list;
 }
 
-std::shared_ptr<Bitmap> bitmapOf(HBITMAP h) {
+std::shared_ptr<Bitmap> BitmapOf(HBITMAP h) {
     return lookup<Bitmap>(h, Kind::Bitmap);
 }
 
-HIMAGELIST addList(std::shared_ptr<ImageList> list) {
+HIMAGELIST AddList(std::shared_ptr<ImageList> list) {
     HIMAGELIST h = static_cast<HIMAGELIST>(HandleTable::instance().add(list));
     if (!h) {
         list->destroy();
@@ -30,22 +30,22 @@ HIMAGELIST addList(std::shared_ptr<ImageList> list) {
     return h;
 }
 
-bool validSide(int v) {
+bool ValidSide(int v) {
     return v >= 1 && v <= 4096;
 }
 
 } // namespace
 
 HIMAGELIST WINAPI ImageList_Create(int cx, int cy, UINT flags, int cInitial, int cGrow) {
-    if (!validSide(cx) || !validSide(cy)) {
+    if (!ValidSide(cx) || !ValidSide(cy)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return addList(std::make_shared<ImageList>(cx, cy, flags, cInitial, cGrow));
+    return AddList(std::make_shared<ImageList>(cx, cy, flags, cInitial, cGrow));
 }
 
 BOOL WINAPI ImageList_Destroy(HIMAGELIST himl) {
-    auto list = listOf(himl);
+    auto list = ListOf(himl);
     if (!list)
         return FALSE;
     list->destroy();
@@ -54,13 +54,13 @@ BOOL WINAPI ImageList_Destroy(HIMAGELIST himl) {
 }
 
 int WINAPI ImageList_Add(HIMAGELIST himl, HBITMAP hbmImage, HBITMAP hbmMask) {
-    auto list = listOf(himl);
-    auto image = bitmapOf(hbmImage);
+    auto list = ListOf(himl);
+    auto image = BitmapOf(hbmImage);
     if (!list || !image) {
         SetLastError(ERROR_INVALID_HANDLE);
         return -1;
     }
-    auto mask = hbmMask ? bitmapOf(hbmMask) : nullptr;
+    auto mask = hbmMask ? BitmapOf(hbmMask) : nullptr;
     Canvas maskCanvas;
     if (mask)
         maskCanvas = mask->canvas();
@@ -68,21 +68,21 @@ int WINAPI ImageList_Add(HIMAGELIST himl, HBITMAP hbmImage, HBITMAP hbmMask) {
 }
 
 int WINAPI ImageList_AddMasked(HIMAGELIST himl, HBITMAP hbmImage, COLORREF crMask) {
-    auto list = listOf(himl);
-    auto image = bitmapOf(hbmImage);
+    auto list = ListOf(himl);
+    auto image = BitmapOf(hbmImage);
     if (!list || !image) {
         SetLastError(ERROR_INVALID_HANDLE);
         return -1;
     }
-    return list->add(image->canvas(), nullptr, crMask != CLR_NONE, toPixel(crMask));
+    return list->add(image->canvas(), nullptr, crMask != CLR_NONE, ToPixel(crMask));
 }
 
 BOOL WINAPI ImageList_Replace(HIMAGELIST himl, int i, HBITMAP hbmImage, HBITMAP hbmMask) {
-    auto list = listOf(himl);
-    auto image = bitmapOf(hbmImage);
+    auto list = ListOf(himl);
+    auto image = BitmapOf(hbmImage);
     if (!list || !image)
         return FALSE;
-    auto mask = hbmMask ? bitmapOf(hbmMask) : nullptr;
+    auto mask = hbmMask ? BitmapOf(hbmMask) : nullptr;
     Canvas maskCanvas;
     if (mask)
         maskCanvas = mask->canvas();
@@ -90,25 +90,25 @@ BOOL WINAPI ImageList_Replace(HIMAGELIST himl, int i, HBITMAP hbmImage, HBITMAP 
 }
 
 BOOL WINAPI ImageList_Remove(HIMAGELIST himl, int i) {
-    auto list = listOf(himl);
+    auto list = ListOf(himl);
     return list && list->remove(i);
 }
 
 int WINAPI ImageList_GetImageCount(HIMAGELIST himl) {
-    auto list = listOf(himl);
+    auto list = ListOf(himl);
     return list ? list->count() : 0;
 }
 
 BOOL WINAPI ImageList_SetImageCount(HIMAGELIST himl, UINT uNewCount) {
-    auto list = listOf(himl);
+    auto list = ListOf(himl);
     if (!list || uNewCount > UINT(kMaxBitmapSide))
         return FALSE;
-    list->setCount(int(uNewCount));
+    list->SetCount(int(uNewCount));
     return TRUE;
 }
 
 BOOL WINAPI ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy) {
-    auto list = listOf(himl);
+    auto list = ListOf(himl);
     if (!list || !cx || !cy)
         return FALSE;
     *cx = list->cx();
@@ -117,27 +117,27 @@ BOOL WINAPI ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy) {
 }
 
 BOOL WINAPI ImageList_SetIconSize(HIMAGELIST himl, int cx, int cy) {
-    auto list = listOf(himl);
-    if (!list || !validSide(cx) || !validSide(cy))
+    auto list = ListOf(himl);
+    if (!list || !ValidSide(cx) || !ValidSide(cy))
         return FALSE;
-    list->setSize(cx, cy);
+    list->SetSize(cx, cy);
     return TRUE;
 }
 
 BOOL WINAPI ImageList_GetImageInfo(HIMAGELIST himl, int i, IMAGEINFO* pImageInfo) {
-    auto list = listOf(himl);
+    auto list = ListOf(himl);
     if (!list || !pImageInfo || i < 0 || i >= list->count())
         return FALSE;
     IMAGEINFO info{};
-    info.hbmImage = list->imageHandle();
-    info.hbmMask = list->maskHandle();
+    info.hbmImage = list->ImageHandle();
+    info.hbmMask = list->MaskHandle();
     info.rcImage = RECT{i * list->cx(), 0, (i + 1) * list->cx(), list->cy()};
     *pImageInfo = info;
     return TRUE;
 }
 
 COLORREF WINAPI ImageList_SetBkColor(HIMAGELIST himl, COLORREF clrBk) {
-    auto list = listOf(himl);
+    auto list = ListOf(himl);
     if (!list)
         return CLR_NONE;
     COLORREF old = list->background;
@@ -146,14 +146,14 @@ COLORREF WINAPI ImageList_SetBkColor(HIMAGELIST himl, COLORREF clrBk) {
 }
 
 COLORREF WINAPI ImageList_GetBkColor(HIMAGELIST himl) {
-    auto list = listOf(himl);
+    auto list = ListOf(himl);
     return list ? list->background : CLR_NONE;
 }
 
 BOOL WINAPI ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, int dx, int dy,
                              COLORREF rgbBk, COLORREF rgbFg, UINT fStyle) {
-    auto list = listOf(himl);
-    auto dc = dcOf(hdcDst);
+    auto list = ListOf(himl);
+    auto dc = DcOf(hdcDst);
     if (!list || !dc || i < 0 || i >= list->count())
         return FALSE;
     int w = dx > 0 ? std::min(dx, list->cx()) : list->cx();
@@ -166,20 +166,20 @@ BOOL WINAPI ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, i
     unsigned blendAlpha = (fStyle & ILD_BLEND50) ? 128 : (fStyle & ILD_BLEND25) ? 64 : 0;
 
     Canvas canvas = dc->canvas();
-    Canvas img = list->imageCanvas(), msk = list->maskCanvas();
+    Canvas img = list->ImageCanvas(), msk = list->MaskCanvas();
     const bool masked = list->masked();
-    const uint32_t bkPixel = forCanvas(canvas, toPixel(bk));
-    const uint32_t blendPixel = toPixel(blendColor);
+    const uint32_t bkPixel = ForCanvas(canvas, ToPixel(bk));
+    const uint32_t blendPixel = ToPixel(blendColor);
     const int srcX = i * list->cx();
-    RECT area = dc->toCanvas(rectFromSize(x, y, w, h));
-    forEachSpan(canvas, dc->clip(), area, [&](uint32_t* row, int x0, int x1, int py) {
+    RECT area = dc->ToCanvas(RectFromSize(x, y, w, h));
+    ForEachSpan(canvas, dc->clip(), area, [&](uint32_t* row, int x0, int x1, int py) {
         int sy = py - area.top;
         const uint32_t* irow = img.row(sy) + srcX - area.left;
         const uint32_t* mrow = msk.row(sy) + srcX - area.left;
         for (int px = x0; px < x1; ++px) {
             bool transparent = masked && mrow[px] != 0;
             if (fStyle & ILD_MASK) {
-                row[px] = forCanvas(canvas, transparent ? 0xFFFFFFu : 0u);
+                row[px] = ForCanvas(canvas, transparent ? 0xFFFFFFu : 0u);
                 continue;
             }
             if (transparent) {
@@ -190,7 +190,7 @@ BOOL WINAPI ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, i
             uint32_t p = irow[px];
             if (blendAlpha)
                 p = blend(p, blendPixel, blendAlpha);
-            row[px] = forCanvas(canvas, p);
+            row[px] = ForCanvas(canvas, p);
         }
     });
     return TRUE;
@@ -201,14 +201,14 @@ BOOL WINAPI ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UIN
 }
 
 HIMAGELIST WINAPI ImageList_Duplicate(HIMAGELIST himl) {
-    auto list = listOf(himl);
+    auto list = ListOf(himl);
     if (!list)
         return nullptr;
     auto copy = std::make_shared<ImageList>(list->cx(), list->cy(),
                                             list->masked() ? ILC_MASK | ILC_COLOR32 : ILC_COLOR32,
                                             std::max(1, list->count()), 4);
-    copy->copyFrom(*list);
-    return addList(std::move(copy));
+    copy->CopyFrom(*list);
+    return AddList(std::move(copy));
 }
 
 HIMAGELIST WINAPI ImageList_LoadBitmapA(HINSTANCE hi, LPCSTR lpbmp, int cx, int cGrow,

@@ -11,7 +11,7 @@ using namespace qx::gdi;
 
 namespace {
 
-template <class H> H addObject(std::shared_ptr<GdiObject> object) {
+template <class H> H AddObject(std::shared_ptr<GdiObject> object) {
     void* h = HandleTable::instance().add(std::move(object));
     if (!h)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -20,7 +20,7 @@ template <class H> H addObject(std::shared_ptr<GdiObject> object) {
 
 // Copies `size` bytes of `record` to `pv` (at most `c`) and answers the count, or answers the
 // full size when `pv` is NULL.
-int copyOut(const void* record, int size, int c, void* pv) {
+int CopyOut(const void* record, int size, int c, void* pv) {
     if (!pv)
         return size;
     if (c <= 0)
@@ -37,7 +37,7 @@ HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return addObject<HPEN>(std::make_shared<Pen>(style, width, color & 0xFFFFFF));
+    return AddObject<HPEN>(std::make_shared<Pen>(style, width, color & 0xFFFFFF));
 }
 
 HPEN WINAPI CreatePenIndirect(const LOGPEN* plpen) {
@@ -49,7 +49,7 @@ HPEN WINAPI CreatePenIndirect(const LOGPEN* plpen) {
 }
 
 HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
-    return addObject<HBRUSH>(std::make_shared<Brush>(BS_SOLID, color & 0xFFFFFF));
+    return AddObject<HBRUSH>(std::make_shared<Brush>(BS_SOLID, color & 0xFFFFFF));
 }
 
 HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* plbrush) {
@@ -57,12 +57,12 @@ HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* plbrush) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return addObject<HBRUSH>(
+    return AddObject<HBRUSH>(
         std::make_shared<Brush>(plbrush->lbStyle, plbrush->lbColor & 0xFFFFFF));
 }
 
 HGDIOBJ WINAPI GetStockObject(int index) {
-    return stockObject(index);
+    return StockObject(index);
 }
 
 HFONT WINAPI CreateFontIndirectA(const LOGFONTA* lplf) {
@@ -70,7 +70,7 @@ HFONT WINAPI CreateFontIndirectA(const LOGFONTA* lplf) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return addObject<HFONT>(std::make_shared<Font>(*lplf));
+    return AddObject<HFONT>(std::make_shared<Font>(*lplf));
 }
 
 HFONT WINAPI CreateFontA(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight,
@@ -97,7 +97,7 @@ HFONT WINAPI CreateFontA(int cHeight, int cWidth, int cEscapement, int cOrientat
 }
 
 HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc)
         return nullptr;
     auto object = HandleTable::instance().get(h);
@@ -124,8 +124,8 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
         st.hFont = h;
         return previous;
     case Kind::Bitmap:
-        if (!dc->isMemory() ||
-            !dc->selectBitmap(std::static_pointer_cast<Bitmap>(object), h, previous)) {
+        if (!dc->IsMemory() ||
+            !dc->SelectBitmap(std::static_pointer_cast<Bitmap>(object), h, previous)) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
@@ -147,7 +147,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ h) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if (table.isPermanent(h))
+    if (table.IsPermanent(h))
         return TRUE;
     return table.remove(h) ? TRUE : FALSE;
 }
@@ -162,38 +162,38 @@ int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
     case Kind::Pen: {
         auto& pen = static_cast<Pen&>(*object);
         LOGPEN lp{UINT(pen.style), POINT{pen.width, 0}, pen.color};
-        return copyOut(&lp, sizeof lp, c, pv);
+        return CopyOut(&lp, sizeof lp, c, pv);
     }
     case Kind::Brush: {
         auto& brush = static_cast<Brush&>(*object);
         LOGBRUSH lb{brush.style, brush.color, 0};
-        return copyOut(&lb, sizeof lb, c, pv);
+        return CopyOut(&lb, sizeof lb, c, pv);
     }
     case Kind::Font: {
-        LOGFONTA lf = static_cast<Font&>(*object).logFont();
-        return copyOut(&lf, sizeof lf, c, pv);
+        LOGFONTA lf = static_cast<Font&>(*object).LogFont();
+        return CopyOut(&lf, sizeof lf, c, pv);
     }
     case Kind::Bitmap: {
         auto& bm = static_cast<Bitmap&>(*object);
         DIBSECTION ds{};
         ds.dsBm.bmWidth = bm.width();
         ds.dsBm.bmHeight = bm.height();
-        ds.dsBm.bmWidthBytes = bm.widthBytes();
+        ds.dsBm.bmWidthBytes = bm.WidthBytes();
         ds.dsBm.bmPlanes = 1;
-        ds.dsBm.bmBitsPixel = WORD(bm.bitsPixel());
-        if (!bm.isDib())
-            return copyOut(&ds.dsBm, sizeof ds.dsBm, c, pv);
+        ds.dsBm.bmBitsPixel = WORD(bm.BitsPixel());
+        if (!bm.IsDib())
+            return CopyOut(&ds.dsBm, sizeof ds.dsBm, c, pv);
         ds.dsBm.bmBits = bm.bits();
         ds.dsBmih.biSize = sizeof(BITMAPINFOHEADER);
         ds.dsBmih.biWidth = bm.width();
-        ds.dsBmih.biHeight = bm.bottomUp() ? bm.height() : -bm.height();
+        ds.dsBmih.biHeight = bm.BottomUp() ? bm.height() : -bm.height();
         ds.dsBmih.biPlanes = 1;
         ds.dsBmih.biBitCount = 32;
         ds.dsBmih.biCompression = BI_RGB;
         ds.dsBmih.biSizeImage = DWORD(bm.width()) * DWORD(bm.height()) * 4;
         if (pv && c >= int(sizeof ds))
-            return copyOut(&ds, sizeof ds, c, pv);
-        return copyOut(&ds.dsBm, sizeof ds.dsBm, c, pv);
+            return CopyOut(&ds, sizeof ds, c, pv);
+        return CopyOut(&ds.dsBm, sizeof ds.dsBm, c, pv);
     }
     default:
         SetLastError(ERROR_INVALID_HANDLE);
@@ -219,7 +219,7 @@ DWORD WINAPI GetObjectType(HGDIOBJ h) {
     case Kind::Region:
         return OBJ_REGION;
     case Kind::DC:
-        return static_cast<DeviceContext&>(*object).isMemory() ? OBJ_MEMDC : OBJ_DC;
+        return static_cast<DeviceContext&>(*object).IsMemory() ? OBJ_MEMDC : OBJ_DC;
     default:
         return 0;
     }

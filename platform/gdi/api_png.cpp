@@ -16,7 +16,7 @@
 namespace {
 
 // Writes rows to `file`; answers an error text, empty on success.
-std::string writeRows(FILE* file, const qx::Surface& s, const RECT& r) {
+std::string WriteRows(FILE* file, const qx::Surface& s, const RECT& r) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png)
         return "libpng could not start";
@@ -76,7 +76,7 @@ BOOL WINAPI qxWritePng(const qx::Surface* surface, const RECT* area, const char*
     FILE* file = std::fopen(temp.c_str(), "wb");
     if (!file)
         return fail(path, std::strerror(errno));
-    std::string error = writeRows(file, *surface, r);
+    std::string error = WriteRows(file, *surface, r);
     if (std::fflush(file) != 0 && error.empty())
         error = std::strerror(errno);
     if (std::fclose(file) != 0 && error.empty())

@@ -8,7 +8,7 @@ using namespace qx::gdi;
 
 namespace {
 
-std::shared_ptr<Region> regionOf(HRGN h) {
+std::shared_ptr<Region> RegionOf(HRGN h) {
     auto r = lookup<Region>(h, Kind::Region);
     if (!r)
         SetLastError(ERROR_INVALID_HANDLE);
@@ -16,22 +16,22 @@ std::shared_ptr<Region> regionOf(HRGN h) {
 }
 
 RECT ordered(int l, int t, int r, int b) {
-    return clampRect(RECT{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)});
+    return ClampRect(RECT{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)});
 }
 
 RectList single(const RECT& r) {
-    return isEmpty(r) ? RectList{} : RectList{r};
+    return IsEmpty(r) ? RectList{} : RectList{r};
 }
 
 // The DC's own clip, or the whole device when it has none.
-RectList userClipOrDevice(DeviceContext& dc) {
+RectList UserClipOrDevice(DeviceContext& dc) {
     if (dc.state().hasUserClip)
         return dc.state().userClip;
     return RectList{RECT{-0x4000000, -0x4000000, 0x4000000, 0x4000000}};
 }
 
-int clipType(DeviceContext& dc) {
-    return regionType(dc.clip());
+int ClipType(DeviceContext& dc) {
+    return RegionType(dc.clip());
 }
 
 } // namespace
@@ -53,7 +53,7 @@ HRGN WINAPI CreateRectRgnIndirect(const RECT* lprect) {
 }
 
 BOOL WINAPI SetRectRgn(HRGN hrgn, int left, int top, int right, int bottom) {
-    auto r = regionOf(hrgn);
+    auto r = RegionOf(hrgn);
     if (!r)
         return FALSE;
     r->rects = single(ordered(left, top, right, bottom));
@@ -61,15 +61,15 @@ BOOL WINAPI SetRectRgn(HRGN hrgn, int left, int top, int right, int bottom) {
 }
 
 int WINAPI CombineRgn(HRGN hrgnDst, HRGN hrgnSrc1, HRGN hrgnSrc2, int mode) {
-    auto dst = regionOf(hrgnDst);
-    auto a = regionOf(hrgnSrc1);
+    auto dst = RegionOf(hrgnDst);
+    auto a = RegionOf(hrgnSrc1);
     if (!dst || !a)
         return ERROR;
     if (mode == RGN_COPY) {
         dst->rects = a->rects;
-        return regionType(dst->rects);
+        return RegionType(dst->rects);
     }
-    auto b = regionOf(hrgnSrc2);
+    auto b = RegionOf(hrgnSrc2);
     if (!b)
         return ERROR;
     switch (mode) {
@@ -80,7 +80,7 @@ int WINAPI CombineRgn(HRGN hrgnDst, HRGN hrgnSrc1, HRGN hrgnSrc2, int mode) {
         dst->rects = unite(a->rects, b->rects);
         break;
     case RGN_XOR:
-        dst->rects = exclusiveOr(a->rects, b->rects);
+        dst->rects = ExclusiveOr(a->rects, b->rects);
         break;
     case RGN_DIFF:
         dst->rects = subtract(a->rects, b->rects);
@@ -89,47 +89,47 @@ int WINAPI CombineRgn(HRGN hrgnDst, HRGN hrgnSrc1, HRGN hrgnSrc2, int mode) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return ERROR;
     }
-    return regionType(dst->rects);
+    return RegionType(dst->rects);
 }
 
 int WINAPI OffsetRgn(HRGN hrgn, int x, int y) {
-    auto r = regionOf(hrgn);
+    auto r = RegionOf(hrgn);
     if (!r)
         return ERROR;
     offset(r->rects, x, y);
-    return regionType(r->rects);
+    return RegionType(r->rects);
 }
 
 int WINAPI GetRgnBox(HRGN hrgn, LPRECT lprc) {
-    auto r = regionOf(hrgn);
+    auto r = RegionOf(hrgn);
     if (!r || !lprc)
         return ERROR;
     *lprc = bounds(r->rects);
-    return regionType(r->rects);
+    return RegionType(r->rects);
 }
 
 BOOL WINAPI PtInRegion(HRGN hrgn, int x, int y) {
-    auto r = regionOf(hrgn);
-    return r && inClip(r->rects, x, y);
+    auto r = RegionOf(hrgn);
+    return r && InClip(r->rects, x, y);
 }
 
 BOOL WINAPI RectInRegion(HRGN hrgn, const RECT* lprect) {
-    auto r = regionOf(hrgn);
+    auto r = RegionOf(hrgn);
     if (!r || !lprect)
         return FALSE;
     return !intersect(r->rects, *lprect).empty();
 }
 
 BOOL WINAPI EqualRgn(HRGN hrgn1, HRGN hrgn2) {
-    auto a = regionOf(hrgn1);
-    auto b = regionOf(hrgn2);
+    auto a = RegionOf(hrgn1);
+    auto b = RegionOf(hrgn2);
     if (!a || !b)
         return FALSE;
-    return exclusiveOr(a->rects, b->rects).empty();
+    return ExclusiveOr(a->rects, b->rects).empty();
 }
 
 DWORD WINAPI GetRegionData(HRGN hrgn, DWORD nCount, LPRGNDATA lpRgnData) {
-    auto r = regionOf(hrgn);
+    auto r = RegionOf(hrgn);
     if (!r)
         return 0;
     DWORD body = DWORD(r->rects.size() * sizeof(RECT));
@@ -147,7 +147,7 @@ DWORD WINAPI GetRegionData(HRGN hrgn, DWORD nCount, LPRGNDATA lpRgnData) {
 }
 
 int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc)
         return ERROR;
     DcState& st = dc->state();
@@ -158,13 +158,13 @@ int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) {
         }
         st.hasUserClip = false;
         st.userClip.clear();
-        dc->updateClip();
-        return clipType(*dc);
+        dc->UpdateClip();
+        return ClipType(*dc);
     }
-    auto r = regionOf(hrgn);
+    auto r = RegionOf(hrgn);
     if (!r)
         return ERROR;
-    RectList current = userClipOrDevice(*dc);
+    RectList current = UserClipOrDevice(*dc);
     switch (mode) {
     case RGN_COPY:
         st.userClip = r->rects;
@@ -176,7 +176,7 @@ int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) {
         st.userClip = unite(current, r->rects);
         break;
     case RGN_XOR:
-        st.userClip = exclusiveOr(current, r->rects);
+        st.userClip = ExclusiveOr(current, r->rects);
         break;
     case RGN_DIFF:
         st.userClip = subtract(current, r->rects);
@@ -186,8 +186,8 @@ int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) {
         return ERROR;
     }
     st.hasUserClip = true;
-    dc->updateClip();
-    return clipType(*dc);
+    dc->UpdateClip();
+    return ClipType(*dc);
 }
 
 int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn) {
@@ -195,56 +195,56 @@ int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn) {
 }
 
 int WINAPI IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc)
         return ERROR;
-    RECT r = dc->toDevice(ordered(left, top, right, bottom));
-    dc->state().userClip = intersect(userClipOrDevice(*dc), r);
+    RECT r = dc->ToDevice(ordered(left, top, right, bottom));
+    dc->state().userClip = intersect(UserClipOrDevice(*dc), r);
     dc->state().hasUserClip = true;
-    dc->updateClip();
-    return clipType(*dc);
+    dc->UpdateClip();
+    return ClipType(*dc);
 }
 
 int WINAPI ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc)
         return ERROR;
-    RECT r = dc->toDevice(ordered(left, top, right, bottom));
-    dc->state().userClip = subtract(userClipOrDevice(*dc), r);
+    RECT r = dc->ToDevice(ordered(left, top, right, bottom));
+    dc->state().userClip = subtract(UserClipOrDevice(*dc), r);
     dc->state().hasUserClip = true;
-    dc->updateClip();
-    return clipType(*dc);
+    dc->UpdateClip();
+    return ClipType(*dc);
 }
 
 int WINAPI OffsetClipRgn(HDC hdc, int x, int y) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc)
         return ERROR;
     if (dc->state().hasUserClip) {
         offset(dc->state().userClip, x, y);
-        dc->updateClip();
+        dc->UpdateClip();
     }
-    return clipType(*dc);
+    return ClipType(*dc);
 }
 
 int WINAPI GetClipBox(HDC hdc, LPRECT lprect) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc || !lprect)
         return ERROR;
     RECT b = bounds(dc->clip());
-    if (!isEmpty(b)) {
-        b.left -= dc->offsetX();
-        b.right -= dc->offsetX();
-        b.top -= dc->offsetY();
-        b.bottom -= dc->offsetY();
+    if (!IsEmpty(b)) {
+        b.left -= dc->OffsetX();
+        b.right -= dc->OffsetX();
+        b.top -= dc->OffsetY();
+        b.bottom -= dc->OffsetY();
     }
     *lprect = b;
-    return clipType(*dc);
+    return ClipType(*dc);
 }
 
 int WINAPI GetClipRgn(HDC hdc, HRGN hrgn) {
-    auto dc = dcOf(hdc);
-    auto r = regionOf(hrgn);
+    auto dc = DcOf(hdc);
+    auto r = RegionOf(hrgn);
     if (!dc || !r)
         return -1;
     if (!dc->state().hasUserClip)
@@ -254,14 +254,14 @@ int WINAPI GetClipRgn(HDC hdc, HRGN hrgn) {
 }
 
 BOOL WINAPI PtVisible(HDC hdc, int x, int y) {
-    auto dc = dcOf(hdc);
-    return dc && inClip(dc->clip(), clampCoord(0LL + x + dc->offsetX()),
-                        clampCoord(0LL + y + dc->offsetY()));
+    auto dc = DcOf(hdc);
+    return dc && InClip(dc->clip(), ClampCoord(0LL + x + dc->OffsetX()),
+                        ClampCoord(0LL + y + dc->OffsetY()));
 }
 
 BOOL WINAPI RectVisible(HDC hdc, const RECT* lprect) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc || !lprect)
         return FALSE;
-    return !intersect(dc->clip(), dc->toCanvas(*lprect)).empty();
+    return !intersect(dc->clip(), dc->ToCanvas(*lprect)).empty();
 }

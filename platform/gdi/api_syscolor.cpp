@@ -5,10 +5,10 @@ using namespace qx::gdi;
 
 DWORD WINAPI GetSysColor(int nIndex) {
     COLORREF c = 0;
-    sysColor(nIndex, c);
+    SysColor(nIndex, c);
     return c;
 }
 
 HBRUSH WINAPI GetSysColorBrush(int nIndex) {
-    return sysColorBrush(nIndex);
+    return SysColorBrush(nIndex);
 }

@@ -9,7 +9,7 @@ using namespace qx::gdi;
 
 BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR lpString,
                         UINT c, const INT* lpDx) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc)
         return FALSE;
     if ((c > 0 && !lpString) || c > 0x7FFFFFFF) {
@@ -17,9 +17,9 @@ BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect,
         return FALSE;
     }
     DcState& st = dc->state();
-    auto font = dc->fontInstance();
+    auto font = dc->SelectedFontInstance();
     const auto& m = font->metrics();
-    TextRun run = layoutText(*font, std::string_view(lpString ? lpString : "", c), lpDx);
+    TextRun run = LayoutText(*font, std::string_view(lpString ? lpString : "", c), lpDx);
 
     // 1. Where the text goes: the alignment picks the reference point.
     UINT align = st.textAlign;
@@ -40,36 +40,36 @@ BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect,
     if (align & TA_UPDATECP) {
         if ((align & TA_CENTER) != TA_CENTER)
             st.position.x =
-                clampCoord((align & TA_RIGHT) ? 0LL + x - run.width : 0LL + x + run.width);
+                ClampCoord((align & TA_RIGHT) ? 0LL + x - run.width : 0LL + x + run.width);
     }
 
     // 2. The clip: the DC's, narrowed to the rectangle for ETO_CLIPPED.
     Canvas canvas = dc->canvas();
     RectList clip = dc->clip();
     if (lprect && (options & ETO_CLIPPED))
-        clip = intersect(clip, dc->toCanvas(*lprect));
+        clip = intersect(clip, dc->ToCanvas(*lprect));
 
     // 3. Backgrounds: the rectangle for ETO_OPAQUE, the text cell in OPAQUE mode.
-    uint32_t bk = forCanvas(canvas, toPixel(st.bkColor));
+    uint32_t bk = ForCanvas(canvas, ToPixel(st.bkColor));
     if (lprect && (options & ETO_OPAQUE))
-        fillArea(canvas, dc->clip(), dc->toCanvas(*lprect), bk);
+        FillArea(canvas, dc->clip(), dc->ToCanvas(*lprect), bk);
     if (st.bkMode == OPAQUE && !(lprect && (options & ETO_OPAQUE)))
-        fillArea(canvas, clip, dc->toCanvas(rectFromSize(left, top, run.width, font->height())),
+        FillArea(canvas, clip, dc->ToCanvas(RectFromSize(left, top, run.width, font->height())),
                  bk);
 
     // 4. The glyphs, then underline and strike-out lines across the run.
-    int cx = clampCoord(left + dc->offsetX());
-    int baseline = clampCoord(top + m.ascent + dc->offsetY());
-    drawRun(canvas, clip, run, cx, baseline, st.textColor);
-    const LOGFONTA& lf = st.font->logFont();
-    uint32_t fg = forCanvas(canvas, toPixel(st.textColor));
+    int cx = ClampCoord(left + dc->OffsetX());
+    int baseline = ClampCoord(top + m.ascent + dc->OffsetY());
+    DrawRun(canvas, clip, run, cx, baseline, st.textColor);
+    const LOGFONTA& lf = st.font->LogFont();
+    uint32_t fg = ForCanvas(canvas, ToPixel(st.textColor));
     if (lf.lfUnderline) {
         int uy = baseline + m.underlinePosition;
-        fillArea(canvas, clip, rectFromSize(cx, uy, run.width, m.underlineThickness), fg);
+        FillArea(canvas, clip, RectFromSize(cx, uy, run.width, m.underlineThickness), fg);
     }
     if (lf.lfStrikeOut) {
         int sy = baseline - m.strikeoutPosition;
-        fillArea(canvas, clip, rectFromSize(cx, sy, run.width, m.underlineThickness), fg);
+        FillArea(canvas, clip, RectFromSize(cx, sy, run.width, m.underlineThickness), fg);
     }
     return TRUE;
 }
@@ -84,20 +84,20 @@ BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
 
 BOOL WINAPI GetTextExtentExPointA(HDC hdc, LPCSTR lpszString, int cchString, int nMaxExtent,
                                   LPINT lpnFit, LPINT lpnDx, LPSIZE lpSize) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc)
         return FALSE;
     if (cchString < 0 || (cchString > 0 && !lpszString) || !lpSize) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    auto font = dc->fontInstance();
+    auto font = dc->SelectedFontInstance();
     size_t n = size_t(cchString);
-    TextRun run = layoutText(*font, std::string_view(lpszString ? lpszString : "", n));
+    TextRun run = LayoutText(*font, std::string_view(lpszString ? lpszString : "", n));
     lpSize->cx = run.width;
     lpSize->cy = font->height();
     if (lpnFit || lpnDx) {
-        std::vector<int> extents = byteExtents(run, n);
+        std::vector<int> extents = ByteExtents(run, n);
         if (lpnDx)
             std::copy(extents.begin(), extents.end(), lpnDx);
         if (lpnFit) {
@@ -119,12 +119,12 @@ BOOL WINAPI GetTextExtentPointA(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl) {
 }
 
 BOOL WINAPI GetTextMetricsA(HDC hdc, LPTEXTMETRICA lptm) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc || !lptm)
         return FALSE;
-    auto font = dc->fontInstance();
+    auto font = dc->SelectedFontInstance();
     const auto& m = font->metrics();
-    const LOGFONTA& lf = dc->state().font->logFont();
+    const LOGFONTA& lf = dc->state().font->LogFont();
     TEXTMETRICA tm{};
     tm.tmAscent = m.ascent;
     tm.tmDescent = m.descent;
@@ -152,10 +152,10 @@ BOOL WINAPI GetTextMetricsA(HDC hdc, LPTEXTMETRICA lptm) {
 }
 
 int WINAPI GetTextFaceA(HDC hdc, int c, LPSTR lpName) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc)
         return 0;
-    const LOGFONTA& lf = dc->state().font->logFont();
+    const LOGFONTA& lf = dc->state().font->LogFont();
     const char* face = lf.lfFaceName[0] ? lf.lfFaceName : "MS Sans Serif";
     int length = int(strnlen(face, LF_FACESIZE - 1));
     if (!lpName)
@@ -169,12 +169,12 @@ int WINAPI GetTextFaceA(HDC hdc, int c, LPSTR lpName) {
 }
 
 BOOL WINAPI GetCharWidth32A(HDC hdc, UINT iFirst, UINT iLast, LPINT lpBuffer) {
-    auto dc = dcOf(hdc);
+    auto dc = DcOf(hdc);
     if (!dc || !lpBuffer || iLast < iFirst || iLast > 0x10FFFF || iLast - iFirst >= 0x10000) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    auto font = dc->fontInstance();
+    auto font = dc->SelectedFontInstance();
     std::vector<char32_t> cps;
     for (UINT cp = iFirst; cp <= iLast; ++cp)
         cps.push_back(char32_t(cp));

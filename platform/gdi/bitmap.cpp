@@ -9,7 +9,7 @@ Bitmap::Bitmap(int width, int height, int bitsPixel, bool mono)
     : GdiObject(Kind::Bitmap), m_width(width), m_height(height), m_bitsPixel(bitsPixel),
       m_mono(mono), m_storage(size_t(width) * size_t(height), 0u) {}
 
-std::shared_ptr<Bitmap> Bitmap::dibSection(int width, int height, bool bottomUp) {
+std::shared_ptr<Bitmap> Bitmap::DibSection(int width, int height, bool bottomUp) {
     auto bitmap = std::make_shared<Bitmap>(width, height, 32, false);
     bitmap->m_dib = true;
     bitmap->m_bottomUp = bottomUp;
@@ -33,7 +33,7 @@ Canvas Bitmap::canvas() {
     return c;
 }
 
-LONG Bitmap::widthBytes() const {
+LONG Bitmap::WidthBytes() const {
     if (m_dib)
         return m_width * 4;
     long bits = long(m_width) * m_bitsPixel;

@@ -15,18 +15,18 @@ public:
     // A zeroed (black) bitmap; `bitsPixel` is what GetObject reports.
     Bitmap(int width, int height, int bitsPixel, bool mono);
     // A 32-bit DIB section; `bottomUp` for a positive DIB height.
-    static std::shared_ptr<Bitmap> dibSection(int width, int height, bool bottomUp);
+    static std::shared_ptr<Bitmap> DibSection(int width, int height, bool bottomUp);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
-    int bitsPixel() const { return m_bitsPixel; }
+    int BitsPixel() const { return m_bitsPixel; }
     bool mono() const { return m_mono; }
-    bool isDib() const { return m_dib; }
-    bool bottomUp() const { return m_bottomUp; }
+    bool IsDib() const { return m_dib; }
+    bool BottomUp() const { return m_bottomUp; }
     void* bits() { return m_storage.data(); }
     Canvas canvas();
     // Bytes per row as the platform reports them (WORD-aligned for device bitmaps).
-    LONG widthBytes() const;
+    LONG WidthBytes() const;
     // Changes the size, keeping the top-left content and zeroing what is new.
     void resize(int width, int height);
 

@@ -8,7 +8,7 @@
 
 namespace qx::gdi {
 
-bool ropUsesSource(DWORD rop) {
+bool RopUsesSource(DWORD rop) {
     unsigned code = (rop >> 16) & 0xFF;
     return (((code >> 2) ^ code) & 0x33) != 0;
 }
@@ -58,8 +58,8 @@ void blit(DeviceContext& dst, const RECT& area, const BlitSource* source, DWORD 
     unsigned code = (rop >> 16) & 0xFF;
     const DcState& st = dst.state();
     COLORREF brush = 0;
-    uint32_t pattern = brushColor(dst, brush) ? forCanvas(canvas, toPixel(brush)) : 0;
-    RECT target = dst.toCanvas(area);
+    uint32_t pattern = BrushColor(dst, brush) ? ForCanvas(canvas, ToPixel(brush)) : 0;
+    RECT target = dst.ToCanvas(area);
 
     // The source, limited to what exists, and copied first when it overlaps the target.
     Canvas src;
@@ -71,7 +71,7 @@ void blit(DeviceContext& dst, const RECT& area, const BlitSource* source, DWORD 
         RECT srcArea{target.left + shiftX, target.top + shiftY, target.right + shiftX,
                      target.bottom + shiftY};
         RECT have = intersect(srcArea, src.bounds());
-        if (isEmpty(have))
+        if (IsEmpty(have))
             return;
         target =
             RECT{have.left - shiftX, have.top - shiftY, have.right - shiftX, have.bottom - shiftY};
@@ -98,9 +98,9 @@ void blit(DeviceContext& dst, const RECT& area, const BlitSource* source, DWORD 
     const bool hasSource = source != nullptr;
     const bool monoToColor = hasSource && src.mono && !canvas.mono;
     const bool colorToMono = hasSource && !src.mono && canvas.mono;
-    const uint32_t fg = toPixel(st.textColor), bg = toPixel(st.bkColor);
-    const uint32_t srcBk = hasSource ? toPixel(source->background) : 0;
-    forEachSpan(canvas, dst.clip(), target, [&](uint32_t* row, int x0, int x1, int y) {
+    const uint32_t fg = ToPixel(st.textColor), bg = ToPixel(st.bkColor);
+    const uint32_t srcBk = hasSource ? ToPixel(source->background) : 0;
+    ForEachSpan(canvas, dst.clip(), target, [&](uint32_t* row, int x0, int x1, int y) {
         const uint32_t* srow = hasSource ? src.row(y + sy) : nullptr;
         if (code == 0xCC && !monoToColor && !colorToMono) {
             std::copy_n(srow + x0 + sx, x1 - x0, row + x0);
@@ -115,7 +115,7 @@ void blit(DeviceContext& dst, const RECT& area, const BlitSource* source, DWORD 
                 else if (colorToMono)
                     s = s == srcBk ? 0xFFFFFF : 0;
             }
-            row[x] = forCanvas(canvas, rop3(code, pattern, s, row[x] & 0xFFFFFF));
+            row[x] = ForCanvas(canvas, rop3(code, pattern, s, row[x] & 0xFFFFFF));
         }
     });
 }

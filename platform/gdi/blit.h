@@ -14,7 +14,7 @@ struct BlitSource {
 };
 
 // True when `rop` reads the source.
-bool ropUsesSource(DWORD rop);
+bool RopUsesSource(DWORD rop);
 
 // Combines the logical rectangle `area` of `dst` with `source` (null for operations without
 // one) by `rop`. The source is read in full before writing when it shares the destination's

@@ -24,47 +24,47 @@ struct Canvas {
 // Coordinates are kept within +-2^28 so that sums of a few of them never overflow; nothing
 // that far out is on any surface.
 constexpr long long kCoordLimit = 1LL << 28;
-inline LONG clampCoord(long long v) {
+inline LONG ClampCoord(long long v) {
     return LONG(v < -kCoordLimit ? -kCoordLimit : v > kCoordLimit ? kCoordLimit : v);
 }
-inline RECT clampRect(const RECT& r) {
-    return RECT{clampCoord(r.left), clampCoord(r.top), clampCoord(r.right), clampCoord(r.bottom)};
+inline RECT ClampRect(const RECT& r) {
+    return RECT{ClampCoord(r.left), ClampCoord(r.top), ClampCoord(r.right), ClampCoord(r.bottom)};
 }
 // The rectangle from (x, y) with a size that may be negative, normalised.
-inline RECT rectFromSize(long long x, long long y, long long w, long long h) {
-    return RECT{clampCoord(w < 0 ? x + w : x), clampCoord(h < 0 ? y + h : y),
-                clampCoord(w < 0 ? x : x + w), clampCoord(h < 0 ? y : y + h)};
+inline RECT RectFromSize(long long x, long long y, long long w, long long h) {
+    return RECT{ClampCoord(w < 0 ? x + w : x), ClampCoord(h < 0 ? y + h : y),
+                ClampCoord(w < 0 ? x : x + w), ClampCoord(h < 0 ? y : y + h)};
 }
 
-inline uint32_t toPixel(COLORREF c) {
+inline uint32_t ToPixel(COLORREF c) {
     return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
-inline COLORREF toColorRef(uint32_t p) {
+inline COLORREF ToColorRef(uint32_t p) {
     return ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
 }
 // The nearest of black and white, as a monochrome surface stores a colour.
-inline uint32_t toMono(uint32_t p) {
+inline uint32_t ToMono(uint32_t p) {
     unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
     return (r * 30 + g * 59 + b * 11) >= 128 * 100 ? 0xFFFFFFu : 0u;
 }
 // A pixel as the canvas would hold it.
-inline uint32_t forCanvas(const Canvas& c, uint32_t p) {
-    return c.mono ? toMono(p) : (p & 0xFFFFFFu);
+inline uint32_t ForCanvas(const Canvas& c, uint32_t p) {
+    return c.mono ? ToMono(p) : (p & 0xFFFFFFu);
 }
 
 // Calls span(row, x0, x1, y) for each clipped horizontal run of `area` (canvas coordinates).
 template <class Span>
-void forEachSpan(const Canvas& canvas, const RectList& clip, const RECT& area, Span span) {
+void ForEachSpan(const Canvas& canvas, const RectList& clip, const RECT& area, Span span) {
     for (const RECT& c : clip) {
         RECT r = intersect(intersect(area, c), canvas.bounds());
-        if (isEmpty(r))
+        if (IsEmpty(r))
             continue;
         for (int y = r.top; y < r.bottom; ++y)
             span(canvas.row(y), static_cast<int>(r.left), static_cast<int>(r.right), y);
     }
 }
 
-inline bool inClip(const RectList& clip, int x, int y) {
+inline bool InClip(const RectList& clip, int x, int y) {
     for (const RECT& c : clip)
         if (x >= c.left && x < c.right && y >= c.top && y < c.bottom)
             return true;
@@ -73,7 +73,7 @@ inline bool inClip(const RectList& clip, int x, int y) {
 
 // Sets `n` pixels to `p`: a short loop seeds the run, then copies of what is already filled
 // double it, so long runs move at the speed of memcpy.
-inline void fillPixels(uint32_t* dst, size_t n, uint32_t p) {
+inline void FillPixels(uint32_t* dst, size_t n, uint32_t p) {
     size_t seeded = n < 16 ? n : 16;
     for (size_t i = 0; i < seeded; ++i)
         dst[i] = p;
@@ -85,9 +85,9 @@ inline void fillPixels(uint32_t* dst, size_t n, uint32_t p) {
 }
 
 // Fills `area` with pixel `p` (already in the canvas's format).
-inline void fillArea(const Canvas& canvas, const RectList& clip, const RECT& area, uint32_t p) {
-    forEachSpan(canvas, clip, area, [p](uint32_t* row, int x0, int x1, int) {
-        fillPixels(row + x0, size_t(x1 - x0), p);
+inline void FillArea(const Canvas& canvas, const RectList& clip, const RECT& area, uint32_t p) {
+    ForEachSpan(canvas, clip, area, [p](uint32_t* row, int x0, int x1, int) {
+        FillPixels(row + x0, size_t(x1 - x0), p);
     });
 }
 

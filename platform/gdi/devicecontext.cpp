@@ -9,7 +9,7 @@
 namespace qx::gdi {
 
 namespace {
-std::mutex& selectionMutex() {
+std::mutex& SelectionMutex() {
     static std::mutex m;
     return m;
 }
@@ -18,28 +18,28 @@ std::mutex& selectionMutex() {
 DeviceContext::DeviceContext(Surface* surface, int originX, int originY, RectList ownerClip)
     : GdiObject(Kind::DC), m_surface(surface), m_originX(originX), m_originY(originY),
       m_ownerClip(std::move(ownerClip)) {
-    resetState();
-    updateClip();
+    ResetState();
+    UpdateClip();
 }
 
 DeviceContext::DeviceContext(std::shared_ptr<Bitmap> bitmap, HGDIOBJ hBitmap)
     : GdiObject(Kind::DC) {
-    resetState();
+    ResetState();
     HGDIOBJ previous;
-    selectBitmap(std::move(bitmap), hBitmap, previous);
+    SelectBitmap(std::move(bitmap), hBitmap, previous);
 }
 
 DeviceContext::~DeviceContext() {
-    std::lock_guard lock(selectionMutex());
+    std::lock_guard lock(SelectionMutex());
     if (m_bitmap && m_bitmap->selectedInto == this)
         m_bitmap->selectedInto = nullptr;
 }
 
-void DeviceContext::resetState() {
+void DeviceContext::ResetState() {
     auto& table = HandleTable::instance();
-    m_state.hPen = stockObject(BLACK_PEN);
-    m_state.hBrush = stockObject(WHITE_BRUSH);
-    m_state.hFont = stockObject(DEFAULT_GUI_FONT);
+    m_state.hPen = StockObject(BLACK_PEN);
+    m_state.hBrush = StockObject(WHITE_BRUSH);
+    m_state.hFont = StockObject(DEFAULT_GUI_FONT);
     m_state.pen = table.get<Pen>(m_state.hPen, Kind::Pen);
     m_state.brush = table.get<Brush>(m_state.hBrush, Kind::Brush);
     m_state.font = table.get<Font>(m_state.hFont, Kind::Font);
@@ -57,28 +57,28 @@ Canvas DeviceContext::canvas() const {
     return m_bitmap ? m_bitmap->canvas() : Canvas{};
 }
 
-RECT DeviceContext::toCanvas(const RECT& r) const {
-    long long x = offsetX(), y = offsetY();
-    return clampRect(RECT{clampCoord(r.left + x), clampCoord(r.top + y), clampCoord(r.right + x),
-                          clampCoord(r.bottom + y)});
+RECT DeviceContext::ToCanvas(const RECT& r) const {
+    long long x = OffsetX(), y = OffsetY();
+    return ClampRect(RECT{ClampCoord(r.left + x), ClampCoord(r.top + y), ClampCoord(r.right + x),
+                          ClampCoord(r.bottom + y)});
 }
 
-RECT DeviceContext::toDevice(const RECT& r) const {
-    long long x = deviceX(), y = deviceY();
-    return RECT{clampCoord(r.left + x), clampCoord(r.top + y), clampCoord(r.right + x),
-                clampCoord(r.bottom + y)};
+RECT DeviceContext::ToDevice(const RECT& r) const {
+    long long x = DeviceX(), y = DeviceY();
+    return RECT{ClampCoord(r.left + x), ClampCoord(r.top + y), ClampCoord(r.right + x),
+                ClampCoord(r.bottom + y)};
 }
 
-void DeviceContext::setOwnerClip(int originX, int originY, RectList ownerClip) {
+void DeviceContext::SetOwnerClip(int originX, int originY, RectList ownerClip) {
     m_originX = originX;
     m_originY = originY;
     m_ownerClip = std::move(ownerClip);
     m_state.hasUserClip = false;
     m_state.userClip.clear();
-    updateClip();
+    UpdateClip();
 }
 
-void DeviceContext::updateClip() {
+void DeviceContext::UpdateClip() {
     Canvas c = canvas();
     m_clip = intersect(m_ownerClip, c.bounds());
     if (m_state.hasUserClip) {
@@ -88,12 +88,12 @@ void DeviceContext::updateClip() {
     }
 }
 
-bool DeviceContext::selectBitmap(std::shared_ptr<Bitmap> bitmap, HGDIOBJ handle,
+bool DeviceContext::SelectBitmap(std::shared_ptr<Bitmap> bitmap, HGDIOBJ handle,
                                  HGDIOBJ& previous) {
     {
         // The stock 1 by 1 bitmap sits in every fresh memory DC; any other bitmap in one DC.
-        std::lock_guard lock(selectionMutex());
-        bool shared = handle == defaultBitmap();
+        std::lock_guard lock(SelectionMutex());
+        bool shared = handle == DefaultBitmap();
         if (!shared && bitmap->selectedInto && bitmap->selectedInto != this)
             return false;
         if (m_bitmap && m_bitmap->selectedInto == this)
@@ -105,7 +105,7 @@ bool DeviceContext::selectBitmap(std::shared_ptr<Bitmap> bitmap, HGDIOBJ handle,
     m_bitmap = std::move(bitmap);
     m_hBitmap = handle;
     m_ownerClip = RectList{m_bitmap->canvas().bounds()};
-    updateClip();
+    UpdateClip();
     return true;
 }
 
@@ -121,11 +121,11 @@ bool DeviceContext::restore(int level) {
         return false;
     m_state = m_saved[size_t(target - 1)];
     m_saved.resize(size_t(target - 1));
-    updateClip();
+    UpdateClip();
     return true;
 }
 
-std::shared_ptr<DeviceContext> dcOf(HDC hdc) {
+std::shared_ptr<DeviceContext> DcOf(HDC hdc) {
     auto dc = lookup<DeviceContext>(hdc, Kind::DC);
     if (!dc)
         SetLastError(ERROR_INVALID_HANDLE);

@@ -41,7 +41,7 @@ public:
     // A memory DC holding `bitmap` (handle `hBitmap`).
     DeviceContext(std::shared_ptr<Bitmap> bitmap, HGDIOBJ hBitmap);
 
-    bool isMemory() const { return m_surface == nullptr; }
+    bool IsMemory() const { return m_surface == nullptr; }
     Canvas canvas() const;
     // The effective clip in canvas coordinates.
     const RectList& clip() const { return m_clip; }
@@ -50,28 +50,28 @@ public:
     const DcState& state() const { return m_state; }
 
     // Logical to canvas offsets.
-    int offsetX() const {
-        return clampCoord(0LL + m_originX + m_state.viewportOrg.x - m_state.windowOrg.x);
+    int OffsetX() const {
+        return ClampCoord(0LL + m_originX + m_state.viewportOrg.x - m_state.windowOrg.x);
     }
-    int offsetY() const {
-        return clampCoord(0LL + m_originY + m_state.viewportOrg.y - m_state.windowOrg.y);
+    int OffsetY() const {
+        return ClampCoord(0LL + m_originY + m_state.viewportOrg.y - m_state.windowOrg.y);
     }
     // Logical to DC device offsets.
-    int deviceX() const { return clampCoord(0LL + m_state.viewportOrg.x - m_state.windowOrg.x); }
-    int deviceY() const { return clampCoord(0LL + m_state.viewportOrg.y - m_state.windowOrg.y); }
-    RECT toCanvas(const RECT& logical) const;
-    RECT toDevice(const RECT& logical) const;
+    int DeviceX() const { return ClampCoord(0LL + m_state.viewportOrg.x - m_state.windowOrg.x); }
+    int DeviceY() const { return ClampCoord(0LL + m_state.viewportOrg.y - m_state.windowOrg.y); }
+    RECT ToCanvas(const RECT& logical) const;
+    RECT ToDevice(const RECT& logical) const;
 
-    void setOwnerClip(int originX, int originY, RectList ownerClip);
+    void SetOwnerClip(int originX, int originY, RectList ownerClip);
     // Recomputes the effective clip after the state's user clip changed.
-    void updateClip();
+    void UpdateClip();
 
     // Bitmap selection (memory DCs). Answers false when `bitmap` is in another DC.
-    bool selectBitmap(std::shared_ptr<Bitmap> bitmap, HGDIOBJ handle, HGDIOBJ& previous);
+    bool SelectBitmap(std::shared_ptr<Bitmap> bitmap, HGDIOBJ handle, HGDIOBJ& previous);
     const std::shared_ptr<Bitmap>& bitmap() const { return m_bitmap; }
-    HGDIOBJ bitmapHandle() const { return m_hBitmap; }
+    HGDIOBJ BitmapHandle() const { return m_hBitmap; }
 
-    std::shared_ptr<FontInstance> fontInstance() const { return m_state.font->instance(); }
+    std::shared_ptr<FontInstance> SelectedFontInstance() const { return m_state.font->instance(); }
 
     int save();
     bool restore(int level);
@@ -79,7 +79,7 @@ public:
     ~DeviceContext() override;
 
 private:
-    void resetState();
+    void ResetState();
 
     Surface* m_surface = nullptr;
     int m_originX = 0;
@@ -93,6 +93,6 @@ private:
 };
 
 // The DC behind `hdc`, or null (and ERROR_INVALID_HANDLE) for a stale or foreign handle.
-std::shared_ptr<DeviceContext> dcOf(HDC hdc);
+std::shared_ptr<DeviceContext> DcOf(HDC hdc);
 
 } // namespace qx::gdi

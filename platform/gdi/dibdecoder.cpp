@@ -9,7 +9,7 @@ namespace qx::gdi {
 
 namespace {
 
-template <class T> T readAt(const unsigned char* p) {
+template <class T> T ReadAt(const unsigned char* p) {
     T v;
     std::memcpy(&v, p, sizeof v);
     return v;
@@ -27,31 +27,31 @@ unsigned channel(uint32_t value, uint32_t mask) {
     return m ? unsigned((uint64_t(v) * 255 + m / 2) / m) : 0;
 }
 
-uint32_t fromMasks(uint32_t value, const DWORD masks[3]) {
+uint32_t FromMasks(uint32_t value, const DWORD masks[3]) {
     return (channel(value, masks[0]) << 16) | (channel(value, masks[1]) << 8) |
            channel(value, masks[2]);
 }
 
-size_t rowBytes(int width, int bitCount) {
+size_t RowBytes(int width, int bitCount) {
     return ((size_t(width) * size_t(bitCount) + 31) / 32) * 4;
 }
 
 } // namespace
 
-bool parseDibFormat(const void* info, size_t available, DibFormat& f) {
+bool ParseDibFormat(const void* info, size_t available, DibFormat& f) {
     const auto* p = static_cast<const unsigned char*>(info);
     if (!p || available < 4)
         return false;
-    DWORD size = readAt<DWORD>(p);
+    DWORD size = ReadAt<DWORD>(p);
     size_t entryBytes = 4;
     DWORD clrUsed = 0;
     if (size == sizeof(BITMAPCOREHEADER)) {
         if (available < size)
             return false;
-        f.width = readAt<WORD>(p + 4);
-        f.height = readAt<WORD>(p + 6);
+        f.width = ReadAt<WORD>(p + 4);
+        f.height = ReadAt<WORD>(p + 6);
         f.bottomUp = true;
-        f.bitCount = readAt<WORD>(p + 10);
+        f.bitCount = ReadAt<WORD>(p + 10);
         f.compression = BI_RGB;
         entryBytes = 3;
     } else if (size >= sizeof(BITMAPINFOHEADER) && size <= 1024) {
@@ -96,7 +96,7 @@ bool parseDibFormat(const void* info, size_t available, DibFormat& f) {
         if (available < at + 12)
             return false;
         for (int i = 0; i < 3; ++i)
-            f.masks[i] = readAt<DWORD>(p + at + 4 * i);
+            f.masks[i] = ReadAt<DWORD>(p + at + 4 * i);
         if (size == sizeof(BITMAPINFOHEADER))
             offset += 12;
     } else if (f.bitCount == 16) {
@@ -123,14 +123,14 @@ bool parseDibFormat(const void* info, size_t available, DibFormat& f) {
         offset += clrUsed * 4;
     }
     f.headerBytes = offset;
-    f.bitsBytes = rowBytes(f.width, f.bitCount) * size_t(f.height);
+    f.bitsBytes = RowBytes(f.width, f.bitCount) * size_t(f.height);
     return true;
 }
 
 namespace {
 
 // Decodes run-length encoded rows (bottom-up in the stream order) into palette indices.
-bool decodeRle(const DibFormat& f, const unsigned char* s, size_t n, std::vector<uint8_t>& idx) {
+bool DecodeRle(const DibFormat& f, const unsigned char* s, size_t n, std::vector<uint8_t>& idx) {
     idx.assign(size_t(f.width) * size_t(f.height), 0);
     bool four = f.compression == BI_RLE4;
     long x = 0, y = 0; // y counts stream rows
@@ -175,7 +175,7 @@ bool decodeRle(const DibFormat& f, const unsigned char* s, size_t n, std::vector
 
 } // namespace
 
-bool decodeDibBits(const DibFormat& f, const void* bits, size_t bitsSize, DecodedDib& out) {
+bool DecodeDibBits(const DibFormat& f, const void* bits, size_t bitsSize, DecodedDib& out) {
     const auto* b = static_cast<const unsigned char*>(bits);
     if (!b)
         return false;
@@ -190,7 +190,7 @@ bool decodeDibBits(const DibFormat& f, const void* bits, size_t bitsSize, Decode
     };
     if (f.compression == BI_RLE8 || f.compression == BI_RLE4) {
         std::vector<uint8_t> idx;
-        if (!decodeRle(f, b, bitsSize, idx))
+        if (!DecodeRle(f, b, bitsSize, idx))
             return false;
         for (int r = 0; r < f.height; ++r) {
             uint32_t* row = target(r);
@@ -200,7 +200,7 @@ bool decodeDibBits(const DibFormat& f, const void* bits, size_t bitsSize, Decode
         }
         return true;
     }
-    size_t stride = rowBytes(f.width, f.bitCount);
+    size_t stride = RowBytes(f.width, f.bitCount);
     if (bitsSize < stride * size_t(f.height))
         return false;
     for (int r = 0; r < f.height; ++r) {
@@ -218,13 +218,13 @@ bool decodeDibBits(const DibFormat& f, const void* bits, size_t bitsSize, Decode
                 row[x] = f.palette[s[x]];
                 break;
             case 16:
-                row[x] = fromMasks(readAt<uint16_t>(s + 2 * x), f.masks);
+                row[x] = FromMasks(ReadAt<uint16_t>(s + 2 * x), f.masks);
                 break;
             case 24:
                 row[x] = (uint32_t(s[3 * x + 2]) << 16) | (uint32_t(s[3 * x + 1]) << 8) | s[3 * x];
                 break;
             case 32:
-                row[x] = fromMasks(readAt<uint32_t>(s + 4 * x), f.masks);
+                row[x] = FromMasks(ReadAt<uint32_t>(s + 4 * x), f.masks);
                 break;
             }
         }
@@ -232,11 +232,11 @@ bool decodeDibBits(const DibFormat& f, const void* bits, size_t bitsSize, Decode
     return true;
 }
 
-bool decodePackedDib(const void* data, size_t size, DecodedDib& out) {
+bool DecodePackedDib(const void* data, size_t size, DecodedDib& out) {
     DibFormat f;
-    if (!parseDibFormat(data, size, f))
+    if (!ParseDibFormat(data, size, f))
         return false;
-    return decodeDibBits(f, static_cast<const unsigned char*>(data) + f.headerBytes,
+    return DecodeDibBits(f, static_cast<const unsigned char*>(data) + f.headerBytes,
                          size - f.headerBytes, out);
 }
 

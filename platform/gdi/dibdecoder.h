@@ -34,13 +34,13 @@ struct DibFormat {
 // table from `info`, of which at most `available` bytes may be read. False for a truncated
 // or unsupported description (depths 1, 4, 8, 16, 24, 32; BI_RGB, BI_BITFIELDS, BI_RLE8,
 // BI_RLE4; sides up to 16384).
-bool parseDibFormat(const void* info, size_t available, DibFormat& format);
+bool ParseDibFormat(const void* info, size_t available, DibFormat& format);
 
 // Decodes `bitsSize` bytes of pixel data in `format`. False when the data is too short or a
 // compressed stream is malformed.
-bool decodeDibBits(const DibFormat& format, const void* bits, size_t bitsSize, DecodedDib& out);
+bool DecodeDibBits(const DibFormat& format, const void* bits, size_t bitsSize, DecodedDib& out);
 
 // A packed DIB (header, colour table, bits), as a bitmap resource holds it.
-bool decodePackedDib(const void* data, size_t size, DecodedDib& out);
+bool DecodePackedDib(const void* data, size_t size, DecodedDib& out);
 
 } // namespace qx::gdi

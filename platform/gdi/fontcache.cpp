@@ -88,7 +88,7 @@ std::string lower(std::string s) {
 
 // The family we ask fontconfig for: the platform's standard faces map to metric-compatible
 // free ones.
-std::string familyFor(const LOGFONTA& lf) {
+std::string FamilyFor(const LOGFONTA& lf) {
     char face[LF_FACESIZE + 1] = {};
     std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
     std::string name = lower(face);
@@ -118,7 +118,7 @@ std::string familyFor(const LOGFONTA& lf) {
 
 // Finds a font file for the family; falls back to Liberation Sans when fontconfig's best
 // match is not the family asked for (it always answers something).
-std::pair<std::string, int> findFile(Library& lib, const std::string& family, bool bold,
+std::pair<std::string, int> FindFile(Library& lib, const std::string& family, bool bold,
                                      bool italic) {
     auto key = std::make_tuple(family, bold, italic);
     if (auto it = lib.files.find(key); it != lib.files.end())
@@ -164,7 +164,7 @@ std::pair<std::string, int> findFile(Library& lib, const std::string& family, bo
 
 } // namespace
 
-LOGFONTA messageLogFont(LONG weight) {
+LOGFONTA MessageLogFont(LONG weight) {
     LOGFONTA lf{};
     lf.lfHeight = -11;
     lf.lfWeight = weight;
@@ -174,7 +174,7 @@ LOGFONTA messageLogFont(LONG weight) {
     return lf;
 }
 
-std::vector<char32_t> decodeUtf8(const char* text, size_t length, std::vector<size_t>* offsets) {
+std::vector<char32_t> DecodeUtf8(const char* text, size_t length, std::vector<size_t>* offsets) {
     std::vector<char32_t> out;
     out.reserve(length);
     if (offsets)
@@ -278,14 +278,14 @@ FontInstance::FontInstance(const std::string& path, int index, const LOGFONTA& l
         os2 ? int(std::lround(os2->yStrikeoutPosition * ppem / upem)) : m_metrics.ascent / 3;
     m_metrics.fixedPitch = FT_IS_FIXED_WIDTH(face);
     if (!m_synthItalic)
-        useStrike(request, ppem);
+        UseStrike(request, ppem);
 }
 
 // A bitmap strike made for the size asked for is the bitmap font of that size: its glyphs,
 // widths and cell are used as they are. A negative request is the character height, which a
 // converted bitmap font gives as the strike's ascent (its internal leading lies below the
 // baseline); a positive one the cell.
-void FontInstance::useStrike(long request, double ppem) {
+void FontInstance::UseStrike(long request, double ppem) {
     auto face = static_cast<FT_Face>(m_face);
     if (!FT_HAS_FIXED_SIZES(face))
         return;
@@ -357,7 +357,7 @@ Glyph FontInstance::render(char32_t cp) {
     return g;
 }
 
-const Glyph* FontInstance::glyphLocked(char32_t cp) {
+const Glyph* FontInstance::GlyphLocked(char32_t cp) {
     if (cp < 256 && m_latin[cp])
         return m_latin[cp];
     auto it = m_glyphs.find(cp);
@@ -373,7 +373,7 @@ void FontInstance::glyphs(const std::vector<char32_t>& text, std::vector<const G
     out.reserve(text.size());
     std::lock_guard lock(m_mutex);
     for (char32_t cp : text)
-        out.push_back(glyphLocked(cp));
+        out.push_back(GlyphLocked(cp));
 }
 
 Font::Font(const LOGFONTA& lf) : GdiObject(Kind::Font), m_lf(lf) {
@@ -385,12 +385,12 @@ std::shared_ptr<FontInstance> Font::instance() {
         Library& lib = library();
         bool bold = m_lf.lfWeight >= FW_SEMIBOLD;
         bool italic = m_lf.lfItalic != 0;
-        std::string family = familyFor(m_lf);
+        std::string family = FamilyFor(m_lf);
         std::pair<std::string, int> file;
         long height = std::clamp<long>(m_lf.lfHeight == 0 ? -11 : m_lf.lfHeight, -2048, 2048);
         {
             std::lock_guard lock(lib.mutex);
-            file = findFile(lib, family, bold, italic);
+            file = FindFile(lib, family, bold, italic);
             auto key = std::make_tuple(file.first, file.second, height, bold, italic);
             if (auto it = lib.cache.find(key); it != lib.cache.end())
                 m_instance = it->second;
@@ -406,7 +406,7 @@ std::shared_ptr<FontInstance> Font::instance() {
         if (file.first == kDialogFontFile && !made->strike()) {
             {
                 std::lock_guard lock(lib.mutex);
-                file = findFile(lib, "Liberation Sans", bold, italic);
+                file = FindFile(lib, "Liberation Sans", bold, italic);
             }
             made = std::make_shared<FontInstance>(file.first, file.second, lf);
         }

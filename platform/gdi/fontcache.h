@@ -53,9 +53,9 @@ public:
     void glyphs(const std::vector<char32_t>& text, std::vector<const Glyph*>& out);
 
 private:
-    const Glyph* glyphLocked(char32_t cp);
+    const Glyph* GlyphLocked(char32_t cp);
     Glyph render(char32_t cp);
-    void useStrike(long request, double ppem);
+    void UseStrike(long request, double ppem);
 
     std::mutex m_mutex;
     void* m_face = nullptr; // FT_Face
@@ -71,7 +71,7 @@ private:
 class Font final : public GdiObject {
 public:
     explicit Font(const LOGFONTA& lf);
-    const LOGFONTA& logFont() const { return m_lf; }
+    const LOGFONTA& LogFont() const { return m_lf; }
     // The resolved face; never null (an unusable face gives empty glyphs).
     std::shared_ptr<FontInstance> instance();
 
@@ -82,11 +82,11 @@ private:
 };
 
 // The description of the message font, 8 point "MS Sans Serif" (-11 pixels at 96 dpi).
-LOGFONTA messageLogFont(LONG weight = FW_NORMAL);
+LOGFONTA MessageLogFont(LONG weight = FW_NORMAL);
 
 // UTF-8 to code points; each byte that starts no valid sequence becomes U+FFFD. `offsets`
 // receives the byte offset of each code point when not null.
-std::vector<char32_t> decodeUtf8(const char* text, size_t length,
+std::vector<char32_t> DecodeUtf8(const char* text, size_t length,
                                  std::vector<size_t>* offsets = nullptr);
 
 } // namespace qx::gdi

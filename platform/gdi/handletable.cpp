@@ -58,7 +58,7 @@ std::shared_ptr<GdiObject> HandleTable::get(const void* handle) const {
     return m_slots[index].object;
 }
 
-bool HandleTable::isPermanent(const void* handle) const {
+bool HandleTable::IsPermanent(const void* handle) const {
     std::lock_guard lock(m_mutex);
     size_t index;
     return decode(handle, index) && m_slots[index].permanent;

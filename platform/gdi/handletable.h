@@ -28,7 +28,7 @@ public:
         return std::static_pointer_cast<T>(object);
     }
 
-    bool isPermanent(const void* handle) const;
+    bool IsPermanent(const void* handle) const;
 
     // Forgets a non-permanent object; answers false for a stale handle. Holders of the
     // object (a DC that has it selected) keep it alive until they let go.

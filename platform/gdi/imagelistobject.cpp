@@ -100,7 +100,7 @@ bool ImageList::remove(int i) {
     return true;
 }
 
-void ImageList::setCount(int n) {
+void ImageList::SetCount(int n) {
     reserve(n);
     for (int i = m_count; i < n; ++i) {
         Canvas img = m_image->canvas(), msk = m_mask->canvas();
@@ -112,7 +112,7 @@ void ImageList::setCount(int n) {
     m_count = n;
 }
 
-void ImageList::setSize(int cx, int cy) {
+void ImageList::SetSize(int cx, int cy) {
     m_cx = cx;
     m_cy = cy;
     m_count = 0;
@@ -120,9 +120,9 @@ void ImageList::setSize(int cx, int cy) {
     m_mask->resize(m_cx * m_capacity, m_cy);
 }
 
-void ImageList::copyFrom(const ImageList& other) {
-    setCount(0);
-    setSize(other.m_cx, other.m_cy);
+void ImageList::CopyFrom(const ImageList& other) {
+    SetCount(0);
+    SetSize(other.m_cx, other.m_cy);
     reserve(other.m_count);
     Canvas si = other.m_image->canvas(), sm = other.m_mask->canvas();
     Canvas di = m_image->canvas(), dm = m_mask->canvas();

@@ -26,14 +26,14 @@ public:
     // Replaces image `i` with the first image of `src`.
     bool replace(int i, const Canvas& src, const Canvas* mask);
     bool remove(int i);
-    void setCount(int n);
-    void setSize(int cx, int cy);
-    void copyFrom(const ImageList& other);
+    void SetCount(int n);
+    void SetSize(int cx, int cy);
+    void CopyFrom(const ImageList& other);
 
-    Canvas imageCanvas() { return m_image->canvas(); }
-    Canvas maskCanvas() { return m_mask->canvas(); }
-    HBITMAP imageHandle() const { return m_hImage; }
-    HBITMAP maskHandle() const { return m_masked ? m_hMask : nullptr; }
+    Canvas ImageCanvas() { return m_image->canvas(); }
+    Canvas MaskCanvas() { return m_mask->canvas(); }
+    HBITMAP ImageHandle() const { return m_hImage; }
+    HBITMAP MaskHandle() const { return m_masked ? m_hMask : nullptr; }
 
     // Forgets the bitmaps' handles (the list is being destroyed).
     void destroy();

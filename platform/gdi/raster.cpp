@@ -8,20 +8,20 @@
 
 namespace qx::gdi {
 
-void fillRect(DeviceContext& dc, const RECT& logical, COLORREF color) {
+void FillDcRect(DeviceContext& dc, const RECT& logical, COLORREF color) {
     Canvas c = dc.canvas();
-    fillArea(c, dc.clip(), dc.toCanvas(logical), forCanvas(c, toPixel(color)));
+    FillArea(c, dc.clip(), dc.ToCanvas(logical), ForCanvas(c, ToPixel(color)));
 }
 
-void invertRect(DeviceContext& dc, const RECT& logical) {
+void InvertDcRect(DeviceContext& dc, const RECT& logical) {
     Canvas c = dc.canvas();
-    forEachSpan(c, dc.clip(), dc.toCanvas(logical), [](uint32_t* row, int x0, int x1, int) {
+    ForEachSpan(c, dc.clip(), dc.ToCanvas(logical), [](uint32_t* row, int x0, int x1, int) {
         for (int x = x0; x < x1; ++x)
             row[x] = ~row[x] & 0xFFFFFFu;
     });
 }
 
-uint32_t rop2Pixel(int rop2, uint32_t dst, uint32_t pen) {
+uint32_t Rop2Pixel(int rop2, uint32_t dst, uint32_t pen) {
     switch (rop2) {
     case R2_BLACK:
         return 0;
@@ -38,7 +38,7 @@ uint32_t rop2Pixel(int rop2, uint32_t dst, uint32_t pen) {
     }
 }
 
-bool brushColor(const DeviceContext& dc, COLORREF& color) {
+bool BrushColor(const DeviceContext& dc, COLORREF& color) {
     const DcState& st = dc.state();
     if (!st.brush || st.brush->style == BS_NULL)
         return false;
@@ -49,7 +49,7 @@ bool brushColor(const DeviceContext& dc, COLORREF& color) {
 namespace {
 
 // On/off run lengths of the styled pens, starting with "on".
-const int* dashPattern(int style, int& count) {
+const int* DashPattern(int style, int& count) {
     static const int dash[] = {6, 2};
     static const int dot[] = {1, 1};
     static const int dashDot[] = {6, 2, 1, 2};
@@ -75,7 +75,7 @@ const int* dashPattern(int style, int& count) {
 
 } // namespace
 
-void penLine(DeviceContext& dc, POINT a, POINT b) {
+void PenLine(DeviceContext& dc, POINT a, POINT b) {
     const DcState& st = dc.state();
     const Pen& pen = *st.pen;
     if (pen.style == PS_NULL)
@@ -83,16 +83,16 @@ void penLine(DeviceContext& dc, POINT a, POINT b) {
     Canvas c = dc.canvas();
     if (!c.pixels)
         return;
-    uint32_t color = forCanvas(c, toPixel(pen.color));
-    uint32_t gap = forCanvas(c, toPixel(st.bkColor));
+    uint32_t color = ForCanvas(c, ToPixel(pen.color));
+    uint32_t gap = ForCanvas(c, ToPixel(st.bkColor));
     int count = 0;
-    const int* pattern = pen.width == 1 ? dashPattern(pen.style, count) : nullptr;
+    const int* pattern = pen.width == 1 ? DashPattern(pen.style, count) : nullptr;
     const RectList& clip = dc.clip();
     // The segment is first cut to the canvas with a margin (Liang-Barsky), so a line to a far
     // point costs no more than one across the surface. The end point, when kept, stays
     // excluded; a cut end lies in the margin, where nothing shows.
-    double fx0 = double(a.x) + dc.offsetX(), fy0 = double(a.y) + dc.offsetY();
-    double fx1 = double(b.x) + dc.offsetX(), fy1 = double(b.y) + dc.offsetY();
+    double fx0 = double(a.x) + dc.OffsetX(), fy0 = double(a.y) + dc.OffsetY();
+    double fx1 = double(b.x) + dc.OffsetX(), fy1 = double(b.y) + dc.OffsetY();
     const double margin = pen.width + 2;
     double t0 = 0, t1 = 1, ddx = fx1 - fx0, ddy = fy1 - fy0;
     auto edge = [&](double p, double q) {
@@ -123,16 +123,16 @@ void penLine(DeviceContext& dc, POINT a, POINT b) {
     int run = 0, left = pattern ? pattern[0] : 0;
     auto plot = [&](int px, int py, uint32_t p) {
         if (pen.width == 1) {
-            if (px >= 0 && py >= 0 && px < c.width && py < c.height && inClip(clip, px, py)) {
+            if (px >= 0 && py >= 0 && px < c.width && py < c.height && InClip(clip, px, py)) {
                 uint32_t& d = c.row(py)[px];
-                d = forCanvas(c, rop2Pixel(st.rop2, d, p));
+                d = ForCanvas(c, Rop2Pixel(st.rop2, d, p));
             }
             return;
         }
         RECT square{px - half, py - half, px - half + pen.width, py - half + pen.width};
-        forEachSpan(c, clip, square, [&](uint32_t* row, int x0, int xe, int) {
+        ForEachSpan(c, clip, square, [&](uint32_t* row, int x0, int xe, int) {
             for (int i = x0; i < xe; ++i)
-                row[i] = forCanvas(c, rop2Pixel(st.rop2, row[i], p));
+                row[i] = ForCanvas(c, Rop2Pixel(st.rop2, row[i], p));
         });
     };
     // Bresenham, stopping before the end point.
@@ -157,12 +157,12 @@ void penLine(DeviceContext& dc, POINT a, POINT b) {
     }
 }
 
-void fillPolygon(DeviceContext& dc, const POINT* points, int count, COLORREF color) {
+void FillPolygon(DeviceContext& dc, const POINT* points, int count, COLORREF color) {
     if (count < 3)
         return;
     Canvas c = dc.canvas();
-    uint32_t p = forCanvas(c, toPixel(color));
-    int ox = dc.offsetX(), oy = dc.offsetY();
+    uint32_t p = ForCanvas(c, ToPixel(color));
+    int ox = dc.OffsetX(), oy = dc.OffsetY();
     long top = points[0].y, bottom = points[0].y;
     for (int i = 1; i < count; ++i) {
         top = std::min<long>(top, points[i].y);
@@ -184,10 +184,10 @@ void fillPolygon(DeviceContext& dc, const POINT* points, int count, COLORREF col
         for (size_t i = 0; i + 1 < xs.size(); i += 2) {
             // Pixel x is inside when its centre x + 0.5 lies in [xs[i], xs[i+1]).
             auto column = [&](double v) {
-                return clampCoord((long long)std::clamp(std::ceil(v - 0.5), -1e12, 1e12) + ox);
+                return ClampCoord((long long)std::clamp(std::ceil(v - 0.5), -1e12, 1e12) + ox);
             };
             RECT span{column(xs[i]), LONG(y + oy), column(xs[i + 1]), LONG(y + oy + 1)};
-            fillArea(c, dc.clip(), span, p);
+            FillArea(c, dc.clip(), span, p);
         }
     }
 }

@@ -7,16 +7,16 @@
 namespace qx::gdi {
 
 // Fills a logical rectangle with a colour.
-void fillRect(DeviceContext& dc, const RECT& logical, COLORREF color);
+void FillDcRect(DeviceContext& dc, const RECT& logical, COLORREF color);
 // Inverts every pixel of a logical rectangle.
-void invertRect(DeviceContext& dc, const RECT& logical);
+void InvertDcRect(DeviceContext& dc, const RECT& logical);
 // A line from `a` to `b` with the DC's pen and ROP2; `b` itself is not drawn.
-void penLine(DeviceContext& dc, POINT a, POINT b);
+void PenLine(DeviceContext& dc, POINT a, POINT b);
 // Fills a polygon (alternate rule, pixel centres) with `color`.
-void fillPolygon(DeviceContext& dc, const POINT* points, int count, COLORREF color);
+void FillPolygon(DeviceContext& dc, const POINT* points, int count, COLORREF color);
 // The pixel of a pen colour combined with `dst` by a ROP2 code.
-uint32_t rop2Pixel(int rop2, uint32_t dst, uint32_t pen);
+uint32_t Rop2Pixel(int rop2, uint32_t dst, uint32_t pen);
 // The colour of the DC's brush; false for a hollow brush.
-bool brushColor(const DeviceContext& dc, COLORREF& color);
+bool BrushColor(const DeviceContext& dc, COLORREF& color);
 
 } // namespace qx::gdi

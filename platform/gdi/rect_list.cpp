@@ -5,14 +5,14 @@
 
 namespace qx::gdi {
 
-bool isEmpty(const RECT& r) {
+bool IsEmpty(const RECT& r) {
     return r.left >= r.right || r.top >= r.bottom;
 }
 
 RECT intersect(const RECT& a, const RECT& b) {
     RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
            std::min(a.bottom, b.bottom)};
-    if (isEmpty(r))
+    if (IsEmpty(r))
         r = RECT{0, 0, 0, 0};
     return r;
 }
@@ -21,7 +21,7 @@ RectList intersect(const RectList& a, const RECT& r) {
     RectList out;
     for (const RECT& x : a) {
         RECT i = intersect(x, r);
-        if (!isEmpty(i))
+        if (!IsEmpty(i))
             out.push_back(i);
     }
     return out;
@@ -32,7 +32,7 @@ RectList intersect(const RectList& a, const RectList& b) {
     for (const RECT& y : b)
         for (const RECT& x : a) {
             RECT i = intersect(x, y);
-            if (!isEmpty(i))
+            if (!IsEmpty(i))
                 out.push_back(i);
         }
     return out;
@@ -40,9 +40,9 @@ RectList intersect(const RectList& a, const RectList& b) {
 
 namespace {
 // Appends the up to four pieces of `a` outside `cut`.
-void cutOut(const RECT& a, const RECT& cut, RectList& out) {
+void CutOut(const RECT& a, const RECT& cut, RectList& out) {
     RECT i = intersect(a, cut);
-    if (isEmpty(i)) {
+    if (IsEmpty(i)) {
         out.push_back(a);
         return;
     }
@@ -57,14 +57,14 @@ void cutOut(const RECT& a, const RECT& cut, RectList& out) {
 }
 } // namespace
 
-RectList rectList(const RECT& r) {
-    return isEmpty(r) ? RectList{} : RectList{r};
+RectList RectListOf(const RECT& r) {
+    return IsEmpty(r) ? RectList{} : RectList{r};
 }
 
 RectList subtract(const RectList& a, const RECT& r) {
     RectList out;
     for (const RECT& x : a)
-        cutOut(x, r, out);
+        CutOut(x, r, out);
     return out;
 }
 
@@ -85,7 +85,7 @@ RectList unite(const RectList& a, const RectList& b) {
     return out;
 }
 
-RectList exclusiveOr(const RectList& a, const RectList& b) {
+RectList ExclusiveOr(const RectList& a, const RectList& b) {
     RectList out = subtract(a, b);
     RectList extra = subtract(b, a);
     out.insert(out.end(), extra.begin(), extra.end());
@@ -120,7 +120,7 @@ RECT bounds(const RectList& list) {
     return b;
 }
 
-int regionType(const RectList& list) {
+int RegionType(const RectList& list) {
     if (list.empty())
         return NULLREGION;
     return list.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
@@ -129,7 +129,7 @@ int regionType(const RectList& list) {
 RectList normalise(const RECT* rects, size_t count) {
     RectList out;
     for (size_t i = 0; i < count; ++i) {
-        if (isEmpty(rects[i]))
+        if (IsEmpty(rects[i]))
             continue;
         out = unite(out, RectList{rects[i]});
     }

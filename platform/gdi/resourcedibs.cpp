@@ -31,7 +31,7 @@ std::vector<Entry>& entries() {
 
 } // namespace
 
-std::shared_ptr<const DecodedDib> decodeResourceDib(const void* data, size_t size) {
+std::shared_ptr<const DecodedDib> DecodeResourceDib(const void* data, size_t size) {
     if (size <= kMaxPackedSize) {
         std::lock_guard lock(g_mutex);
         for (const Entry& e : entries())
@@ -40,7 +40,7 @@ std::shared_ptr<const DecodedDib> decodeResourceDib(const void* data, size_t siz
                 return e.dib;
     }
     auto dib = std::make_shared<DecodedDib>();
-    if (!decodePackedDib(data, size, *dib))
+    if (!DecodePackedDib(data, size, *dib))
         return nullptr;
     if (size <= kMaxPackedSize) {
         const auto* bytes = static_cast<const unsigned char*>(data);

@@ -10,6 +10,6 @@
 namespace qx::gdi {
 
 // The packed DIB of a resource, decoded, or null when it does not decode.
-std::shared_ptr<const DecodedDib> decodeResourceDib(const void* data, size_t size);
+std::shared_ptr<const DecodedDib> DecodeResourceDib(const void* data, size_t size);
 
 } // namespace qx::gdi

@@ -11,10 +11,10 @@ std::atomic<int> g_screenHeight{768};
 } // namespace
 
 namespace qx::gdi {
-int screenWidth() {
+int ScreenWidth() {
     return g_screenWidth.load(std::memory_order_relaxed);
 }
-int screenHeight() {
+int ScreenHeight() {
     return g_screenHeight.load(std::memory_order_relaxed);
 }
 } // namespace qx::gdi

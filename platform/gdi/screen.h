@@ -2,6 +2,6 @@
 #pragma once
 
 namespace qx::gdi {
-int screenWidth();
-int screenHeight();
+int ScreenWidth();
+int ScreenHeight();
 } // namespace qx::gdi

@@ -90,7 +90,7 @@ struct Stock {
         LOGFONTA system = font(16, FW_BOLD, VARIABLE_PITCH | FF_SWISS, "System");
         objects[SYSTEM_FONT] = fontObject(system);
         objects[DEVICE_DEFAULT_FONT] = fontObject(system);
-        objects[DEFAULT_GUI_FONT] = fontObject(messageLogFont());
+        objects[DEFAULT_GUI_FONT] = fontObject(MessageLogFont());
         // The DC colour objects keep their default colours: white brush, black pen.
         objects[DC_BRUSH] = brush(0xFFFFFF);
         objects[DC_PEN] = table.add(std::make_shared<Pen>(PS_SOLID, 1, 0x000000), true);
@@ -107,23 +107,23 @@ Stock& stock() {
 
 } // namespace
 
-HGDIOBJ stockObject(int index) {
+HGDIOBJ StockObject(int index) {
     if (index < 0 || index > DC_PEN)
         return nullptr;
     return stock().objects[size_t(index)];
 }
 
-HGDIOBJ defaultBitmap() {
+HGDIOBJ DefaultBitmap() {
     return stock().bitmap;
 }
 
-HBRUSH sysColorBrush(int index) {
+HBRUSH SysColorBrush(int index) {
     if (index < 0 || index >= kColorCount)
         return nullptr;
     return stock().brushes[size_t(index)];
 }
 
-bool sysColor(int index, COLORREF& color) {
+bool SysColor(int index, COLORREF& color) {
     if (index < 0 || index >= kColorCount)
         return false;
     color = kColors[size_t(index)];

@@ -6,13 +6,13 @@
 namespace qx::gdi {
 
 // The handle of stock object `index` (WHITE_BRUSH ... DC_PEN), or nullptr for none.
-HGDIOBJ stockObject(int index);
+HGDIOBJ StockObject(int index);
 // The 1 by 1 monochrome bitmap a new memory DC holds.
-HGDIOBJ defaultBitmap();
+HGDIOBJ DefaultBitmap();
 // The shared brush of system colour `index`, or nullptr for an unknown index.
-HBRUSH sysColorBrush(int index);
+HBRUSH SysColorBrush(int index);
 
 // The classic system colour `index`, or false for an unknown index.
-bool sysColor(int index, COLORREF& color);
+bool SysColor(int index, COLORREF& color);
 
 } // namespace qx::gdi

@@ -5,9 +5,9 @@
 
 namespace qx::gdi {
 
-TextRun layoutText(FontInstance& font, std::string_view text, const INT* dx) {
+TextRun LayoutText(FontInstance& font, std::string_view text, const INT* dx) {
     TextRun run;
-    std::vector<char32_t> cps = decodeUtf8(text.data(), text.size(), &run.offset);
+    std::vector<char32_t> cps = DecodeUtf8(text.data(), text.size(), &run.offset);
     font.glyphs(cps, run.glyphs);
     run.x.resize(cps.size());
     // The pen stays within the coordinate range however long the text is.
@@ -27,7 +27,7 @@ TextRun layoutText(FontInstance& font, std::string_view text, const INT* dx) {
     return run;
 }
 
-std::vector<int> byteExtents(const TextRun& run, size_t length) {
+std::vector<int> ByteExtents(const TextRun& run, size_t length) {
     std::vector<int> out(length, 0);
     for (size_t i = 0; i < run.glyphs.size(); ++i) {
         size_t end = i + 1 < run.glyphs.size() ? run.offset[i + 1] : length;
@@ -38,11 +38,11 @@ std::vector<int> byteExtents(const TextRun& run, size_t length) {
     return out;
 }
 
-void drawRun(const Canvas& canvas, const RectList& clip, const TextRun& run, int x, int baseline,
+void DrawRun(const Canvas& canvas, const RectList& clip, const TextRun& run, int x, int baseline,
              COLORREF color) {
     if (!canvas.pixels)
         return;
-    uint32_t p = forCanvas(canvas, toPixel(color));
+    uint32_t p = ForCanvas(canvas, ToPixel(color));
     for (size_t i = 0; i < run.glyphs.size(); ++i) {
         const Glyph& g = *run.glyphs[i];
         if (g.width == 0 || g.height == 0)
@@ -50,7 +50,7 @@ void drawRun(const Canvas& canvas, const RectList& clip, const TextRun& run, int
         int gx = x + run.x[i] + g.left;
         int gy = baseline - g.top;
         RECT box{gx, gy, gx + g.width, gy + g.height};
-        forEachSpan(canvas, clip, box, [&](uint32_t* row, int x0, int x1, int y) {
+        ForEachSpan(canvas, clip, box, [&](uint32_t* row, int x0, int x1, int y) {
             const unsigned char* cov = &g.coverage[size_t(y - gy) * size_t(g.width)];
             for (int px = x0; px < x1; ++px) {
                 unsigned a = cov[px - gx];

@@ -18,14 +18,14 @@ struct TextRun {
 
 // Lays out `text`; `dx` (one entry per byte, as ExtTextOutA takes them) overrides the
 // advances when given: a character advances by the sum of its bytes' entries.
-TextRun layoutText(FontInstance& font, std::string_view text, const INT* dx = nullptr);
+TextRun LayoutText(FontInstance& font, std::string_view text, const INT* dx = nullptr);
 
 // The extent up to the end of each byte of `run`'s text (`length` bytes).
-std::vector<int> byteExtents(const TextRun& run, size_t length);
+std::vector<int> ByteExtents(const TextRun& run, size_t length);
 
 // Draws `run` with its pen origin at canvas position (x, baseline) in `color`, blending each
 // glyph's coverage over the pixels, clipped to `clip` (canvas coordinates).
-void drawRun(const Canvas& canvas, const RectList& clip, const TextRun& run, int x, int baseline,
+void DrawRun(const Canvas& canvas, const RectList& clip, const TextRun& run, int x, int baseline,
              COLORREF color);
 
 } // namespace qx::gdi

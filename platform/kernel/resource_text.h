@@ -11,13 +11,9 @@ namespace qx {
 // surrogate becomes U+FFFD, so the result is always valid UTF-8.
 std::string Utf16LeToUtf8(const uint8_t* le16, size_t units);
 
-// Copies `utf8` into `buf` of `size` bytes: as many whole characters as fit in size - 1 bytes,
-// then a zero. Returns the number of bytes copied without the zero; 0 when size <= 0 (nothing
-// is written then).
-int CopyUtf8Bounded(const std::string& utf8, char* buf, int size);
-
-// Utf16LeToUtf8 written straight into buf as CopyUtf8Bounded would copy it: whole characters
-// only, zero-terminated, at most size - 1 bytes. Returns the bytes written.
+// Utf16LeToUtf8 written straight into `buf` of `size` bytes: as many whole characters as fit in
+// size - 1 bytes, then a zero. Returns the bytes written without the zero; 0 when size <= 0
+// (nothing is written then).
 int Utf16LeToUtf8Bounded(const uint8_t* le16, size_t units, char* buf, int size);
 
 } // namespace qx

@@ -57,11 +57,11 @@ Utf16Fault Utf16LeToUtf8(std::string_view bytes, std::string& out, size_t* badOf
             uint32_t low = unitAt(i + 2);
             if (low < 0xDC00 || low > 0xDFFF)
                 return fail(Utf16Fault::LoneSurrogate, i);
-            appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+            qx::text::utf8::Append(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
             i += 2;
             continue;
         }
-        appendUtf8(out, unit);
+        qx::text::utf8::Append(out, unit);
     }
     if (i < bytes.size())
         return fail(Utf16Fault::TruncatedUnit, i);

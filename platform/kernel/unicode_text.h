@@ -11,11 +11,6 @@
 
 namespace qx::kernel {
 
-// Appends the UTF-8 form of a code point below U+110000 (the UTF-8 module's encoder).
-inline void appendUtf8(std::string& out, uint32_t cp) {
-    qx::text::utf8::Append(out, cp);
-}
-
 // Whether text is well-formed UTF-8 (no overlong forms, surrogates or code points past
 // U+10FFFF). On failure *badOffset is the offset of the first byte of the bad sequence.
 inline bool IsValidUtf8(std::string_view text, size_t* badOffset = nullptr) {

@@ -30,7 +30,11 @@ bool TryDecode(std::string_view text, size_t& offset, uint32_t& codePoint);
 // (one or more bytes, see above) is U+FFFD. `offset` must lie before the end.
 uint32_t Decode(std::string_view text, size_t& offset);
 
-// Appends the UTF-8 form of `codePoint`; a surrogate or a value past U+10FFFF appends U+FFFD.
+// Writes the UTF-8 form of `codePoint` to `out` and answers its length, 1 to 4; a surrogate or
+// a value past U+10FFFF is written as U+FFFD.
+size_t Encode(uint32_t codePoint, char (&out)[4]);
+
+// Appends the UTF-8 form of `codePoint`, as Encode writes it.
 void Append(std::string& out, uint32_t codePoint);
 
 // Whether `text` is well-formed throughout; on failure *badOffset is the first bad byte.

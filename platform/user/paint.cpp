@@ -64,13 +64,13 @@ void ExposeWindow(HWND hwnd, const RECT& area) {
         return;
     RECT wr = ScreenRect(w);
     RECT hit = intersect(wr, area);
-    if (isEmpty(hit))
+    if (IsEmpty(hit))
         return;
     RECT cr = ClientScreenRect(w);
     RECT inClient = intersect(hit, cr);
-    if (!isEmpty(inClient)) {
+    if (!IsEmpty(inClient)) {
         OffsetRect(&inClient, -cr.left, -cr.top);
-        w->update = unite(w->update, rectList(inClient));
+        w->update = unite(w->update, RectListOf(inClient));
         w->erase = true;
     }
     if (!EqualRect(&hit, &inClient) && !EqualRect(&wr, &cr))
@@ -128,7 +128,7 @@ qx::Surface& Screen() {
         s.pixels.assign(static_cast<size_t>(cx) * static_cast<size_t>(cy), 0);
         s.surface = qx::Surface{s.pixels.data(), cx, cy, cx};
         qxSetScreenMetrics(cx, cy);
-        FillScreen(rectList(RECT{0, 0, cx, cy}), GetSysColor(COLOR_BACKGROUND));
+        FillScreen(RectListOf(RECT{0, 0, cx, cy}), GetSysColor(COLOR_BACKGROUND));
     }
     return s.surface;
 }
@@ -141,7 +141,7 @@ RectList VisibleRegion(const Window* w, bool clientOnly) {
     r = intersect(r, RECT{0, 0, s.width, s.height});
     for (const Window* p = Find(w->parent); p; p = Find(p->parent))
         r = intersect(r, ClientScreenRect(p));
-    RectList region = rectList(r);
+    RectList region = RectListOf(r);
     if (region.empty())
         return region;
     // Children are clipped out of their parent's painting.
@@ -171,7 +171,7 @@ void InvalidateTree(Window* w) {
     if (!(w->style & WS_VISIBLE))
         return;
     w->update =
-        rectList(RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top});
+        RectListOf(RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top});
     w->erase = true;
     RECT whole{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
     w->ncPending = !EqualRect(&whole, &w->client);
@@ -185,10 +185,10 @@ void InvalidateTree(Window* w) {
 void ExposeScreen(const RECT& area) {
     qx::Surface& s = Screen();
     RECT a = intersect(area, RECT{0, 0, s.width, s.height});
-    if (isEmpty(a))
+    if (IsEmpty(a))
         return;
     Window* desktop = Find(Desktop());
-    RectList bare = rectList(a);
+    RectList bare = RectListOf(a);
     for (HWND t : desktop->children)
         if (Window* tw = Find(t); tw && (tw->style & WS_VISIBLE) && !tw->messageOnly)
             bare = subtract(bare, ScreenRect(tw));
@@ -283,7 +283,7 @@ BOOL VisibleWindowArea(HWND hwnd, RECT* area) {
     qx::Surface& s = Screen();
     *area = intersect(ScreenRect(w), RECT{0, 0, s.width, s.height});
     // A hidden window shows nothing: its rectangle holds whatever lies beneath it.
-    if (!VisibleChain(w) || isEmpty(*area)) {
+    if (!VisibleChain(w) || IsEmpty(*area)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -315,7 +315,7 @@ static BOOL AddUpdate(HWND hwnd, const RectList* area, BOOL erase, bool validate
     if (!validate && !VisibleChain(w))
         return TRUE;
     RECT client{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
-    RectList part = area ? *area : rectList(client);
+    RectList part = area ? *area : RectListOf(client);
     part = intersect(part, client);
     if (validate) {
         w->update = subtract(w->update, part);
@@ -335,7 +335,7 @@ static BOOL AddUpdate(HWND hwnd, const RectList* area, BOOL erase, bool validate
 
 QXAPI BOOL WINAPI InvalidateRect(HWND hwnd, const RECT* r, BOOL erase) {
     if (r) {
-        RectList l = rectList(*r);
+        RectList l = RectListOf(*r);
         return AddUpdate(hwnd, &l, erase, false);
     }
     return AddUpdate(hwnd, nullptr, erase, false);
@@ -357,7 +357,7 @@ QXAPI BOOL WINAPI InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
 
 QXAPI BOOL WINAPI ValidateRect(HWND hwnd, const RECT* r) {
     if (r) {
-        RectList l = rectList(*r);
+        RectList l = RectListOf(*r);
         return AddUpdate(hwnd, &l, FALSE, true);
     }
     return AddUpdate(hwnd, nullptr, FALSE, true);
@@ -430,8 +430,8 @@ QXAPI BOOL WINAPI RedrawWindow(HWND hwnd, const RECT* r, HRGN rgn, UINT flags) {
             RECT part = intersect(screenArea, tc);
             OffsetRect(&part, -tc.left, -tc.top);
             if (flags & RDW_INVALIDATE) {
-                if (!isEmpty(part) && VisibleChain(t))
-                    t->update = unite(t->update, rectList(part));
+                if (!IsEmpty(part) && VisibleChain(t))
+                    t->update = unite(t->update, RectListOf(part));
                 if (flags & RDW_ERASE)
                     t->erase = true;
                 if (flags & RDW_FRAME)
@@ -515,7 +515,7 @@ QXAPI HDC WINAPI GetDC(HWND hwnd) {
     Guard g(Lock());
     if (!hwnd) {
         qx::Surface& s = Screen();
-        return MakeDc(nullptr, rectList(RECT{0, 0, s.width, s.height}), POINT{0, 0});
+        return MakeDc(nullptr, RectListOf(RECT{0, 0, s.width, s.height}), POINT{0, 0});
     }
     Window* w = FindOrFail(hwnd);
     if (!w)
@@ -561,7 +561,7 @@ QXAPI int WINAPI ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, c
         OffsetRect(&dst, dx, dy);
         RECT keep = intersect(dst, RECT{cs.left + area.left, cs.top + area.top,
                                         cs.left + area.right, cs.top + area.bottom});
-        RectList moved = rectList(keep);
+        RectList moved = RectListOf(keep);
         RectList srcVisible = visible;
         offset(srcVisible, dx, dy);
         moved = intersect(moved, srcVisible);
@@ -581,8 +581,8 @@ QXAPI int WINAPI ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, c
                        static_cast<size_t>(width) * 4);
         }
         MarkDirty(moved);
-        RectList uncovered = rectList(RECT{cs.left + area.left, cs.top + area.top,
-                                           cs.left + area.right, cs.top + area.bottom});
+        RectList uncovered = RectListOf(RECT{cs.left + area.left, cs.top + area.top,
+                                             cs.left + area.right, cs.top + area.bottom});
         uncovered = subtract(uncovered, moved);
         offset(uncovered, -cs.left, -cs.top);
         // Pending updates move with the pixels.

@@ -7,7 +7,7 @@
 using namespace qx::gdi;
 
 int WINAPI GetSystemMetrics(int nIndex) {
-    const int cx = screenWidth(), cy = screenHeight();
+    const int cx = ScreenWidth(), cy = ScreenHeight();
     switch (nIndex) {
     case SM_CXSCREEN:
     case SM_CXVIRTUALSCREEN:
@@ -123,15 +123,15 @@ BOOL WINAPI SystemParametersInfoA(UINT uiAction, UINT uiParam, PVOID pvParam, UI
         m.iScrollHeight = 16;
         m.iCaptionWidth = 18;
         m.iCaptionHeight = 18;
-        m.lfCaptionFont = messageLogFont(FW_BOLD);
+        m.lfCaptionFont = MessageLogFont(FW_BOLD);
         m.iSmCaptionWidth = 12;
         m.iSmCaptionHeight = 15;
-        m.lfSmCaptionFont = messageLogFont(FW_BOLD);
+        m.lfSmCaptionFont = MessageLogFont(FW_BOLD);
         m.iMenuWidth = 18;
         m.iMenuHeight = 18;
-        m.lfMenuFont = messageLogFont();
-        m.lfStatusFont = messageLogFont();
-        m.lfMessageFont = messageLogFont();
+        m.lfMenuFont = MessageLogFont();
+        m.lfStatusFont = MessageLogFont();
+        m.lfMessageFont = MessageLogFont();
         *ncm = m;
         return TRUE;
     }
@@ -140,10 +140,10 @@ BOOL WINAPI SystemParametersInfoA(UINT uiAction, UINT uiParam, PVOID pvParam, UI
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
-        *static_cast<LOGFONTA*>(pvParam) = messageLogFont();
+        *static_cast<LOGFONTA*>(pvParam) = MessageLogFont();
         return TRUE;
     case SPI_GETWORKAREA:
-        *static_cast<RECT*>(pvParam) = RECT{0, 0, screenWidth(), screenHeight()};
+        *static_cast<RECT*>(pvParam) = RECT{0, 0, ScreenWidth(), ScreenHeight()};
         return TRUE;
     case SPI_GETKEYBOARDCUES:
         *static_cast<BOOL*>(pvParam) = TRUE;

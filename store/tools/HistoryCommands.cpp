@@ -1,7 +1,7 @@
 // qxstore's commands of the change history: history, revert and retention.
 #include "HistoryCommands.h"
 
-#include "Json.h"
+#include "JsonBytes.h"
 #include "QXHistory.h"
 
 #include <cerrno>
@@ -10,6 +10,9 @@
 #include <ctime>
 
 namespace {
+
+using qx::store::json::Json;
+using qx::store::json::Text;
 
 constexpr int kExitDone = 0;
 constexpr int kExitUsage = 2;
@@ -75,14 +78,23 @@ std::string TimeText(int64_t nTime) {
     return sz;
 }
 
-qxjson::Value ValueJson(uint32_t dwType, const std::string& strValue) {
+// An old or new value: null where the item did not exist. A number's value is its decimal text.
+Json ValueJson(uint32_t dwType, const std::string& strValue) {
     if (dwType == 0)
-        return qxjson::Value();
-    qxjson::Value v = qxjson::Value::Object();
-    v.Set("type", qxjson::Value::String(dwType == COMP_TYPE_NUMBER ? "number" : "text"));
-    v.Set("value", dwType == COMP_TYPE_NUMBER
-                       ? qxjson::Value::Number(std::strtod(strValue.c_str(), nullptr))
-                       : qxjson::Value::String(strValue));
+        return nullptr;
+    Json v = Json::object();
+    v["type"] = dwType == COMP_TYPE_NUMBER ? "number" : "text";
+    if (dwType != COMP_TYPE_NUMBER) {
+        v["value"] = Text(strValue);
+        return v;
+    }
+    errno = 0;
+    char* pEnd = nullptr;
+    const unsigned long long n = std::strtoull(strValue.c_str(), &pEnd, 10);
+    if (errno == 0 && *pEnd == '\0' && !strValue.empty() && strValue[0] != '-')
+        v["value"] = n;
+    else
+        v["value"] = std::strtod(strValue.c_str(), nullptr);
     return v;
 }
 
@@ -148,7 +160,7 @@ int CmdHistory(CQxCompMan& store, const std::vector<std::string>& args) {
         history.Read(rest[0].c_str(), bItem ? strItem.c_str() : nullptr, nSince, nUntil, entries);
     if (nResult != 0)
         return Fail("history " + rest[0], nResult);
-    qxjson::Value arr = qxjson::Value::Array();
+    Json arr = Json::array();
     for (const QxHistoryEntry& e : entries) {
         if (!bJson) {
             std::printf(
@@ -158,23 +170,23 @@ int CmdHistory(CQxCompMan& store, const std::vector<std::string>& args) {
                 ValueLine(e.dwOldType, e.strOld).c_str(), ValueLine(e.dwNewType, e.strNew).c_str());
             continue;
         }
-        qxjson::Value v = qxjson::Value::Object();
-        v.Set("entry", qxjson::Value::Number(static_cast<double>(e.nId)));
-        v.Set("revision", qxjson::Value::Number(static_cast<double>(e.nRevision)));
-        v.Set("time", qxjson::Value::String(TimeText(e.nTime)));
-        v.Set("machine", qxjson::Value::String(e.strMachine));
-        v.Set("user", qxjson::Value::String(e.strUser));
-        v.Set("program", qxjson::Value::String(e.strProgram));
-        v.Set("component", qxjson::Value::String(e.strComponent));
-        v.Set("item", qxjson::Value::String(e.strItem));
-        v.Set("kind", qxjson::Value::String(e.strKind));
-        v.Set("old", ValueJson(e.dwOldType, e.strOld));
-        v.Set("new", ValueJson(e.dwNewType, e.strNew));
-        v.Set("hash", qxjson::Value::String(e.strHash));
-        arr.Append(std::move(v));
+        Json v = Json::object();
+        v["entry"] = e.nId;
+        v["revision"] = e.nRevision;
+        v["time"] = TimeText(e.nTime);
+        v["machine"] = Text(e.strMachine);
+        v["user"] = Text(e.strUser);
+        v["program"] = Text(e.strProgram);
+        v["component"] = Text(e.strComponent);
+        v["item"] = Text(e.strItem);
+        v["kind"] = Text(e.strKind);
+        v["old"] = ValueJson(e.dwOldType, e.strOld);
+        v["new"] = ValueJson(e.dwNewType, e.strNew);
+        v["hash"] = Text(e.strHash);
+        arr.push_back(std::move(v));
     }
     if (bJson)
-        std::fputs(arr.Write().c_str(), stdout);
+        std::fputs(qx::store::json::Write(arr).c_str(), stdout);
     return kExitDone;
 }
 

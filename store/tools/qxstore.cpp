@@ -1,6 +1,6 @@
 // qxstore: the administrator's command-line access to the settings store.
 #include "HistoryCommands.h"
-#include "Json.h"
+#include "JsonBytes.h"
 #include "Roles.h"
 
 #include "QXCompM.h"
@@ -24,6 +24,10 @@
 #include <vector>
 
 namespace {
+
+using qx::store::json::Json;
+using qx::store::json::Member;
+using qx::store::json::Text;
 
 constexpr int kExitDone = 0;
 constexpr int kExitNotFound = 1;
@@ -217,6 +221,16 @@ int CmdSet(CQxCompMan& store, const std::vector<std::string>& argsIn) {
     return nResult != 0 ? Fail("set", strPath, pszItem, nResult) : kExitDone;
 }
 
+// An item as the export and the list write it.
+Json ItemJson(const std::string& strName, uint32_t dwType, uint32_t dwNumber,
+              const std::string& strText) {
+    Json item = Json::object();
+    item["name"] = Text(strName);
+    item["type"] = dwType == COMP_TYPE_NUMBER ? "number" : "text";
+    item["value"] = dwType == COMP_TYPE_NUMBER ? Json(dwNumber) : Text(strText);
+    return item;
+}
+
 int CmdList(CQxCompMan& store, const std::vector<std::string>& args) {
     bool bJson = false;
     std::vector<std::string> rest;
@@ -232,7 +246,7 @@ int CmdList(CQxCompMan& store, const std::vector<std::string>& args) {
     int32_t nResult = ItemNames(store, rest[0], names);
     if (nResult != 0)
         return Fail("list", rest[0], nullptr, nResult);
-    qxjson::Value arr = qxjson::Value::Array();
+    Json arr = Json::array();
     for (const std::string& strName : names) {
         uint32_t dwType = 0, dwNumber = 0;
         std::string strText;
@@ -242,12 +256,7 @@ int CmdList(CQxCompMan& store, const std::vector<std::string>& args) {
         if (nResult != 0)
             return Fail("list", rest[0], strName.c_str(), nResult);
         if (bJson) {
-            qxjson::Value item = qxjson::Value::Object();
-            item.Set("name", qxjson::Value::String(strName));
-            item.Set("type", qxjson::Value::String(dwType == COMP_TYPE_NUMBER ? "number" : "text"));
-            item.Set("value", dwType == COMP_TYPE_NUMBER ? qxjson::Value::Number(dwNumber)
-                                                         : qxjson::Value::String(strText));
-            arr.Append(std::move(item));
+            arr.push_back(ItemJson(strName, dwType, dwNumber, strText));
         } else if (dwType == COMP_TYPE_NUMBER) {
             std::printf("%s\tnumber\t%u\n", strName.c_str(), dwNumber);
         } else {
@@ -255,7 +264,7 @@ int CmdList(CQxCompMan& store, const std::vector<std::string>& args) {
         }
     }
     if (bJson)
-        std::fputs(arr.Write().c_str(), stdout);
+        std::fputs(qx::store::json::Write(arr).c_str(), stdout);
     return kExitDone;
 }
 
@@ -358,12 +367,12 @@ int CmdLock(CQxCompMan& store, const std::vector<std::string>& args) {
     return nUnlock != 0 ? Fail("unlock", rest[0], nullptr, nUnlock) : kExitDone;
 }
 
-int32_t ExportComponent(CQxCompMan& store, const std::string& strPath, qxjson::Value& list) {
+int32_t ExportComponent(CQxCompMan& store, const std::string& strPath, Json& list) {
     std::vector<std::string> names;
     int32_t nResult = ItemNames(store, strPath, names);
     if (nResult != 0)
         return nResult;
-    qxjson::Value items = qxjson::Value::Array();
+    Json items = Json::array();
     for (const std::string& strName : names) {
         uint32_t dwType = 0, dwNumber = 0;
         std::string strText;
@@ -372,22 +381,18 @@ int32_t ExportComponent(CQxCompMan& store, const std::string& strPath, qxjson::V
             continue;
         if (nResult != 0)
             return nResult;
-        qxjson::Value item = qxjson::Value::Object();
-        item.Set("name", qxjson::Value::String(strName));
-        item.Set("type", qxjson::Value::String(dwType == COMP_TYPE_NUMBER ? "number" : "text"));
-        item.Set("value", dwType == COMP_TYPE_NUMBER ? qxjson::Value::Number(dwNumber)
-                                                     : qxjson::Value::String(strText));
+        Json item = ItemJson(strName, dwType, dwNumber, strText);
         char szDisplay[COMP_MAX_PATH];
         if (store.GetDisplayName((strPath + "\\" + strName).c_str(), szDisplay, sizeof szDisplay) ==
             0)
-            item.Set("displayName", qxjson::Value::String(szDisplay));
-        items.Append(std::move(item));
+            item["displayName"] = Text(szDisplay);
+        items.push_back(std::move(item));
     }
-    if (!items.Items().empty()) {
-        qxjson::Value comp = qxjson::Value::Object();
-        comp.Set("path", qxjson::Value::String(strPath));
-        comp.Set("items", std::move(items));
-        list.Append(std::move(comp));
+    if (!items.empty()) {
+        Json comp = Json::object();
+        comp["path"] = Text(strPath);
+        comp["items"] = std::move(items);
+        list.push_back(std::move(comp));
     }
     std::vector<std::string> subs;
     if ((nResult = SubEntries(store, strPath, subs)) != 0)
@@ -410,7 +415,7 @@ bool IsRoot(const std::string& strPath) {
     return strFirst == "windows:" && nSeps == 2;
 }
 
-int32_t ExportAccounts(CQxCompMan& store, const std::string& strRoot, qxjson::Value& list) {
+int32_t ExportAccounts(CQxCompMan& store, const std::string& strRoot, Json& list) {
     const std::string strPath = strRoot + "\\Security\\Accounts";
     CQxAccounts* pAccounts = nullptr;
     int32_t nResult = store.OpenAccounts(strPath.c_str(), &pAccounts);
@@ -421,11 +426,11 @@ int32_t ExportAccounts(CQxCompMan& store, const std::string& strRoot, qxjson::Va
         ACCOUNTRECORD record;
         if ((nResult = pAccounts->ReadAccountNames(dwId, &record)) != 0)
             break;
-        qxjson::Value account = qxjson::Value::Object();
-        account.Set("id", qxjson::Value::Number(dwId));
-        account.Set("user", qxjson::Value::String(record.szUser));
-        account.Set("domain", qxjson::Value::String(record.szDomain));
-        list.Append(std::move(account));
+        Json account = Json::object();
+        account["id"] = dwId;
+        account["user"] = Text(record.szUser);
+        account["domain"] = Text(record.szDomain);
+        list.push_back(std::move(account));
     }
     store.CloseAccounts(strPath.c_str(), &pAccounts);
     return nResult == COMP_E_NOMOREITEMS ? 0 : nResult;
@@ -435,10 +440,10 @@ int CmdExport(CQxCompMan& store, const std::vector<std::string>& args) {
     if (args.size() > 1)
         return Usage("export takes at most one PATH");
     const std::string strPath = args.empty() ? "Local:" : args[0];
-    qxjson::Value doc = qxjson::Value::Object();
-    doc.Set("format", qxjson::Value::String("qxstore-export"));
-    doc.Set("version", qxjson::Value::Number(1));
-    qxjson::Value list = qxjson::Value::Array();
+    Json doc = Json::object();
+    doc["format"] = "qxstore-export";
+    doc["version"] = 1;
+    Json list = Json::array();
     // One read lock over the walk gives one consistent state.
     int32_t nResult = store.LockComponent(strPath.c_str(), COMP_LOCK_READ, kWaitForever);
     if (nResult != 0)
@@ -451,16 +456,16 @@ int CmdExport(CQxCompMan& store, const std::vector<std::string>& args) {
         return nExit;
     }
     store.UnlockComponent(strPath.c_str());
-    doc.Set("components", std::move(list));
+    doc["components"] = std::move(list);
     // The export of a whole root lists its accounts by name; passwords never leave the store.
     if (IsRoot(strPath)) {
-        qxjson::Value accounts = qxjson::Value::Array();
+        Json accounts = Json::array();
         nResult = ExportAccounts(store, strPath, accounts);
         if (nResult != 0)
             return Fail("export accounts of", strPath, nullptr, nResult);
-        doc.Set("accounts", std::move(accounts));
+        doc["accounts"] = std::move(accounts);
     }
-    std::fputs(doc.Write().c_str(), stdout);
+    std::fputs(qx::store::json::Write(doc).c_str(), stdout);
     return kExitDone;
 }
 
@@ -474,91 +479,90 @@ int CmdImport(CQxCompMan& store, const std::vector<std::string>& args) {
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    qxjson::Value doc;
+    Json doc;
     std::string strError;
-    if (!qxjson::Parse(ss.str(), doc, strError)) {
+    if (!qx::store::json::Parse(ss.str(), doc, strError)) {
         std::fprintf(stderr, "qxstore: import %s: %s\n", args[0].c_str(), strError.c_str());
         return kExitError;
     }
-    const qxjson::Value* pComps = doc.Find("components");
-    if (!pComps || pComps->GetKind() != qxjson::Value::Kind::Array) {
+    const Json* pComps = Member(doc, "components");
+    if (!pComps || !pComps->is_array()) {
         std::fprintf(stderr, "qxstore: import %s: no \"components\" list\n", args[0].c_str());
         return kExitError;
     }
+    // A member's text as the store's bytes; empty when it is missing or no text.
+    const auto text = [](const Json* p) {
+        return p && p->is_string() ? qx::store::json::Bytes(*p) : std::string();
+    };
     // Check the whole file before writing anything. A store text ends at its first zero
     // character, so a text holding one could only be stored cut short.
-    const auto hasZero = [](const qxjson::Value* p) {
-        return p && p->GetKind() == qxjson::Value::Kind::String &&
-               p->AsString().find('\0') != std::string::npos;
-    };
-    for (const qxjson::Value& comp : pComps->Items()) {
-        const qxjson::Value* pPath = comp.Find("path");
-        const qxjson::Value* pItems = comp.Find("items");
-        bool bOk = pPath && pPath->GetKind() == qxjson::Value::Kind::String && !hasZero(pPath) &&
-                   pItems && pItems->GetKind() == qxjson::Value::Kind::Array;
-        for (size_t i = 0; bOk && i < pItems->Items().size(); ++i) {
-            const qxjson::Value& item = pItems->Items()[i];
-            const qxjson::Value* pName = item.Find("name");
-            const qxjson::Value* pType = item.Find("type");
-            const qxjson::Value* pValue = item.Find("value");
-            bOk = pName && pName->GetKind() == qxjson::Value::Kind::String && pType && pValue;
-            if (bOk && (hasZero(pName) || hasZero(pValue) || hasZero(item.Find("displayName")))) {
+    const auto hasZero = [&](const Json* p) { return text(p).find('\0') != std::string::npos; };
+    for (const Json& comp : *pComps) {
+        const Json* pPath = Member(comp, "path");
+        const Json* pItems = Member(comp, "items");
+        bool bOk = pPath && pPath->is_string() && !hasZero(pPath) && pItems && pItems->is_array();
+        for (size_t i = 0; bOk && i < pItems->size(); ++i) {
+            const Json& item = (*pItems)[i];
+            const Json* pName = Member(item, "name");
+            const Json* pType = Member(item, "type");
+            const Json* pValue = Member(item, "value");
+            bOk = pName && pName->is_string() && pType && pValue;
+            if (bOk &&
+                (hasZero(pName) || hasZero(pValue) || hasZero(Member(item, "displayName")))) {
                 std::fprintf(stderr,
                              "qxstore: import %s: component %s item \"%s\": a text holds a zero "
                              "character (\\u0000)\n",
-                             args[0].c_str(), pPath ? pPath->AsString().c_str() : "",
-                             pName->AsString().c_str());
+                             args[0].c_str(), text(pPath).c_str(), text(pName).c_str());
                 return kExitError;
             }
-            if (bOk && pType->AsString() == "number")
-                bOk = pValue->GetKind() == qxjson::Value::Kind::Number && pValue->AsNumber() >= 0 &&
-                      pValue->AsNumber() <= UINT32_MAX &&
-                      pValue->AsNumber() ==
-                          static_cast<double>(static_cast<uint32_t>(pValue->AsNumber()));
+            if (bOk && text(pType) == "number")
+                bOk = pValue->is_number() && pValue->get<double>() >= 0 &&
+                      pValue->get<double>() <= UINT32_MAX &&
+                      pValue->get<double>() ==
+                          static_cast<double>(static_cast<uint32_t>(pValue->get<double>()));
             else if (bOk)
-                bOk =
-                    pType->AsString() == "text" && pValue->GetKind() == qxjson::Value::Kind::String;
+                bOk = text(pType) == "text" && pValue->is_string();
         }
         if (!bOk) {
             std::fprintf(stderr, "qxstore: import %s: malformed component%s%s\n", args[0].c_str(),
-                         pPath ? " " : "", pPath ? pPath->AsString().c_str() : "");
+                         pPath ? " " : "", text(pPath).c_str());
             return kExitError;
         }
     }
     // The whole file is one transaction: every component is locked before the first write, and
     // a failure returns with the locks still held, so that the party's end drops every write.
-    const std::vector<qxjson::Value>& comps = pComps->Items();
-    for (const qxjson::Value& comp : comps) {
-        const std::string& strPath = comp.Find("path")->AsString();
+    for (const Json& comp : *pComps) {
+        const std::string strPath = text(Member(comp, "path"));
         const int32_t nResult = store.LockComponent(strPath.c_str(), COMP_LOCK_WRITE, kWaitForever);
         if (nResult != 0)
             return Fail("import", strPath, nullptr, nResult);
     }
-    for (const qxjson::Value& comp : comps) {
-        const std::string& strPath = comp.Find("path")->AsString();
-        for (const qxjson::Value& item : comp.Find("items")->Items()) {
-            const std::string& strName = item.Find("name")->AsString();
+    for (const Json& comp : *pComps) {
+        const std::string strPath = text(Member(comp, "path"));
+        for (const Json& item : *Member(comp, "items")) {
+            const std::string strName = text(Member(item, "name"));
+            const Json& value = *Member(item, "value");
             int32_t nResult;
-            if (item.Find("type")->AsString() == "number") {
-                const uint32_t dw = static_cast<uint32_t>(item.Find("value")->AsNumber());
+            if (text(Member(item, "type")) == "number") {
+                const uint32_t dw = static_cast<uint32_t>(value.get<double>());
                 nResult = store.ChkUpdateItem(strPath.c_str(), strName.c_str(), COMP_TYPE_NUMBER,
                                               &dw, 4, nullptr, 0);
             } else {
-                const std::string& strText = item.Find("value")->AsString();
+                const std::string strText = text(&value);
                 nResult = store.ChkUpdateItem(
                     strPath.c_str(), strName.c_str(), COMP_TYPE_TEXT, strText.c_str(),
                     static_cast<uint32_t>(strText.size() + 1), nullptr, 0);
             }
-            const qxjson::Value* pDisplay = item.Find("displayName");
-            if (nResult == 0 && pDisplay && pDisplay->GetKind() == qxjson::Value::Kind::String)
+            const Json* pDisplay = Member(item, "displayName");
+            if (nResult == 0 && pDisplay && pDisplay->is_string())
                 nResult = store.SetDisplayName((strPath + "\\" + strName).c_str(),
-                                               pDisplay->AsString().c_str());
+                                               text(pDisplay).c_str());
             if (nResult != 0)
                 return Fail("import", strPath, strName.c_str(), nResult);
         }
     }
-    for (auto it = comps.rbegin(); it != comps.rend(); ++it) {
-        const std::string& strPath = it->Find("path")->AsString();
+    for (auto it = pComps->rbegin(); it != pComps->rend(); ++it) {
+        const std::string strPath = text(Member(*it, "path"));
         const int32_t nResult = store.UnlockComponent(strPath.c_str());
         if (nResult != 0)
             return Fail("import", strPath, nullptr, nResult);

@@ -181,6 +181,67 @@ TEST_P(QxStoreTest, ImportRefusesATextHoldingAZeroCharacter) {
     s->FindCloseItem(&h);
 }
 
+TEST_P(QxStoreTest, ExportWritesATextsBytesAsTheyAreAndImportReadsThemBack) {
+    // A store text need not be UTF-8. Each text as the export writes it, between its quotes.
+    const struct {
+        const char* pszText;
+        const char* pszWritten;
+    } cases[] = {
+        {"say \"hi\" \\ /", R"(say \"hi\" \\ /)"},
+        {"b\bf\fn\nr\rt\tc\x01\x7f", R"(b\u0008f\u000cn\nr\rt\tc\u0001)"
+                                     "\x7f"},
+        {"Latin-1 \xe9t\xe9", "Latin-1 \xe9t\xe9"},
+        {"cut short \xe2\x82", "cut short \xe2\x82"},
+        {"surrogate \xed\xa0\x80 overlong \xc0\xaf", "surrogate \xed\xa0\x80 overlong \xc0\xaf"},
+        {"last plane \xf4\x8f\xbd\x81\xf4\x8f\xbc\x88",
+         "last plane \xf4\x8f\xbd\x81\xf4\x8f\xbc\x88"},
+        {"t\xc3\xadpus", "t\xc3\xadpus"},
+    };
+    const char* const pszPath = "Local:\\Bytes";
+    {
+        auto s = Party();
+        for (size_t i = 0; i < std::size(cases); ++i)
+            ASSERT_EQ(SetText(*s, pszPath, ("T" + std::to_string(i)).c_str(), cases[i].pszText), 0);
+    }
+    const Run exported = Tool({"export", pszPath});
+    ASSERT_EQ(exported.nExit, 0) << exported.strErr;
+    for (const auto& c : cases)
+        EXPECT_NE(exported.strOut.find("\"value\": \"" + std::string(c.pszWritten) + "\"\n"),
+                  std::string::npos)
+            << c.pszText;
+    const std::string strExport = (m_dir / "bytes.json").string();
+    std::ofstream(strExport) << exported.strOut;
+    m_file = OtherStore();
+    const Run imported = Tool({"import", strExport});
+    ASSERT_EQ(imported.nExit, 0) << imported.strErr;
+    auto s = Party();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(GetText(*s, pszPath, ("T" + std::to_string(i)).c_str()), cases[i].pszText);
+    EXPECT_EQ(Tool({"export", pszPath}).strOut, exported.strOut);
+}
+
+TEST_P(QxStoreTest, ImportNamesTheByteAndLineWhereTheFileStopsBeingJson) {
+    const std::string strFile = (m_dir / "broken.json").string();
+    const struct {
+        const char* pszJson;
+        const char* pszError;
+    } cases[] = {
+        {"{\"components\": [", "invalid JSON at byte 16 (line 1)"},
+        {"{\n  \"components\": [\n    x]}", "invalid JSON at byte 24 (line 3)"},
+        // A byte that is not UTF-8 counts as the one byte it is.
+        {"{\n \"a\": \"\xff\xfe\",\n \"b\": ]}", "invalid JSON at byte 20 (line 3)"},
+        {"{\"a\": \"\\uDBFF\\uDF41\"\n, ]", "invalid JSON at byte 23 (line 2)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszJson);
+        std::ofstream(strFile) << c.pszJson;
+        const Run r = Tool({"import", strFile});
+        EXPECT_EQ(r.nExit, 4);
+        EXPECT_NE(r.strErr.find("import " + strFile + ": " + c.pszError), std::string::npos)
+            << r.strErr;
+    }
+}
+
 TEST_F(QxStoreFileTest, ExportOfADamagedStoreGivesTheDatabasesReason) {
     DamageItemPages();
     const Run r = Tool({"export"});
