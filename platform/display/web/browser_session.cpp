@@ -2,7 +2,6 @@
 #include "browser_session.h"
 
 #include "display_hub.h"
-#include "ui_actions.h"
 
 #include <qx/display.h>
 
@@ -11,6 +10,8 @@
 #include <boost/beast/websocket.hpp>
 
 #include <nlohmann/json.hpp>
+
+#include <chrono>
 
 namespace qx::web {
 
@@ -21,6 +22,10 @@ namespace {
 
 // Mirror messages that may wait for a slow browser before it gets a fresh snapshot instead.
 constexpr size_t kMaxQueuedTexts = 64;
+// Pings go out after half the idle time without a message; no answer in the other half
+// closes the connection.
+constexpr auto kIdleTimeout = std::chrono::seconds(20);
+constexpr auto kHandshakeTimeout = std::chrono::seconds(10);
 
 } // namespace
 
@@ -28,7 +33,12 @@ BrowserSession::BrowserSession(beast::tcp_stream stream, DisplayHub& hub)
     : m_ws(std::move(stream)), m_hub(hub) {}
 
 void BrowserSession::Start(beast::http::request<beast::http::string_body> request) {
-    m_ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    // A browser that stops answering the pings leaves its place within the idle time.
+    websocket::stream_base::timeout timeouts{};
+    timeouts.handshake_timeout = kHandshakeTimeout;
+    timeouts.idle_timeout = kIdleTimeout;
+    timeouts.keep_alive_pings = true;
+    m_ws.set_option(timeouts);
     m_ws.read_message_max(kMaxBrowserMessage);
     m_ws.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
         if (ec) {
@@ -106,15 +116,10 @@ void BrowserSession::Handle(const BrowserInput& in) {
         qxInjectText(in.text.c_str());
         break;
     case BrowserInput::Kind::Size:
-        m_hub.RunOnUi([w = in.x, h = in.y] { ResizeScreen(w, h); });
+        m_hub.RequestScreenSize(in.x, in.y);
         break;
     case BrowserInput::Kind::Focus:
-        m_hub.RunOnUi([&hub = m_hub, id = in.id] {
-            POINT at;
-            HWND hwnd;
-            if (hub.FindNode(id, at, hwnd) && IsWindowVisible(hwnd) && CanTakeInput(hwnd))
-                SetFocus(hwnd);
-        });
+        m_hub.RequestFocus(in.id);
         break;
     case BrowserInput::Kind::Act: {
         POINT at;

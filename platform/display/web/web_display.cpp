@@ -3,8 +3,10 @@
 #include "web_display.h"
 
 #include "access_token.h"
+#include "connection_gate.h"
 #include "display_hub.h"
 #include "http_service.h"
+#include "listener.h"
 
 #include <qx/display.h>
 
@@ -42,12 +44,40 @@ void CALLBACK ScreenSink(void* context, const RECT* rects, int count) {
     static_cast<DisplayHub*>(context)->OnScreenChanged(rects, count);
 }
 
+// Connections waiting for their request: in all, and from one peer address.
+constexpr size_t kMaxWaitingConnections = 64;
+constexpr size_t kMaxWaitingPerPeer = 16;
+
+// The names a browser may give as the Host of a server on `address` port `port`: the
+// loopback names for a loopback or unspecified address, else the address itself, and the
+// configured name.
+std::vector<std::string> OwnHosts(const asio::ip::address& address, uint16_t port,
+                                  const std::string& hostName) {
+    const std::string p = ":" + std::to_string(port);
+    std::vector<std::string> hosts;
+    if (address.is_loopback() || address.is_unspecified())
+        hosts = {"127.0.0.1" + p, "localhost" + p, "[::1]" + p};
+    if (!address.is_loopback() && !address.is_unspecified())
+        hosts.push_back(address.is_v6() ? "[" + address.to_string() + "]" + p
+                                        : address.to_string() + p);
+    if (!hostName.empty())
+        hosts.push_back(hostName + p);
+    return hosts;
+}
+
 } // namespace
 
 class WebDisplay::Impl {
 public:
     Impl(const WebDisplayOptions& options)
-        : m_work(asio::make_work_guard(m_io)), m_acceptor(m_io), m_hub(m_io, options.maxBrowsers),
+        : m_work(asio::make_work_guard(m_io)), m_gate(kMaxWaitingConnections, kMaxWaitingPerPeer),
+          m_listener(
+              m_io,
+              [this](tcp::socket socket) {
+                  ServeConnection(std::move(socket), m_hub, m_gate, m_policy);
+              },
+              [this] { return m_gate.CloseOldest(); }),
+          m_hub(m_io, options.maxBrowsers, options.maxScreenWidth, options.maxScreenHeight),
           m_host(options.listen), m_signals(m_io), m_closeOnInterrupt(options.closeOnInterrupt) {}
 
     bool Open(const WebDisplayOptions& options, std::string& error) {
@@ -57,29 +87,27 @@ public:
             error = "cannot listen on '" + options.listen + "': not an IP address";
             return false;
         }
-        tcp::endpoint endpoint(address, options.port);
-        m_acceptor.open(endpoint.protocol(), ec);
-        if (!ec)
-            m_acceptor.set_option(asio::socket_base::reuse_address(true), ec);
-        if (!ec)
-            m_acceptor.bind(endpoint, ec);
-        if (!ec)
-            m_acceptor.listen(asio::socket_base::max_listen_connections, ec);
-        if (ec) {
+        if (!m_listener.Open(tcp::endpoint(address, options.port), error)) {
             error = "cannot listen on " + options.listen + " port " + std::to_string(options.port) +
-                    ": " + ec.message();
+                    ": " + error;
             return false;
         }
-        m_port = m_acceptor.local_endpoint().port();
-        m_token = NewAccessToken();
-        if (m_token.empty()) {
+        m_port = m_listener.Port();
+        m_policy.token = NewAccessToken();
+        m_policy.cookieValue = NewAccessToken();
+        if (m_policy.token.empty() || m_policy.cookieValue.empty()) {
             error = "cannot make an access token: the random generator failed";
             return false;
         }
+        // Cookies are kept per host, not per port: each console's has a name of its own.
+        m_policy.cookieName = "qx-session-" + std::to_string(m_port);
+        m_policy.hosts = OwnHosts(address, m_port, options.hostName);
         if (address.is_unspecified())
-            m_host = address.is_v6() ? "::1" : "127.0.0.1";
-        if (address.is_v6())
+            m_host = "127.0.0.1";
+        else if (address.is_v6())
             m_host = "[" + m_host + "]";
+        if (!options.hostName.empty())
+            m_host = options.hostName;
 
         WNDCLASSA wc{};
         wc.lpfnWndProc = WorkWindowProc;
@@ -96,7 +124,7 @@ public:
         // The screen as it stands goes to the first browser; changes follow through the sink.
         m_hub.OnScreenChanged(nullptr, 0);
         qxSetDisplaySink(ScreenSink, &m_hub);
-        Accept();
+        m_listener.Start();
         if (m_closeOnInterrupt) {
             m_signals.add(SIGINT);
             m_signals.add(SIGTERM);
@@ -110,7 +138,7 @@ public:
         qxSetDisplaySink(nullptr, nullptr);
         asio::post(m_io, [this] {
             boost::system::error_code ignored;
-            m_acceptor.close(ignored);
+            m_listener.Close();
             m_signals.cancel(ignored);
             m_hub.CloseAll();
         });
@@ -124,11 +152,12 @@ public:
     }
 
     std::string Url() const {
-        return "http://" + m_host + ":" + std::to_string(m_port) + "/?token=" + m_token;
+        return m_policy.scheme + "://" + m_host + ":" + std::to_string(m_port) +
+               "/?token=" + m_policy.token;
     }
 
     uint16_t m_port = 0;
-    std::string m_token;
+    HttpPolicy m_policy;
 
 private:
     // The signal is seen on the server thread; the window hears of it through its queue. The
@@ -150,19 +179,10 @@ private:
         });
     }
 
-    void Accept() {
-        m_acceptor.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
-            if (ec == asio::error::operation_aborted || !m_acceptor.is_open())
-                return;
-            if (!ec)
-                ServeConnection(std::move(socket), m_hub, m_token);
-            Accept();
-        });
-    }
-
     asio::io_context m_io{1};
     asio::executor_work_guard<asio::io_context::executor_type> m_work;
-    tcp::acceptor m_acceptor;
+    ConnectionGate m_gate;
+    Listener m_listener;
     DisplayHub m_hub;
     std::string m_host;
     HWND m_workWindow = nullptr;
@@ -192,7 +212,7 @@ uint16_t WebDisplay::Port() const {
 }
 
 const std::string& WebDisplay::Token() const {
-    return m_impl->m_token;
+    return m_impl->m_policy.token;
 }
 
 } // namespace qx::web

@@ -14,7 +14,13 @@ namespace qx::web {
 struct WebDisplayOptions {
     std::string listen = "127.0.0.1"; // address to listen on
     uint16_t port = 0;                // 0: any free port
-    int maxBrowsers = 8;              // more are refused with 503
+    // The name browsers reach the console by when it listens elsewhere than on loopback
+    // ("console.example.org"): it goes in the address and is accepted as the Host.
+    std::string hostName;
+    int maxBrowsers = 8; // more are refused with 503
+    // The largest screen a browser may ask for; a larger request is cut to it.
+    int maxScreenWidth = 4096;
+    int maxScreenHeight = 4096;
     // When set, Ctrl+C and SIGTERM post WM_CLOSE to this window (which may ask first).
     HWND closeOnInterrupt = nullptr;
 };
@@ -29,7 +35,7 @@ public:
     // Stops the server and detaches from the window system (same thread as Start).
     ~WebDisplay();
 
-    // "http://ADDR:PORT/?token=TOKEN": the page's address for the browser.
+    // "http://ADDR:PORT/?token=TOKEN" (https with TLS): the page's address for the browser.
     std::string Url() const;
     uint16_t Port() const;
     const std::string& Token() const;
