@@ -26,11 +26,15 @@ constexpr size_t kMaxQueuedTexts = 64;
 // closes the connection.
 constexpr auto kIdleTimeout = std::chrono::seconds(20);
 constexpr auto kHandshakeTimeout = std::chrono::seconds(10);
+// The input units (events, text bytes) a browser may have waiting for the window system
+// before its socket is no longer read, and how often the wait looks again.
+constexpr ULONGLONG kMaxWaitingInput = 256;
+constexpr auto kInputPoll = std::chrono::milliseconds(2);
 
 } // namespace
 
 BrowserSession::BrowserSession(beast::tcp_stream stream, DisplayHub& hub)
-    : m_ws(std::move(stream)), m_hub(hub) {}
+    : m_ws(std::move(stream)), m_hub(hub), m_inputWait(m_ws.get_executor()) {}
 
 void BrowserSession::Start(beast::http::request<beast::http::string_body> request) {
     // A browser that stops answering the pings leaves its place within the idle time.
@@ -54,6 +58,7 @@ void BrowserSession::Start(beast::http::request<beast::http::string_body> reques
 
 void BrowserSession::Close() {
     m_open = false;
+    m_inputWait.cancel();
     beast::error_code ignored;
     beast::get_lowest_layer(m_ws).socket().close(ignored);
 }
@@ -100,10 +105,33 @@ void BrowserSession::OnRead(beast::error_code ec, size_t) {
         return;
     }
     Handle(*in);
-    Read();
+    ReadWhenInputTaken();
+}
+
+// Back-pressure: while more than a bound of input up to this browser's last waits for the
+// window system, its socket is not read until all of it was taken; what the browser sends
+// meanwhile waits in the connection, and a flood slows to the pace of the window system.
+void BrowserSession::ReadWhenInputTaken() {
+    ULONGLONG taken;
+    qxGetInputProgress(nullptr, &taken);
+    if (m_inputMark <= taken + (m_pausedForInput ? 0 : kMaxWaitingInput)) {
+        m_pausedForInput = false;
+        return Read();
+    }
+    m_pausedForInput = true;
+    m_inputWait.expires_after(kInputPoll);
+    m_inputWait.async_wait([self = shared_from_this()](beast::error_code ec) {
+        if (!ec && self->m_open)
+            self->ReadWhenInputTaken();
+    });
 }
 
 void BrowserSession::Handle(const BrowserInput& in) {
+    Inject(in);
+    qxGetInputProgress(&m_inputMark, nullptr);
+}
+
+void BrowserSession::Inject(const BrowserInput& in) {
     switch (in.kind) {
     case BrowserInput::Kind::Mouse:
         qxInjectMouse(in.mouseEvent, in.x, in.y, in.wheel);
