@@ -312,3 +312,68 @@ TEST(WebDisplayDescriptors, AtTheLimitThePageIsStillAnsweredAndNoThreadSpins) {
 }
 
 } // namespace
+
+namespace {
+
+// ---- off loopback ----
+
+TEST(WebDisplayListen, OnlyLoopbackAddressesAreServed) {
+    struct Case {
+        const char* address;
+        bool served;
+    } cases[] = {{"127.0.0.1", true}, {"127.0.0.2", true}, {"::1", true},
+                 {"0.0.0.0", false},  {"::", false},       {"192.0.2.1", false}};
+    for (const Case& c : cases) {
+        qx::web::WebDisplayOptions o;
+        o.listen = c.address;
+        std::string error;
+        auto display = qx::web::WebDisplay::Start(o, error);
+        // A loopback address this machine lacks may fail to bind; never for the loopback rule.
+        if (c.served)
+            EXPECT_EQ(error.find("loopback"), std::string::npos) << c.address << ": " << error;
+        else
+            EXPECT_TRUE(!display && error.find("loopback") != std::string::npos)
+                << c.address << ": " << error;
+    }
+}
+
+// Runs the program `args[0]` with the rest as its arguments, answering its exit code and
+// its error stream.
+int RunProgram(const std::vector<std::string>& args, std::string& err) {
+    int pipeErr[2];
+    if (pipe(pipeErr) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeErr[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipeErr[0]);
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeErr[1]);
+    if (rc != 0) {
+        close(pipeErr[0]);
+        return -1;
+    }
+    char buf[512];
+    for (ssize_t n; (n = read(pipeErr[0], buf, sizeof buf)) > 0;)
+        err.append(buf, static_cast<size_t>(n));
+    close(pipeErr[0]);
+    int status;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ConsoleListen, ANonLoopbackAddressIsRefusedAtStart) {
+    for (const char* address : {"0.0.0.0", "192.0.2.1", "::", "2001:db8::1"}) {
+        std::string err;
+        EXPECT_EQ(RunProgram({QX_CONSOLE, "--listen", address}, err), 2) << address;
+        EXPECT_NE(err.find("loopback"), std::string::npos) << err;
+    }
+}
+
+} // namespace

@@ -18,6 +18,7 @@ namespace {
 
 // How long accepting pauses when no descriptor could be found for a connection.
 constexpr auto kPause = std::chrono::milliseconds(100);
+constexpr int kReceiveBuffer = 32 * 1024;
 
 bool IsOutOfDescriptors(const boost::system::error_code& ec) {
     return ec == asio::error::no_descriptors ||
@@ -41,6 +42,11 @@ bool Listener::Open(const tcp::endpoint& endpoint, std::string& error) {
         m_acceptor.set_option(asio::socket_base::reuse_address(true), ec);
     if (!ec)
         m_acceptor.bind(endpoint, ec);
+    // A small receive buffer, inherited by every connection: what a browser sends faster than
+    // the window system takes it waits in its own socket and holds that socket back, and the
+    // backlog left when a flood stops is taken within a moment.
+    if (!ec)
+        m_acceptor.set_option(asio::socket_base::receive_buffer_size(kReceiveBuffer), ec);
     if (!ec)
         m_acceptor.listen(asio::socket_base::max_listen_connections, ec);
     // Taking a connection by hand must never wait for one.
@@ -80,12 +86,19 @@ void Listener::CloseReserve() {
     m_reserve = -1;
 }
 
+void Listener::Serve(tcp::socket socket) {
+    // Small messages (a tile, a mirror change) go out at once, not held for the next.
+    boost::system::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    m_serve(std::move(socket));
+}
+
 void Listener::Accept() {
     m_acceptor.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
         if (ec == asio::error::operation_aborted || !m_acceptor.is_open())
             return;
         if (!ec)
-            m_serve(std::move(socket));
+            Serve(std::move(socket));
         else if (IsOutOfDescriptors(ec))
             return OutOfDescriptors();
         Accept();
@@ -105,7 +118,7 @@ void Listener::OutOfDescriptors() {
         if (!ec) {
             if (m_makeRoom()) {
                 OpenReserve();
-                m_serve(std::move(socket));
+                Serve(std::move(socket));
                 pause = false;
             } else {
                 RefuseConnection(std::move(socket));

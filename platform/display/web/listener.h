@@ -30,6 +30,7 @@ public:
 
 private:
     void Accept();
+    void Serve(boost::asio::ip::tcp::socket socket);
     void OutOfDescriptors();
     void OpenReserve();
     void CloseReserve();

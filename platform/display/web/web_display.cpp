@@ -48,20 +48,13 @@ void CALLBACK ScreenSink(void* context, const RECT* rects, int count) {
 constexpr size_t kMaxWaitingConnections = 64;
 constexpr size_t kMaxWaitingPerPeer = 16;
 
-// The names a browser may give as the Host of a server on `address` port `port`: the
-// loopback names for a loopback or unspecified address, else the address itself, and the
-// configured name.
-std::vector<std::string> OwnHosts(const asio::ip::address& address, uint16_t port,
-                                  const std::string& hostName) {
+// The names a browser may give as the Host of this server on loopback address `address`:
+// the loopback names and the address itself, with the port.
+std::vector<std::string> OwnHosts(const asio::ip::address& address, uint16_t port) {
     const std::string p = ":" + std::to_string(port);
-    std::vector<std::string> hosts;
-    if (address.is_loopback() || address.is_unspecified())
-        hosts = {"127.0.0.1" + p, "localhost" + p, "[::1]" + p};
-    if (!address.is_loopback() && !address.is_unspecified())
-        hosts.push_back(address.is_v6() ? "[" + address.to_string() + "]" + p
-                                        : address.to_string() + p);
-    if (!hostName.empty())
-        hosts.push_back(hostName + p);
+    std::vector<std::string> hosts = {"127.0.0.1" + p, "localhost" + p, "[::1]" + p};
+    hosts.push_back(address.is_v6() ? "[" + address.to_string() + "]" + p
+                                    : address.to_string() + p);
     return hosts;
 }
 
@@ -87,6 +80,13 @@ public:
             error = "cannot listen on '" + options.listen + "': not an IP address";
             return false;
         }
+        // Elsewhere the token, the screen and what is typed would cross the network in the
+        // clear.
+        if (!address.is_loopback()) {
+            error = "cannot listen on " + options.listen +
+                    ": the display is served on loopback addresses only";
+            return false;
+        }
         if (!m_listener.Open(tcp::endpoint(address, options.port), error)) {
             error = "cannot listen on " + options.listen + " port " + std::to_string(options.port) +
                     ": " + error;
@@ -101,13 +101,9 @@ public:
         }
         // Cookies are kept per host, not per port: each console's has a name of its own.
         m_policy.cookieName = "qx-session-" + std::to_string(m_port);
-        m_policy.hosts = OwnHosts(address, m_port, options.hostName);
-        if (address.is_unspecified())
-            m_host = "127.0.0.1";
-        else if (address.is_v6())
+        m_policy.hosts = OwnHosts(address, m_port);
+        if (address.is_v6())
             m_host = "[" + m_host + "]";
-        if (!options.hostName.empty())
-            m_host = options.hostName;
 
         WNDCLASSA wc{};
         wc.lpfnWndProc = WorkWindowProc;

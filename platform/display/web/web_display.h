@@ -12,11 +12,8 @@
 namespace qx::web {
 
 struct WebDisplayOptions {
-    std::string listen = "127.0.0.1"; // address to listen on
+    std::string listen = "127.0.0.1"; // loopback address to listen on
     uint16_t port = 0;                // 0: any free port
-    // The name browsers reach the console by when it listens elsewhere than on loopback
-    // ("console.example.org"): it goes in the address and is accepted as the Host.
-    std::string hostName;
     int maxBrowsers = 8; // more are refused with 503
     // The largest screen a browser may ask for; a larger request is cut to it.
     int maxScreenWidth = 4096;
