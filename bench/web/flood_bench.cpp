@@ -200,7 +200,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Eight browsers at the largest screen allowed, then shrinking.
+    // Eight browsers at the largest screen allowed, then shrinking; the browsers above have
+    // left first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     {
         ResetPeak(c.pid);
         std::vector<std::unique_ptr<Browser>> browsers;

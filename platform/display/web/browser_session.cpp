@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 
 namespace qx::web {
@@ -28,7 +29,8 @@ constexpr auto kIdleTimeout = std::chrono::seconds(20);
 constexpr auto kHandshakeTimeout = std::chrono::seconds(10);
 // The input units (events, text bytes) a browser may have waiting for the window system
 // before its socket is no longer read, and how often the wait looks again.
-constexpr ULONGLONG kMaxWaitingInput = 256;
+constexpr ULONGLONG kMaxWaitingInput = 128;
+constexpr size_t kTextPart = 64;
 constexpr auto kInputPoll = std::chrono::milliseconds(2);
 
 } // namespace
@@ -116,7 +118,10 @@ void BrowserSession::ReadWhenInputTaken() {
     qxGetInputProgress(nullptr, &taken);
     if (m_inputMark <= taken + (m_pausedForInput ? 0 : kMaxWaitingInput)) {
         m_pausedForInput = false;
-        return Read();
+        if (m_pendingText.empty())
+            return Read();
+        InjectTextPart();
+        return ReadWhenInputTaken();
     }
     m_pausedForInput = true;
     m_inputWait.expires_after(kInputPoll);
@@ -131,6 +136,18 @@ void BrowserSession::Handle(const BrowserInput& in) {
     qxGetInputProgress(&m_inputMark, nullptr);
 }
 
+// A long text goes in parts, each once the one before was taken, so another browser's
+// input waits behind one part at most; parts end on whole characters.
+void BrowserSession::InjectTextPart() {
+    size_t n = std::min(m_pendingText.size(), kTextPart);
+    while (n < m_pendingText.size() && n > 0 &&
+           (static_cast<unsigned char>(m_pendingText[n]) & 0xC0) == 0x80)
+        --n;
+    qxInjectText(m_pendingText.substr(0, n).c_str());
+    m_pendingText.erase(0, n);
+    qxGetInputProgress(&m_inputMark, nullptr);
+}
+
 void BrowserSession::Inject(const BrowserInput& in) {
     switch (in.kind) {
     case BrowserInput::Kind::Mouse:
@@ -141,7 +158,8 @@ void BrowserSession::Inject(const BrowserInput& in) {
         break;
     case BrowserInput::Kind::Text:
     case BrowserInput::Kind::Paste:
-        qxInjectText(in.text.c_str());
+        m_pendingText = in.text;
+        InjectTextPart();
         break;
     case BrowserInput::Kind::Size:
         m_hub.RequestScreenSize(in.x, in.y);

@@ -41,6 +41,7 @@ private:
     void Handle(const BrowserInput& in);
     void Inject(const BrowserInput& in);
     void ReadWhenInputTaken();
+    void InjectTextPart();
     // Sends the next message: the screen size after a resize, mirror changes, then tiles.
     void Pump();
     bool NextMessage(std::string& out, bool& binary);
@@ -62,6 +63,7 @@ private:
 
     ULONGLONG m_inputMark = 0; // the input count just after this browser's last input
     bool m_pausedForInput = false;
+    std::string m_pendingText; // the rest of a long text, injected part by part
     boost::asio::steady_timer m_inputWait;
 };
 

@@ -14,13 +14,15 @@ void ConnectionGate::Forget() {
 
 void ConnectionGate::CloseAt(std::deque<Entry>::iterator it) {
     // Out of the list before closing: the close may come back through Leave.
-    std::shared_ptr<Closable> connection = it->connection.lock();
+    const bool alive = !it->connection.expired();
+    std::function<void()> close = std::move(it->close);
     m_waiting.erase(it);
-    if (connection)
-        connection->Close();
+    if (alive)
+        close();
 }
 
-void ConnectionGate::Admit(const std::string& peer, const std::shared_ptr<Closable>& connection) {
+void ConnectionGate::Admit(const std::string& peer, std::weak_ptr<const void> connection,
+                           std::function<void()> close) {
     Forget();
     auto fromPeer = [&] {
         return static_cast<size_t>(std::count_if(m_waiting.begin(), m_waiting.end(),
@@ -31,10 +33,10 @@ void ConnectionGate::Admit(const std::string& peer, const std::shared_ptr<Closab
                              [&](const Entry& e) { return e.peer == peer; }));
     while (m_waiting.size() >= m_maxTotal)
         CloseAt(m_waiting.begin());
-    m_waiting.push_back(Entry{peer, connection});
+    m_waiting.push_back(Entry{peer, std::move(connection), std::move(close)});
 }
 
-void ConnectionGate::Leave(const Closable* connection) {
+void ConnectionGate::Leave(const void* connection) {
     std::erase_if(m_waiting, [&](const Entry& e) {
         auto locked = e.connection.lock();
         return !locked || locked.get() == connection;

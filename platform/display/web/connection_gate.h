@@ -6,29 +6,22 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace qx::web {
-
-// A connection the gate may close.
-class Closable {
-public:
-    virtual void Close() = 0;
-
-protected:
-    ~Closable() = default;
-};
 
 class ConnectionGate {
 public:
     ConnectionGate(size_t maxTotal, size_t maxPerPeer);
 
     // Counts `connection` from `peer` in, first closing the oldest waiting ones that the
-    // bounds leave no room for.
-    void Admit(const std::string& peer, const std::shared_ptr<Closable>& connection);
-    // `connection` no longer waits (it became a session, or closed).
-    void Leave(const Closable* connection);
+    // bounds leave no room for; `close` closes it. A connection that is gone waits no more.
+    void Admit(const std::string& peer, std::weak_ptr<const void> connection,
+               std::function<void()> close);
+    // `connection` no longer waits (it became a session).
+    void Leave(const void* connection);
     // Closes the oldest waiting connection; false when none waits.
     bool CloseOldest();
     // How many connections wait.
@@ -37,7 +30,8 @@ public:
 private:
     struct Entry {
         std::string peer;
-        std::weak_ptr<Closable> connection;
+        std::weak_ptr<const void> connection;
+        std::function<void()> close;
     };
     void Forget(); // drops entries whose connection is gone
     void CloseAt(std::deque<Entry>::iterator it);

@@ -16,6 +16,12 @@
 
 namespace qx::web {
 
+namespace {
+
+constexpr auto kResizeInterval = std::chrono::milliseconds(250);
+
+} // namespace
+
 DisplayHub::DisplayHub(boost::asio::io_context& io, int maxBrowsers, int maxScreenWidth,
                        int maxScreenHeight)
     : m_io(io), m_maxBrowsers(maxBrowsers), m_maxScreenWidth(maxScreenWidth),
@@ -96,12 +102,25 @@ void DisplayHub::RequestFocus(const std::string& id) {
 void DisplayHub::RunUiWork() {
     std::optional<std::pair<int, int>> size;
     std::optional<std::string> focus;
+    // A resize repaints and sends the whole screen: a browser asking for sizes without end
+    // gets one in each interval, the last it asked for.
+    const auto now = std::chrono::steady_clock::now();
+    const auto due = m_lastResize + kResizeInterval;
     {
         std::lock_guard lock(m_mutex);
         m_uiWoken = false;
-        size.swap(m_wantedSize);
+        if (now >= due)
+            size.swap(m_wantedSize);
+        else if (m_wantedSize)
+            SetTimer(
+                m_uiWindow, kUiWorkTimer,
+                static_cast<UINT>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count() + 1),
+                nullptr);
         focus.swap(m_wantedFocus);
     }
+    if (size)
+        m_lastResize = now;
     if (size) {
         const int oldArea = m_width * m_height; // this thread alone writes the size
         ResizeScreen(size->first, size->second);

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,8 @@ class BrowserSession;
 // The message the hub posts to the display's window when work for the window system's
 // thread waits.
 constexpr UINT kRunUiWork = WM_APP + 0x3D1;
+// The timer of that window that brings back a resize held for its turn.
+constexpr UINT_PTR kUiWorkTimer = 1;
 
 class DisplayHub {
 public:
@@ -81,7 +84,8 @@ private:
     // The work for the window system's thread: at most one resize and one focus request.
     std::optional<std::pair<int, int>> m_wantedSize;
     std::optional<std::string> m_wantedFocus;
-    bool m_uiWoken = false; // a wake-up message is on its way
+    bool m_uiWoken = false;                               // a wake-up message is on its way
+    std::chrono::steady_clock::time_point m_lastResize{}; // window system's thread only
 
     std::set<std::shared_ptr<BrowserSession>> m_sessions; // server thread only
 };

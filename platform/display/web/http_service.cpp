@@ -74,7 +74,7 @@ bool SameHost(beast::string_view a, const std::string& b) {
     return beast::iequals(a, b);
 }
 
-class Connection : public Closable, public std::enable_shared_from_this<Connection> {
+class Connection : public std::enable_shared_from_this<Connection> {
 public:
     Connection(boost::asio::ip::tcp::socket socket, DisplayHub& hub, ConnectionGate& gate,
                const HttpPolicy& policy)
@@ -85,11 +85,14 @@ public:
         auto peer = m_stream.socket().remote_endpoint(ec);
         if (ec)
             return; // gone already
-        m_gate.Admit(peer.address().to_string(), shared_from_this());
+        m_gate.Admit(peer.address().to_string(), shared_from_this(), [weak = weak_from_this()] {
+            if (auto self = weak.lock())
+                self->Close();
+        });
         Read();
     }
 
-    void Close() override {
+    void Close() {
         beast::error_code ignored;
         m_stream.socket().close(ignored);
     }

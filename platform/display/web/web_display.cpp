@@ -32,7 +32,9 @@ namespace {
 constexpr const char* kWorkWindowClass = "QxWebDisplayWork";
 
 LRESULT CALLBACK WorkWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == kRunUiWork) {
+    if (msg == WM_TIMER && wp == kUiWorkTimer)
+        KillTimer(hwnd, kUiWorkTimer);
+    if (msg == kRunUiWork || (msg == WM_TIMER && wp == kUiWorkTimer)) {
         if (auto* hub = reinterpret_cast<DisplayHub*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)))
             hub->RunUiWork();
         return 0;

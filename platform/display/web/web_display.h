@@ -14,7 +14,7 @@ namespace qx::web {
 struct WebDisplayOptions {
     std::string listen = "127.0.0.1"; // loopback address to listen on
     uint16_t port = 0;                // 0: any free port
-    int maxBrowsers = 8; // more are refused with 503
+    int maxBrowsers = 8;              // more are refused with 503
     // The largest screen a browser may ask for; a larger request is cut to it.
     int maxScreenWidth = 4096;
     int maxScreenHeight = 4096;
