@@ -207,8 +207,16 @@ int main(int argc, char** argv) {
         ResetPeak(c.pid);
         std::vector<std::unique_ptr<Browser>> browsers;
         for (int i = 0; i < 8; ++i) {
-            browsers.push_back(std::make_unique<Browser>(false));
-            if (!browsers.back()->Open(c.url)) {
+            // A flooder's place is free once the console has read what it left behind.
+            const auto until = Clock::now() + std::chrono::seconds(5);
+            do {
+                browsers.push_back(std::make_unique<Browser>(false));
+                if (browsers.back()->Open(c.url))
+                    break;
+                browsers.pop_back();
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            } while (Clock::now() < until);
+            if (browsers.size() != static_cast<size_t>(i + 1)) {
                 fprintf(stderr, "flood_bench: browser %d was refused\n", i + 1);
                 status = 3;
                 break;
