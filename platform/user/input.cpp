@@ -542,19 +542,16 @@ QXAPI void WINAPI qxGetInputProgress(ULONGLONG* injected, ULONGLONG* taken) {
 
 QXAPI BOOL WINAPI qxPumpMessages(void) {
     MSG msg;
-    // Input that yielded to painting is still waiting: it is answered too.
-    do {
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                PostQuitMessage(static_cast<int>(msg.wParam));
-                FlushDisplay();
-                return FALSE;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            FlushDisplay();
+            return FALSE;
         }
-        FlushDisplay();
-    } while (InputPending());
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    FlushDisplay();
     return TRUE;
 }
 

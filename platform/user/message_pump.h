@@ -18,7 +18,8 @@ bool NextPaint(HWND filter, MSG& out);
 // a frame's time yields (answers false) until EndInputYield, so that painting and the display
 // keep up with a flood.
 bool InputPending();
-// The loop found nothing else to do: input is served again (and waiting loops woken for it).
+// The loop painted and flushed the display: input is served again (and waiting loops woken
+// for it).
 void EndInputYield();
 
 } // namespace qx::user
