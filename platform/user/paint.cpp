@@ -126,7 +126,6 @@ qx::Surface& Screen() {
         int cx, cy;
         ParseScreenSize(cx, cy);
         s.pixels.assign(static_cast<size_t>(cx) * static_cast<size_t>(cy), 0);
-        s.pixels.shrink_to_fit(); // a smaller screen gives the larger one's memory back
         s.surface = qx::Surface{s.pixels.data(), cx, cy, cx};
         qxSetScreenMetrics(cx, cy);
         FillScreen(rectList(RECT{0, 0, cx, cy}), GetSysColor(COLOR_BACKGROUND));
