@@ -127,7 +127,9 @@ void BrowserSession::ReadWhenInputTaken() {
     m_inputWait.expires_after(kInputPoll);
     m_inputWait.async_wait([self = shared_from_this()](beast::error_code ec) {
         if (!ec && self->m_open)
-            self->ReadWhenInputTaken();
+            return self->ReadWhenInputTaken();
+        // Closed while it waited: no read is pending to notice, so it leaves here.
+        self->m_hub.Detach(self.get());
     });
 }
 
