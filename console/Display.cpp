@@ -9,7 +9,10 @@
 
 #include <qx/display.h>
 
+#include <arpa/inet.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace qxconsole {
@@ -86,6 +89,24 @@ bool OptionValue(int argc, char** argv, int& i, const std::string& name, std::st
     return true;
 }
 
+// Whether `text` is an IPv4 or IPv6 address, and whether it is a loopback one (127.0.0.0/8,
+// ::1, or 127.0.0.0/8 mapped into IPv6).
+bool ParseAddress(const std::string& text, bool& loopback) {
+    in_addr v4;
+    if (inet_pton(AF_INET, text.c_str(), &v4) == 1) {
+        loopback = (ntohl(v4.s_addr) >> 24) == 127;
+        return true;
+    }
+    in6_addr v6;
+    if (inet_pton(AF_INET6, text.c_str(), &v6) != 1)
+        return false;
+    static const uint8_t kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+    static const uint8_t kOne[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    loopback = memcmp(v6.s6_addr, kOne, 16) == 0 ||
+               (memcmp(v6.s6_addr, kMapped, 12) == 0 && v6.s6_addr[12] == 127);
+    return true;
+}
+
 } // namespace
 
 bool ParseDisplayOption(int argc, char** argv, int& i, DisplayOptions& options,
@@ -96,8 +117,17 @@ bool ParseDisplayOption(int argc, char** argv, int& i, DisplayOptions& options,
         return true;
     }
     if (OptionValue(argc, argv, i, "--listen", value, error)) {
-        if (value.empty()) {
+        bool loopback;
+        if (!ParseAddress(value, loopback)) {
             error = "--listen needs an IP address (see --help)";
+            return false;
+        }
+        // Elsewhere than on loopback the token, the screen and what is typed (passwords too)
+        // would cross the network in the clear.
+        if (!loopback) {
+            error = "--listen " + value +
+                    ": the page is served on loopback addresses only (127.0.0.1, ::1); "
+                    "reach it from elsewhere through an encrypted tunnel";
             return false;
         }
         options.listen = value;
@@ -117,7 +147,7 @@ bool ParseDisplayOption(int argc, char** argv, int& i, DisplayOptions& options,
 }
 
 std::string DisplayUsage() {
-    return "  --listen ADDR      serve the page on this IP address (default 127.0.0.1)\n"
+    return "  --listen ADDR      serve the page on this loopback address (default 127.0.0.1)\n"
            "  --port N           serve the page on this port (default 0: any free port)\n"
            "  --headless         no browser display: write the screen to a PNG file\n";
 }

@@ -5,33 +5,90 @@
 
 #include <qx/display.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
+#include <string>
 
 using namespace qx::user;
 
 namespace {
 
 struct RawEvent {
-    enum class Kind { Mouse, Key, Char } kind;
+    enum class Kind { Mouse, Key, Char, Text };
+    RawEvent() = default;
+    RawEvent(Kind k, UINT c, bool d, POINT p, int wheel, DWORD t)
+        : kind(k), code(c), down(d), pt(p), delta(wheel), time(t) {}
+
+    Kind kind = Kind::Mouse;
     UINT code = 0; // mouse event, virtual key or character byte
     bool down = false;
     POINT pt{0, 0};
     int delta = 0;
     DWORD time = 0;
+    std::string text; // Text: its bytes, taken one WM_CHAR at a time from `at`
+    size_t at = 0;
+    unsigned merged = 1; // the mouse moves this one stands for
 };
+
+// The raw input queue is bounded by its load: an event weighs one, a text one a byte. A
+// mouse move or wheel step merges into the last event when that is one of its kind, so a
+// flood of them takes no room. An event that does not fit is refused, except a release of a
+// key or button that is down: it always goes in, so none stays down, and at most one is owed
+// per key.
+constexpr size_t kMaxRawLoad = 16384;
+// Input taken without a break for this long yields to painting and to the display, until
+// the loop next finds nothing else to do.
+constexpr auto kMaxInputStreak = std::chrono::milliseconds(16);
 
 std::mutex g_rawMutex;
 std::deque<RawEvent> g_raw;
+size_t g_rawLoad = 0;
+ULONGLONG g_injected = 0; // units: a byte of text, else one event (a merged move too)
+ULONGLONG g_taken = 0;
+std::optional<std::chrono::steady_clock::time_point> g_streakStart;
+bool g_yielding = false;
 
-void Inject(const RawEvent& e) {
+size_t Load(const RawEvent& e) {
+    return e.kind == RawEvent::Kind::Text ? e.text.size() - e.at : 1;
+}
+
+// Queues `e` by the rule above; `owedRelease` tells that `e` releases a key or button that
+// is down. Answers false when it was refused.
+bool Inject(RawEvent e, bool owedRelease = false) {
     {
         std::lock_guard lock(g_rawMutex);
-        g_raw.push_back(e);
+        RawEvent* last = g_raw.empty() ? nullptr : &g_raw.back();
+        const bool mouse = e.kind == RawEvent::Kind::Mouse;
+        if (mouse && last && last->kind == RawEvent::Kind::Mouse && last->code == e.code &&
+            e.code == QX_MOUSE_MOVE) {
+            last->pt = e.pt;
+            last->time = e.time;
+            ++last->merged;
+            ++g_injected;
+            return true;
+        }
+        if (mouse && last && last->kind == RawEvent::Kind::Mouse && last->code == e.code &&
+            e.code == QX_MOUSE_WHEEL && last->pt.x == e.pt.x && last->pt.y == e.pt.y &&
+            std::abs(last->delta + e.delta) <= 0x7FFF) {
+            last->delta += e.delta;
+            last->time = e.time;
+            ++last->merged;
+            ++g_injected;
+            return true;
+        }
+        const size_t load = Load(e);
+        if (g_rawLoad + load > kMaxRawLoad && !owedRelease)
+            return false;
+        g_rawLoad += load;
+        g_injected += load;
+        g_raw.push_back(std::move(e));
     }
     for (auto& q : AllQueues())
         q->Notify();
+    return true;
 }
 
 void SetKey(BYTE* keys, UINT vk, bool down) {
@@ -290,7 +347,33 @@ namespace qx::user {
 
 bool InputPending() {
     std::lock_guard lock(g_rawMutex);
-    return !g_raw.empty();
+    if (g_raw.empty()) {
+        g_streakStart.reset();
+        return false;
+    }
+    if (g_yielding)
+        return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (!g_streakStart)
+        g_streakStart = now;
+    else if (now - *g_streakStart > kMaxInputStreak)
+        g_yielding = true;
+    return !g_yielding;
+}
+
+void EndInputYield() {
+    {
+        std::lock_guard lock(g_rawMutex);
+        g_streakStart.reset();
+        if (!g_yielding)
+            return;
+        g_yielding = false;
+        if (g_raw.empty())
+            return;
+    }
+    // A loop about to wait must see the input that waited while it painted.
+    for (auto& q : AllQueues())
+        q->Notify();
 }
 
 bool TakeInput(MSG& out) {
@@ -299,8 +382,25 @@ bool TakeInput(MSG& out) {
         std::lock_guard lock(g_rawMutex);
         if (g_raw.empty())
             return false;
-        e = g_raw.front();
-        g_raw.pop_front();
+        RawEvent& front = g_raw.front();
+        if (front.kind == RawEvent::Kind::Text) {
+            // A text goes out a byte at a time, and stays first until its last byte.
+            e = RawEvent{RawEvent::Kind::Char,
+                         static_cast<unsigned char>(front.text[front.at]),
+                         true,
+                         POINT{0, 0},
+                         0,
+                         front.time};
+            ++g_taken;
+            --g_rawLoad;
+            if (++front.at == front.text.size())
+                g_raw.pop_front();
+        } else {
+            e = std::move(front);
+            g_raw.pop_front();
+            g_taken += e.merged;
+            --g_rawLoad;
+        }
     }
     bool routed = e.kind == RawEvent::Kind::Mouse ? RouteMouse(e, out) : RouteKey(e, out);
     if (!routed)
@@ -379,11 +479,20 @@ QXAPI BOOL WINAPI qxInjectMouse(UINT event, int x, int y, int wheelDelta) {
     RawEvent e{RawEvent::Kind::Mouse, event, false, POINT{x, y}, wheelDelta, GetTickCount()};
     UINT vk;
     bool down;
-    if (MouseButton(event, vk, down)) {
+    const bool button = MouseButton(event, vk, down);
+    bool wasDown = false;
+    if (button) {
+        Guard g(Lock());
+        wasDown = Input().asyncKeys[vk] & 0x80;
+    }
+    if (!Inject(std::move(e), button && !down && wasDown)) {
+        SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+        return FALSE;
+    }
+    if (button) {
         Guard g(Lock());
         SetKey(Input().asyncKeys, vk, down);
     }
-    Inject(e);
     return TRUE;
 }
 
@@ -392,11 +501,18 @@ QXAPI BOOL WINAPI qxInjectKey(UINT vk, BOOL down) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    bool wasDown;
     {
         Guard g(Lock());
-        SetKey(Input().asyncKeys, vk, down);
+        wasDown = Input().asyncKeys[vk] & 0x80;
     }
-    Inject(RawEvent{RawEvent::Kind::Key, vk, down != FALSE, POINT{0, 0}, 0, GetTickCount()});
+    if (!Inject(RawEvent{RawEvent::Kind::Key, vk, down != FALSE, POINT{0, 0}, 0, GetTickCount()},
+                !down && wasDown)) {
+        SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+        return FALSE;
+    }
+    Guard g(Lock());
+    SetKey(Input().asyncKeys, vk, down);
     return TRUE;
 }
 
@@ -405,10 +521,23 @@ QXAPI BOOL WINAPI qxInjectText(const char* text) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    for (const char* p = text; *p; ++p)
-        Inject(RawEvent{RawEvent::Kind::Char, static_cast<unsigned char>(*p), true, POINT{0, 0}, 0,
-                        GetTickCount()});
+    if (!*text)
+        return TRUE;
+    RawEvent e{RawEvent::Kind::Text, 0, true, POINT{0, 0}, 0, GetTickCount()};
+    e.text = text;
+    if (!Inject(std::move(e))) {
+        SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+        return FALSE;
+    }
     return TRUE;
+}
+
+QXAPI void WINAPI qxGetInputProgress(ULONGLONG* injected, ULONGLONG* taken) {
+    std::lock_guard lock(g_rawMutex);
+    if (injected)
+        *injected = g_injected;
+    if (taken)
+        *taken = g_taken;
 }
 
 QXAPI BOOL WINAPI qxPumpMessages(void) {

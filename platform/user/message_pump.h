@@ -14,7 +14,12 @@ bool TakeInput(MSG& out);
 // Fills `out` with WM_PAINT for the first window of the calling thread (parents first) that
 // needs painting and matches `filter` (NULL: any). Answers whether there was one.
 bool NextPaint(HWND filter, MSG& out);
-// True while injected input waits to be taken.
+// True while injected input waits to be taken, except that input taken without a break for
+// a frame's time yields (answers false) until EndInputYield, so that painting and the display
+// keep up with a flood.
 bool InputPending();
+// The loop painted and flushed the display: input is served again (and waiting loops woken
+// for it).
+void EndInputYield();
 
 } // namespace qx::user

@@ -170,6 +170,9 @@ BOOL PeekInternal(LPMSG msg, HWND hwnd, UINT min, UINT max, UINT flags) {
         if (InRange(WM_TIMER, min, max) && TakeTimer(*q, hwnd, *msg))
             break;
         FlushDisplay();
+        // Input that yielded to painting waits still: it is served now.
+        if (!hwnd && wantsInput && (flags & PM_REMOVE) && InputPending())
+            continue;
         return FALSE;
     }
     Guard g(Lock());

@@ -228,6 +228,7 @@ bool NextPaint(HWND filter, MSG& out) {
 }
 
 void FlushDisplay() {
+    EndInputYield();
     QXDISPLAYSINK sink;
     void* context;
     std::vector<RECT> rects;
@@ -265,6 +266,7 @@ BOOL ResizeScreen(int cx, int cy) {
         return FALSE;
     }
     s.pixels.assign(static_cast<size_t>(cx) * static_cast<size_t>(cy), 0);
+    s.pixels.shrink_to_fit(); // a smaller screen gives the larger one's memory back
     s.surface = qx::Surface{s.pixels.data(), cx, cy, cx};
     qxSetScreenMetrics(cx, cy);
     Window* d = Find(Desktop());

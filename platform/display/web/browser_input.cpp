@@ -102,11 +102,24 @@ bool HasOnly(const Json& j, std::initializer_list<const char*> fields) {
     return true;
 }
 
+// An integer field within [lo, hi]. The parser keeps a number written with a fraction or an
+// exponent as a float and one above the signed range as unsigned: each is read as its own
+// type, so none can wrap into the range.
 bool Int(const Json& j, const char* field, int lo, int hi, int& out) {
     auto it = j.find(field);
-    if (it == j.end() || !it->is_number_integer())
+    if (it == j.end())
         return false;
-    auto v = it->get<int64_t>();
+    int64_t v;
+    if (it->is_number_unsigned()) {
+        auto u = it->get<uint64_t>();
+        if (u > static_cast<uint64_t>(hi < 0 ? 0 : hi))
+            return false;
+        v = static_cast<int64_t>(u);
+    } else if (it->is_number_integer()) {
+        v = it->get<int64_t>();
+    } else {
+        return false;
+    }
     if (v < lo || v > hi)
         return false;
     out = static_cast<int>(v);

@@ -2,7 +2,6 @@
 #include "browser_session.h"
 
 #include "display_hub.h"
-#include "ui_actions.h"
 
 #include <qx/display.h>
 
@@ -11,6 +10,9 @@
 #include <boost/beast/websocket.hpp>
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
 
 namespace qx::web {
 
@@ -21,14 +23,28 @@ namespace {
 
 // Mirror messages that may wait for a slow browser before it gets a fresh snapshot instead.
 constexpr size_t kMaxQueuedTexts = 64;
+// Pings go out after half the idle time without a message; no answer in the other half
+// closes the connection.
+constexpr auto kIdleTimeout = std::chrono::seconds(20);
+constexpr auto kHandshakeTimeout = std::chrono::seconds(10);
+// The input units (events, text bytes) a browser may have waiting for the window system
+// before its socket is no longer read, and how often the wait looks again.
+constexpr ULONGLONG kMaxWaitingInput = 128;
+constexpr size_t kTextPart = 64;
+constexpr auto kInputPoll = std::chrono::milliseconds(2);
 
 } // namespace
 
 BrowserSession::BrowserSession(beast::tcp_stream stream, DisplayHub& hub)
-    : m_ws(std::move(stream)), m_hub(hub) {}
+    : m_ws(std::move(stream)), m_hub(hub), m_inputWait(m_ws.get_executor()) {}
 
 void BrowserSession::Start(beast::http::request<beast::http::string_body> request) {
-    m_ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    // A browser that stops answering the pings leaves its place within the idle time.
+    websocket::stream_base::timeout timeouts{};
+    timeouts.handshake_timeout = kHandshakeTimeout;
+    timeouts.idle_timeout = kIdleTimeout;
+    timeouts.keep_alive_pings = true;
+    m_ws.set_option(timeouts);
     m_ws.read_message_max(kMaxBrowserMessage);
     m_ws.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
         if (ec) {
@@ -46,6 +62,7 @@ void BrowserSession::Start(beast::http::request<beast::http::string_body> reques
 
 void BrowserSession::Close() {
     m_open = false;
+    m_inputWait.cancel();
     beast::error_code ignored;
     beast::get_lowest_layer(m_ws).socket().close(ignored);
 }
@@ -112,10 +129,50 @@ void BrowserSession::OnRead(beast::error_code ec, size_t) {
         return;
     }
     Handle(*in);
-    Read();
+    ReadWhenInputTaken();
+}
+
+// Back-pressure: while more than a bound of input up to this browser's last waits for the
+// window system, its socket is not read until all of it was taken; what the browser sends
+// meanwhile waits in the connection, and a flood slows to the pace of the window system.
+void BrowserSession::ReadWhenInputTaken() {
+    ULONGLONG taken;
+    qxGetInputProgress(nullptr, &taken);
+    if (m_inputMark <= taken + (m_pausedForInput ? 0 : kMaxWaitingInput)) {
+        m_pausedForInput = false;
+        if (m_pendingText.empty())
+            return Read();
+        InjectTextPart();
+        return ReadWhenInputTaken();
+    }
+    m_pausedForInput = true;
+    m_inputWait.expires_after(kInputPoll);
+    m_inputWait.async_wait([self = shared_from_this()](beast::error_code ec) {
+        if (!ec && self->m_open)
+            return self->ReadWhenInputTaken();
+        // Closed while it waited: no read is pending to notice, so it leaves here.
+        self->m_hub.Detach(self.get());
+    });
 }
 
 void BrowserSession::Handle(const BrowserInput& in) {
+    Inject(in);
+    qxGetInputProgress(&m_inputMark, nullptr);
+}
+
+// A long text goes in parts, each once the one before was taken, so another browser's
+// input waits behind one part at most; parts end on whole characters.
+void BrowserSession::InjectTextPart() {
+    size_t n = std::min(m_pendingText.size(), kTextPart);
+    while (n < m_pendingText.size() && n > 0 &&
+           (static_cast<unsigned char>(m_pendingText[n]) & 0xC0) == 0x80)
+        --n;
+    qxInjectText(m_pendingText.substr(0, n).c_str());
+    m_pendingText.erase(0, n);
+    qxGetInputProgress(&m_inputMark, nullptr);
+}
+
+void BrowserSession::Inject(const BrowserInput& in) {
     switch (in.kind) {
     case BrowserInput::Kind::Mouse:
         qxInjectMouse(in.mouseEvent, in.x, in.y, in.wheel);
@@ -125,18 +182,14 @@ void BrowserSession::Handle(const BrowserInput& in) {
         break;
     case BrowserInput::Kind::Text:
     case BrowserInput::Kind::Paste:
-        qxInjectText(in.text.c_str());
+        m_pendingText = in.text;
+        InjectTextPart();
         break;
     case BrowserInput::Kind::Size:
-        m_hub.RunOnUi([w = in.x, h = in.y] { ResizeScreen(w, h); });
+        m_hub.RequestScreenSize(in.x, in.y);
         break;
     case BrowserInput::Kind::Focus:
-        m_hub.RunOnUi([&hub = m_hub, id = in.id] {
-            POINT at;
-            HWND hwnd;
-            if (hub.FindNode(id, at, hwnd) && IsWindowVisible(hwnd) && CanTakeInput(hwnd))
-                SetFocus(hwnd);
-        });
+        m_hub.RequestFocus(in.id);
         break;
     case BrowserInput::Kind::Act: {
         POINT at;

@@ -6,11 +6,14 @@
 #include "dirty_rects.h"
 #include "tile_codec.h"
 
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/websocket/stream.hpp>
+
+#include <windows.h>
 
 #include <deque>
 #include <functional>
@@ -42,6 +45,9 @@ private:
     void Read();
     void OnRead(boost::beast::error_code ec, size_t bytes);
     void Handle(const BrowserInput& in);
+    void Inject(const BrowserInput& in);
+    void ReadWhenInputTaken();
+    void InjectTextPart();
     // Sends the next message: the screen size after a resize, mirror changes, then tiles.
     void Pump();
     bool NextMessage(std::string& out, bool& binary);
@@ -63,6 +69,11 @@ private:
     bool m_needSnapshot = true;      // the whole mirror goes out next
     bool m_ending = false;           // the goodbye is queued: nothing else goes out
     std::function<void()> m_onEnd;
+
+    ULONGLONG m_inputMark = 0; // the input count just after this browser's last input
+    bool m_pausedForInput = false;
+    std::string m_pendingText; // the rest of a long text, injected part by part
+    boost::asio::steady_timer m_inputWait;
 };
 
 } // namespace qx::web

@@ -3,17 +3,29 @@
 #include "display_hub.h"
 
 #include "browser_session.h"
+#include "ui_actions.h"
 
 #include <qx/display.h>
 
 #include <boost/asio/post.hpp>
 
+#include <algorithm>
 #include <cstring>
+
+#include <malloc.h>
 
 namespace qx::web {
 
-DisplayHub::DisplayHub(boost::asio::io_context& io, int maxBrowsers)
-    : m_io(io), m_maxBrowsers(maxBrowsers) {}
+namespace {
+
+constexpr auto kResizeInterval = std::chrono::milliseconds(250);
+
+} // namespace
+
+DisplayHub::DisplayHub(boost::asio::io_context& io, int maxBrowsers, int maxScreenWidth,
+                       int maxScreenHeight)
+    : m_io(io), m_maxBrowsers(maxBrowsers), m_maxScreenWidth(maxScreenWidth),
+      m_maxScreenHeight(maxScreenHeight) {}
 
 void DisplayHub::OnScreenChanged(const RECT* rects, int count) {
     const QXSURFACE* surface = qxGetScreenSurface();
@@ -27,6 +39,7 @@ void DisplayHub::OnScreenChanged(const RECT* rects, int count) {
             m_width = surface->width;
             m_height = surface->height;
             m_screen.assign(static_cast<size_t>(m_width) * m_height, 0);
+            m_screen.shrink_to_fit();
             ++m_generation;
             RECT all{0, 0, m_width, m_height};
             qxCopyScreen(&all, m_screen.data(), m_width);
@@ -68,26 +81,60 @@ void DisplayHub::Broadcast(std::vector<TileRect> rects, std::string mirror) {
         s->ScreenChanged(rects, mirror);
 }
 
-void DisplayHub::RunOnUi(std::function<void()> work) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_work.push_back(std::move(work));
-    }
-    PostMessageA(m_uiWindow, kRunUiWork, 0, 0);
+void DisplayHub::WakeUi() {
+    if (!m_uiWoken && PostMessageA(m_uiWindow, kRunUiWork, 0, 0))
+        m_uiWoken = true;
+}
+
+void DisplayHub::RequestScreenSize(int width, int height) {
+    std::lock_guard lock(m_mutex);
+    m_wantedSize =
+        std::pair{std::min(width, m_maxScreenWidth), std::min(height, m_maxScreenHeight)};
+    WakeUi();
+}
+
+void DisplayHub::RequestFocus(const std::string& id) {
+    std::lock_guard lock(m_mutex);
+    m_wantedFocus = id;
+    WakeUi();
 }
 
 void DisplayHub::RunUiWork() {
-    for (;;) {
-        std::function<void()> work;
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_work.empty())
-                return;
-            work = std::move(m_work.front());
-            m_work.pop_front();
-        }
-        work();
+    std::optional<std::pair<int, int>> size;
+    std::optional<std::string> focus;
+    // A resize repaints and sends the whole screen: a browser asking for sizes without end
+    // gets one in each interval, the last it asked for.
+    const auto now = std::chrono::steady_clock::now();
+    const auto due = m_lastResize + kResizeInterval;
+    {
+        std::lock_guard lock(m_mutex);
+        m_uiWoken = false;
+        if (now >= due)
+            size.swap(m_wantedSize);
+        else if (m_wantedSize)
+            SetTimer(
+                m_uiWindow, kUiWorkTimer,
+                static_cast<UINT>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count() + 1),
+                nullptr);
+        focus.swap(m_wantedFocus);
     }
+    if (size)
+        m_lastResize = now;
+    if (size) {
+        const int oldArea = m_width * m_height; // this thread alone writes the size
+        ResizeScreen(size->first, size->second);
+        const QXSURFACE* surface = qxGetScreenSurface();
+        if (surface->width * surface->height < oldArea) {
+            // The copies follow at once, then the freed pages go back to the system.
+            OnScreenChanged(nullptr, 0);
+            malloc_trim(0);
+        }
+    }
+    POINT at;
+    HWND hwnd;
+    if (focus && FindNode(*focus, at, hwnd) && IsWindowVisible(hwnd) && CanTakeInput(hwnd))
+        SetFocus(hwnd);
 }
 
 void DisplayHub::ScreenSize(int& width, int& height, uint64_t& generation) {

@@ -9,11 +9,11 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,25 +22,32 @@ namespace qx::web {
 
 class BrowserSession;
 
-// The message RunOnUi posts to the display's window on the window system's thread.
+// The message the hub posts to the display's window when work for the window system's
+// thread waits.
 constexpr UINT kRunUiWork = WM_APP + 0x3D1;
+// The timer of that window that brings back a resize held for its turn.
+constexpr UINT_PTR kUiWorkTimer = 1;
 
 class DisplayHub {
 public:
-    DisplayHub(boost::asio::io_context& io, int maxBrowsers);
+    DisplayHub(boost::asio::io_context& io, int maxBrowsers, int maxScreenWidth,
+               int maxScreenHeight);
 
     // ---- on the window system's thread ----
     // Copies the changed screen rectangles (or the whole screen after a resize), walks the
     // windows, and tells every session on the server thread.
     void OnScreenChanged(const RECT* rects, int count);
-    // The window that runs RunOnUi's work; set once before the server starts.
+    // The window that runs the waiting work; set once before the server starts.
     void SetUiWindow(HWND hwnd) { m_uiWindow = hwnd; }
-    // Runs the queued work (from the window's procedure).
+    // Carries out the waiting resize and focus requests (from the window's procedure).
     void RunUiWork();
 
     // ---- from any thread ----
-    // Queues `work` for the window system's thread.
-    void RunOnUi(std::function<void()> work);
+    // Asks for a screen of `width` by `height`, cut to the largest allowed. Requests coalesce
+    // while the window system is busy: the last one wins.
+    void RequestScreenSize(int width, int height);
+    // Asks for the focus to go to mirror node `id`; the last request wins likewise.
+    void RequestFocus(const std::string& id);
     // The screen's size and the generation that changes with it.
     void ScreenSize(int& width, int& height, uint64_t& generation);
     // Copies rectangle `r` of the screen copy as RGBA rows; false when the generation moved on.
@@ -69,18 +76,26 @@ private:
     void Broadcast(std::vector<TileRect> rects, std::string mirror);
 
     boost::asio::io_context& m_io;
+    void WakeUi(); // with m_mutex held
+
     const int m_maxBrowsers;
+    const int m_maxScreenWidth;
+    const int m_maxScreenHeight;
     HWND m_uiWindow = nullptr;
     std::string m_language = "en";
 
-    std::mutex m_mutex; // guards the screen copy, the mirror and the work queue
+    std::mutex m_mutex; // guards the screen copy, the mirror and the waiting requests
     // The screen as last copied (0x00RRGGBB, `m_width` pixels a row).
     std::vector<uint32_t> m_screen;
     int m_width = 0;
     int m_height = 0;
     uint64_t m_generation = 0;
     MirrorState m_mirror;
-    std::deque<std::function<void()>> m_work;
+    // The work for the window system's thread: at most one resize and one focus request.
+    std::optional<std::pair<int, int>> m_wantedSize;
+    std::optional<std::string> m_wantedFocus;
+    bool m_uiWoken = false;                               // a wake-up message is on its way
+    std::chrono::steady_clock::time_point m_lastResize{}; // window system's thread only
 
     std::set<std::shared_ptr<BrowserSession>> m_sessions; // server thread only
 };

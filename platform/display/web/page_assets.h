@@ -8,7 +8,7 @@ namespace qx::web {
 
 struct PageAsset {
     const char* contentType;
-    std::string text; // "@TOKEN@" stands for the access token
+    std::string text;
 };
 
 // The file served at `path` ("/", "/display.js", "/display.css"), or null.

@@ -12,6 +12,7 @@ void RgbaImage::Reset(int w, int h) {
     width = w;
     height = h;
     bytes.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+    bytes.shrink_to_fit(); // a smaller screen gives the larger one's memory back
 }
 
 void RgbaImage::Read(const TileRect& r, std::vector<uint8_t>& out) const {

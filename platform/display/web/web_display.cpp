@@ -3,8 +3,10 @@
 #include "web_display.h"
 
 #include "access_token.h"
+#include "connection_gate.h"
 #include "display_hub.h"
 #include "http_service.h"
+#include "listener.h"
 
 #include <qx/display.h>
 
@@ -34,7 +36,9 @@ namespace {
 constexpr const char* kWorkWindowClass = "QxWebDisplayWork";
 
 LRESULT CALLBACK WorkWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == kRunUiWork) {
+    if (msg == WM_TIMER && wp == kUiWorkTimer)
+        KillTimer(hwnd, kUiWorkTimer);
+    if (msg == kRunUiWork || (msg == WM_TIMER && wp == kUiWorkTimer)) {
         if (auto* hub = reinterpret_cast<DisplayHub*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)))
             hub->RunUiWork();
         return 0;
@@ -46,12 +50,33 @@ void CALLBACK ScreenSink(void* context, const RECT* rects, int count) {
     static_cast<DisplayHub*>(context)->OnScreenChanged(rects, count);
 }
 
+// Connections waiting for their request: in all, and from one peer address.
+constexpr size_t kMaxWaitingConnections = 64;
+constexpr size_t kMaxWaitingPerPeer = 16;
+
+// The names a browser may give as the Host of this server on loopback address `address`:
+// the loopback names and the address itself, with the port.
+std::vector<std::string> OwnHosts(const asio::ip::address& address, uint16_t port) {
+    const std::string p = ":" + std::to_string(port);
+    std::vector<std::string> hosts = {"127.0.0.1" + p, "localhost" + p, "[::1]" + p};
+    hosts.push_back(address.is_v6() ? "[" + address.to_string() + "]" + p
+                                    : address.to_string() + p);
+    return hosts;
+}
+
 } // namespace
 
 class WebDisplay::Impl {
 public:
     Impl(const WebDisplayOptions& options)
-        : m_work(asio::make_work_guard(m_io)), m_acceptor(m_io), m_hub(m_io, options.maxBrowsers),
+        : m_work(asio::make_work_guard(m_io)), m_gate(kMaxWaitingConnections, kMaxWaitingPerPeer),
+          m_listener(
+              m_io,
+              [this](tcp::socket socket) {
+                  ServeConnection(std::move(socket), m_hub, m_gate, m_policy);
+              },
+              [this] { return m_gate.CloseOldest(); }),
+          m_hub(m_io, options.maxBrowsers, options.maxScreenWidth, options.maxScreenHeight),
           m_host(options.listen), m_signals(m_io), m_closeOnInterrupt(options.closeOnInterrupt) {}
 
     bool Open(const WebDisplayOptions& options, std::string& error) {
@@ -61,27 +86,28 @@ public:
             error = "cannot listen on '" + options.listen + "': not an IP address";
             return false;
         }
-        tcp::endpoint endpoint(address, options.port);
-        m_acceptor.open(endpoint.protocol(), ec);
-        if (!ec)
-            m_acceptor.set_option(asio::socket_base::reuse_address(true), ec);
-        if (!ec)
-            m_acceptor.bind(endpoint, ec);
-        if (!ec)
-            m_acceptor.listen(asio::socket_base::max_listen_connections, ec);
-        if (ec) {
-            error = "cannot listen on " + options.listen + " port " + std::to_string(options.port) +
-                    ": " + ec.message();
+        // Elsewhere the token, the screen and what is typed would cross the network in the
+        // clear.
+        if (!address.is_loopback()) {
+            error = "cannot listen on " + options.listen +
+                    ": the display is served on loopback addresses only";
             return false;
         }
-        m_port = m_acceptor.local_endpoint().port();
-        m_token = NewAccessToken();
-        if (m_token.empty()) {
+        if (!m_listener.Open(tcp::endpoint(address, options.port), error)) {
+            error = "cannot listen on " + options.listen + " port " + std::to_string(options.port) +
+                    ": " + error;
+            return false;
+        }
+        m_port = m_listener.Port();
+        m_policy.token = NewAccessToken();
+        m_policy.cookieValue = NewAccessToken();
+        if (m_policy.token.empty() || m_policy.cookieValue.empty()) {
             error = "cannot make an access token: the random generator failed";
             return false;
         }
-        if (address.is_unspecified())
-            m_host = address.is_v6() ? "::1" : "127.0.0.1";
+        // Cookies are kept per host, not per port: each console's has a name of its own.
+        m_policy.cookieName = "qx-session-" + std::to_string(m_port);
+        m_policy.hosts = OwnHosts(address, m_port);
         if (address.is_v6())
             m_host = "[" + m_host + "]";
 
@@ -101,7 +127,7 @@ public:
         // The screen as it stands goes to the first browser; changes follow through the sink.
         m_hub.OnScreenChanged(nullptr, 0);
         qxSetDisplaySink(ScreenSink, &m_hub);
-        Accept();
+        m_listener.Start();
         if (m_closeOnInterrupt) {
             m_signals.add(SIGINT);
             m_signals.add(SIGTERM);
@@ -118,8 +144,7 @@ public:
         std::promise<void> ended;
         std::future<void> endedFuture = ended.get_future();
         asio::post(m_io, [this, &ended] {
-            boost::system::error_code ignored;
-            m_acceptor.close(ignored);
+            m_listener.Close();
             const char* why = m_nInterrupts > 0 ? "signalled" : "closed";
             m_hub.EndAll(nlohmann::json{{"t", "end"}, {"why", why}}.dump(),
                          [&ended] { ended.set_value(); });
@@ -128,7 +153,6 @@ public:
             endedFuture.wait_for(std::chrono::seconds(1));
         asio::post(m_io, [this] {
             boost::system::error_code ignored;
-            m_acceptor.close(ignored);
             m_signals.cancel(ignored);
             m_hub.CloseAll();
         });
@@ -142,7 +166,8 @@ public:
     }
 
     std::string Url() const {
-        return "http://" + m_host + ":" + std::to_string(m_port) + "/?token=" + m_token;
+        return m_policy.scheme + "://" + m_host + ":" + std::to_string(m_port) +
+               "/?token=" + m_policy.token;
     }
 
     void ShowText(const std::string& title, const std::string& text) {
@@ -152,7 +177,7 @@ public:
     }
 
     uint16_t m_port = 0;
-    std::string m_token;
+    HttpPolicy m_policy;
 
 private:
     // The signal is seen on the server thread; the window hears of it through its queue. The
@@ -174,19 +199,10 @@ private:
         });
     }
 
-    void Accept() {
-        m_acceptor.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
-            if (ec == asio::error::operation_aborted || !m_acceptor.is_open())
-                return;
-            if (!ec)
-                ServeConnection(std::move(socket), m_hub, m_token);
-            Accept();
-        });
-    }
-
     asio::io_context m_io{1};
     asio::executor_work_guard<asio::io_context::executor_type> m_work;
-    tcp::acceptor m_acceptor;
+    ConnectionGate m_gate;
+    Listener m_listener;
     DisplayHub m_hub;
     std::string m_host;
     HWND m_workWindow = nullptr;
@@ -220,7 +236,7 @@ uint16_t WebDisplay::Port() const {
 }
 
 const std::string& WebDisplay::Token() const {
-    return m_impl->m_token;
+    return m_impl->m_policy.token;
 }
 
 } // namespace qx::web

@@ -12,9 +12,12 @@
 namespace qx::web {
 
 struct WebDisplayOptions {
-    std::string listen = "127.0.0.1"; // address to listen on
+    std::string listen = "127.0.0.1"; // loopback address to listen on
     uint16_t port = 0;                // 0: any free port
     int maxBrowsers = 8;              // more are refused with 503
+    // The largest screen a browser may ask for; a larger request is cut to it.
+    int maxScreenWidth = 4096;
+    int maxScreenHeight = 4096;
     // When set, Ctrl+C and SIGTERM post WM_CLOSE to this window (which may ask first).
     HWND closeOnInterrupt = nullptr;
     // The language of the program's texts (a BCP 47 tag): the page's language.
@@ -31,7 +34,7 @@ public:
     // Stops the server and detaches from the window system (same thread as Start).
     ~WebDisplay();
 
-    // "http://ADDR:PORT/?token=TOKEN": the page's address for the browser.
+    // "http://ADDR:PORT/?token=TOKEN" (https with TLS): the page's address for the browser.
     std::string Url() const;
     uint16_t Port() const;
     // Shows a text in every browser's page over the screen (a help text), until the user

@@ -23,8 +23,16 @@ QXAPI BOOL WINAPI qxInjectMouse(UINT event, int x, int y, int wheelDelta);
  * the focus window as WM_KEYDOWN/WM_KEYUP (WM_SYSKEYDOWN to the active window when nothing has
  * the focus or Alt is down). GetAsyncKeyState follows at once, GetKeyState when taken. */
 QXAPI BOOL WINAPI qxInjectKey(UINT vk, BOOL down);
-/* Queues WM_CHAR for each byte of the UTF-8 text, to the focus window, from any thread. */
+/* Queues the UTF-8 text as one event, from any thread; when taken it becomes WM_CHAR for each
+ * byte, to the focus window. */
 QXAPI BOOL WINAPI qxInjectText(const char* utf8);
+/* The input queue holds 16384 units (a text counts a unit a byte, any other event one). A
+ * mouse move or wheel step merges into the last event waiting when that is one of its kind.
+ * The three calls above answer FALSE with ERROR_NOT_ENOUGH_QUOTA for an event that does not
+ * fit, except a release of a key or button that is down, which is always queued. */
+/* The units of input queued so far (a merged mouse move counts too) and taken by the window
+ * system so far; the difference is what waits. */
+QXAPI void WINAPI qxGetInputProgress(ULONGLONG* injected, ULONGLONG* taken);
 
 /* Answers the messages waiting for the calling thread (input, paint, timers) without waiting,
  * then reports changed rectangles. Answers FALSE when WM_QUIT was met (it stays queued). */

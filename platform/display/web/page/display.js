@@ -2,7 +2,7 @@
 // back, and the accessible mirror of the console's windows kept over the canvas.
 'use strict';
 
-const token = new URLSearchParams(location.search).get('token') || '';
+forgetTokenInAddress();
 const screenEl = document.getElementById('screen');
 const canvas = document.getElementById('canvas');
 const ctx = canvas.getContext('2d', { alpha: false });
@@ -512,6 +512,19 @@ function inTextPanel(el) {
 
 // ---- connection ----
 
+// The page's answer set a session cookie that stands for the token from here on: the
+// address loses the token, so neither the history nor the address bar keeps it, and a
+// reload or a reconnection shows the cookie instead.
+function forgetTokenInAddress() {
+    const params = new URLSearchParams(location.search);
+    if (!params.has('token'))
+        return;
+    params.delete('token');
+    const query = params.toString();
+    history.replaceState(history.state, '', location.pathname + (query ? '?' + query : '') +
+        location.hash);
+}
+
 function showStatus(text) {
     statusEl.textContent = text;
 }
@@ -524,7 +537,7 @@ function consoleEnded(why) {
 }
 
 function connect() {
-    const ws = new WebSocket(`ws://${location.host}/ws?token=${encodeURIComponent(token)}`);
+    const ws = new WebSocket(`${location.protocol === 'https:' ? 'wss' : 'ws'}://${location.host}/ws`);
     ws.binaryType = 'arraybuffer';
     socket = ws;
     ws.addEventListener('open', () => {
