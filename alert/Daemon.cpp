@@ -229,8 +229,13 @@ nlohmann::json Daemon::Test(const std::string& to) {
         targets.push_back(to);
     } else
         targets = m_settings->Current().addresses;
-    if (targets.empty())
-        return ErrorReply("no valid address is stored; give one with --to");
+    if (targets.empty()) {
+        // The reason is named apart from the words, so that the console can say what to do.
+        nlohmann::json reply = ErrorReply("no valid address is stored (add one on the Central "
+                                          "alert page, or give one with --to)");
+        reply["reason"] = "no address";
+        return reply;
+    }
     nlohmann::json results = nlohmann::json::array();
     bool all = true;
     const int64_t now = NowMs();

@@ -37,6 +37,13 @@ std::string DescribeTestResult(const std::string& answerJson, bool hu, bool& ok)
     if (reply.contains("results") && reply["results"].is_array())
         for (const auto& r : reply["results"])
             text += "\n\n" + r.value("to", "") + ": " + r.value("answer", "");
+    else if (reply.value("reason", "") == "no address")
+        text += hu ? "\n\nEhhez a géphez nincs érvényes e-mail cím tárolva. Vegyen fel egyet a "
+                     "Központi Értesítő oldalon az értesítendő címek közé, nyomja meg az Alkalmaz "
+                     "gombot, majd küldje el újra a próbaértesítést."
+                   : "\n\nNo valid e-mail address is stored for this machine. Add one under "
+                     "Notify addresses on the Central alert page, press Apply, and send the test "
+                     "alert again.";
     else if (reply.contains("error"))
         text += "\n\n" + reply.value("error", "");
     return text;
