@@ -307,8 +307,8 @@ TEST_F(MessageBoxTest, BeepsReachTheDisplayOrFail) {
 
 namespace {
 
-// A key that answers one box, held down: its press (with Alt for a system key) comes while the
-// first box waits, its repeat and its release while the next one does.
+// A key that answers one box, held down: its press comes while the first box waits, its repeat
+// and its release while the next one does.
 struct HeldKey {
     UINT vk;
     bool endsOnRelease; // a button pressed by the key clicks when it is let go
