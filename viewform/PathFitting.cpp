@@ -61,6 +61,12 @@ CString CQXViewForm::AbbreviatePath(CString strText, int nMaxLength) {
         const int nHead = nMaxLength - nKeep - 4;
         return (nHead > 0 ? left(nHead) : CString()) + "..." + right(nKeep + 1);
     }
+    // Those last characters would begin inside the last path part: the part's beginning and
+    // "..." in the same room, so that a cut name is never shown as if it were whole.
+    if (nSeparator >= 0 && nMaxLength - 1 < nTail) {
+        const int nFrom = starts[nSeparator + 1];
+        return strText.Mid(nFrom, starts[nSeparator + 1 + nMaxLength - 4] - nFrom) + "...";
+    }
     return right(nMaxLength - 1);
 }
 

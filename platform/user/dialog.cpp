@@ -108,6 +108,29 @@ bool Ended(HWND dlg) {
     return !d || d->ended;
 }
 
+// The key whose press ended this thread's last modal loop, while it may still be held. Its
+// repeats and its release belong to the keystroke that loop took, so the next loop lets them
+// pass unseen; a new press of the key is its own again.
+thread_local UINT t_spentKey = 0;
+
+bool IsKeyDown(const MSG& msg) {
+    return msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+}
+
+bool IsKeyUp(const MSG& msg) {
+    return msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP;
+}
+
+// Whether `msg` is the rest of the spent keystroke, to be dropped.
+bool RestOfSpentKeystroke(const MSG& msg) {
+    if (!t_spentKey || msg.wParam != t_spentKey || !(IsKeyDown(msg) || IsKeyUp(msg)))
+        return false;
+    const bool repeat = IsKeyDown(msg) && (msg.lParam & (1 << 30));
+    if (!repeat)
+        t_spentKey = 0; // released, or pressed anew
+    return IsKeyUp(msg) || repeat;
+}
+
 // A modal loop runs until its dialog is ended or destroyed.
 bool LoopDone(HWND dlg, const ModalOutcome& outcome) {
     Guard g(Lock());
@@ -256,6 +279,9 @@ INT_PTR RunModal(HINSTANCE instance, const qx::DialogTemplate& tpl, HWND parent,
         ShowWindow(dlg, SW_SHOWNORMAL);
     MSG msg;
     const bool idleMessages = !(tpl.style & DS_NOIDLEMSG);
+    // The key last pressed, while its press or the character it typed is what the loop took
+    // last: the key that ended the loop, when it ends there.
+    UINT pressedKey = 0;
     while (dlg && !LoopDone(dlg, outcome)) {
         // The owner hears that the box waits for the user, so that it can update its state.
         if (idleMessages && owner && !PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
@@ -270,11 +296,19 @@ INT_PTR RunModal(HINSTANCE instance, const qx::DialogTemplate& tpl, HWND parent,
         }
         if (got == -1)
             break;
+        if (RestOfSpentKeystroke(msg))
+            continue;
+        if (IsKeyDown(msg))
+            pressedKey = static_cast<UINT>(msg.wParam);
+        else if (msg.message != WM_CHAR && msg.message != WM_SYSCHAR)
+            pressedKey = 0;
         if (!IsDialogMessageA(dlg, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
     }
+    if (pressedKey && GetKeyState(static_cast<int>(pressedKey)) < 0)
+        t_spentKey = pressedKey;
     const bool destroyed = dlg && !IsWindow(dlg);
     HWND stillDisabled;
     {

@@ -306,6 +306,7 @@ bool RouteMouse(const RawEvent& e, MSG& out) {
 bool RouteKey(const RawEvent& e, MSG& out) {
     Guard g(Lock());
     InputState& in = Input();
+    const bool wasDown = e.kind == RawEvent::Kind::Key && e.code <= 255 && (in.keys[e.code] & 0x80);
     if (e.kind == RawEvent::Kind::Key)
         SetKey(in.keys, e.code, e.down);
     HWND target = in.focus;
@@ -330,8 +331,11 @@ bool RouteKey(const RawEvent& e, MSG& out) {
         LPARAM l = 1;
         if (alt)
             l |= 1 << 29;
+        // Bit 30 is the key's state before: a press of a key already down is a repeat.
         if (!e.down)
             l |= (1u << 30) | (1u << 31);
+        else if (wasDown)
+            l |= 1u << 30;
         out.lParam = static_cast<LPARAM>(static_cast<DWORD>(l));
     }
     Window* w = Find(target);

@@ -304,3 +304,67 @@ TEST_F(MessageBoxTest, BeepsReachTheDisplayOrFail) {
         EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SUPPORTED));
     }
 }
+
+namespace {
+
+// A key that answers one box, held down: its press comes while the first box waits, its repeat
+// and its release while the next one does.
+struct HeldKey {
+    UINT vk;
+    bool endsOnRelease; // a button pressed by the key clicks when it is let go
+};
+
+HeldKey g_held;
+
+void CALLBACK PressHeldKey(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    qxInjectKey(g_held.vk, TRUE);
+    if (g_held.endsOnRelease) {
+        qxInjectKey(g_held.vk, TRUE); // the key repeats while held
+        qxInjectKey(g_held.vk, FALSE);
+    }
+}
+
+void CALLBACK RepeatReleaseThenAnswerNo(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (!g_held.endsOnRelease) {
+        qxInjectKey(g_held.vk, TRUE);
+        qxInjectKey(g_held.vk, FALSE);
+    }
+    UserFixture::Key('N');
+}
+
+void CALLBACK PressAgain(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    UserFixture::Key(g_held.vk);
+}
+
+} // namespace
+
+// The rest of a keystroke that answered one box (its repeats while held, its release) does
+// nothing in the box asked next, which waits for its own answer; a new press of the same key
+// answers as before.
+TEST_F(MessageBoxTest, AKeyThatAnsweredOneBoxNeverActsInTheNext) {
+    struct Case {
+        const char* name;
+        HeldKey key;
+        int expected;
+    } cases[] = {
+        {"Escape", {VK_ESCAPE, false}, IDCANCEL},
+        {"Enter on the default button", {VK_RETURN, false}, IDYES},
+        {"Space on the focused button", {VK_SPACE, true}, IDYES},
+        {"the letter of a button", {'Y', false}, IDYES},
+    };
+    for (const Case& c : cases) {
+        g_held = c.key;
+        EXPECT_EQ(Ask(MB_YESNOCANCEL, 0x0409, PressHeldKey), c.expected) << c.name;
+        SetThreadUILanguage(0x0409);
+        const UINT_PTR timer = SetTimer(nullptr, 0, 10, RepeatReleaseThenAnswerNo);
+        const int second =
+            MessageBoxA(m_owner, "Do you want to try it again?", "Q", MB_YESNOCANCEL);
+        KillTimer(nullptr, timer);
+        EXPECT_EQ(second, IDNO) << c.name;
+        EXPECT_EQ(Ask(MB_YESNOCANCEL, 0x0409, PressAgain), c.expected)
+            << c.name << ", pressed again";
+    }
+}

@@ -136,6 +136,10 @@ TEST(AbbreviatePath, ShortensWithTheLastPartKept) {
         {pszPath, 32, "D:\\Data\\Repor...2002\\summary.txt"},
         {pszPath, 33, pszPath},
         {pszPath, 12, "summary.txt"},
+        // Too little room for the whole file name: its beginning, marked as cut.
+        {pszPath, 11, "summary..."},
+        {pszPath, 5, "s..."},
+        {pszPath, 4, "..."},
         {pszPath, 3, ""},
         {"", 10, ""},
         {"abcdefgh", 5, "efgh"},
@@ -172,6 +176,8 @@ TEST_F(ViewFormTest, FitPathToControlShowsTheLongestCandidateThatFits) {
     EXPECT_EQ(FittedText(page, 300, 20, ""), "");
     EXPECT_EQ(FittedText(page, 1, 20, pszPath), "") << "nothing fits but the empty text";
     EXPECT_EQ(FittedText(page, 300, 0, pszPath), pszPath) << "no height: the whole text";
+    EXPECT_EQ(FittedText(page, 80, 22, pszPath), "summary...")
+        << "a box too narrow for the file name shows its beginning, marked as cut";
 
     // A candidate fits when its width scaled by the control's height to the text's height is
     // within the control's width.
