@@ -3,11 +3,9 @@
 // up with input that never stops.
 #include "user_fixture.h"
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 
 class InputQueueTest : public UserFixture {
 protected:
@@ -109,18 +107,9 @@ TEST_F(InputQueueTest, ATextIsOneEventTakenAByteAtATime) {
 }
 
 TEST_F(InputQueueTest, PaintingKeepsUpWithInputThatNeverStops) {
-    ULONGLONG start;
-    qxGetInputProgress(&start, nullptr);
-    std::atomic<bool> stop{false};
-    std::thread flood([&] {
-        while (!stop) {
-            qxInjectKey('Q', TRUE);
-            qxInjectKey('Q', FALSE);
-        }
-    });
-    // The flood is under way, the queue full, before the window needs painting.
-    for (ULONGLONG injected = start; injected < start + 10000;)
-        qxGetInputProgress(&injected, nullptr);
+    // The queue is full before the window needs painting, and each turn of the loop below adds
+    // input again before it takes a message, so the queue never runs dry: a paint that waited
+    // for the input to end would never come.
     while (qxInjectKey('W', TRUE))
         qxInjectKey('W', FALSE);
     qxInjectKey('W', FALSE);
@@ -130,6 +119,8 @@ TEST_F(InputQueueTest, PaintingKeepsUpWithInputThatNeverStops) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     MSG msg;
     while (!painted && std::chrono::steady_clock::now() < until) {
+        qxInjectKey('Q', TRUE);
+        qxInjectKey('Q', FALSE);
         if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
             continue;
         painted = msg.message == WM_PAINT && msg.hwnd == m_a;
@@ -137,8 +128,6 @@ TEST_F(InputQueueTest, PaintingKeepsUpWithInputThatNeverStops) {
             waitingAtPaint = Waiting();
         DispatchMessageA(&msg);
     }
-    stop = true;
-    flood.join();
     EXPECT_TRUE(painted);
     // It did not wait for the queue to run dry: the window was painted amid the flood.
     EXPECT_GT(waitingAtPaint, 0u);
