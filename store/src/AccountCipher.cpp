@@ -2,6 +2,7 @@
 #include "AccountCipher.h"
 
 #include "QXCompM.h"
+#include "atomic_file.h"
 
 #include <sodium.h>
 
@@ -38,33 +39,7 @@ bool Private(const struct stat& st) {
     return S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
 }
 
-// Writes a fresh key into a temporary file of the key's directory and answers its name.
-bool WriteTemporaryKey(const std::string& strKeyFile, std::string& strTemp) {
-    strTemp = strKeyFile + ".XXXXXX";
-    const int fd = mkostemp(strTemp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    unsigned char key[32];
-    randombytes_buf(key, sizeof key);
-    const bool bWritten = fchmod(fd, 0600) == 0 &&
-                          write(fd, key, sizeof key) == static_cast<ssize_t>(sizeof key) &&
-                          fsync(fd) == 0;
-    sodium_memzero(key, sizeof key);
-    close(fd);
-    if (!bWritten)
-        unlink(strTemp.c_str());
-    return bWritten;
-}
-
-void SyncDirectory(const std::string& strDir) {
-    const int fd = open(strDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
-
-// Creates the key file, complete or not at all: a key written to a temporary file is linked
+// Creates the key file, complete or not at all: the key is written whole beside it and linked
 // into place, so that a party that loses the race reads the winner's whole key. bReplaceEmpty:
 // an empty file left by a crash is replaced, under a lock on the directory so that two parties
 // do not both replace it.
@@ -87,26 +62,23 @@ int32_t CreateKeyFile(const std::string& strKeyFile, bool bReplaceEmpty, std::st
             return 0;
         }
     }
-    std::string strTemp;
+    // An empty file left by a crash goes first, so that the new key gets the key's own mode.
+    if (bReplaceEmpty)
+        unlink(strKeyFile.c_str());
+    unsigned char key[32];
+    randombytes_buf(key, sizeof key);
+    const int nError = qx::base::WriteFileAtomically(
+        strKeyFile, std::string_view(reinterpret_cast<const char*>(key), sizeof key), 0600,
+        qx::base::AtomicWrite::CreateOnly);
+    sodium_memzero(key, sizeof key);
     int32_t nResult = 0;
-    bool bLinked = false;
-    if (!WriteTemporaryKey(strKeyFile, strTemp)) {
+    if (nError != 0 && nError != EEXIST) {
         strError =
-            "account key " + strKeyFile + ": cannot be written (" + std::strerror(errno) + ")";
-        nResult = COMP_E_CRYPTO;
-    } else if (bReplaceEmpty ? rename(strTemp.c_str(), strKeyFile.c_str()) != 0
-                             : !(bLinked = link(strTemp.c_str(), strKeyFile.c_str()) == 0) &&
-                                   errno != EEXIST) {
-        strError =
-            "account key " + strKeyFile + ": cannot be written (" + std::strerror(errno) + ")";
+            "account key " + strKeyFile + ": cannot be written (" + std::strerror(nError) + ")";
         nResult = COMP_E_CRYPTO;
     }
-    // A link that found the name taken lost the race: the winner's key is the one.
-    const bool bCreated = nResult == 0 && (bReplaceEmpty || bLinked);
-    if (!strTemp.empty())
-        unlink(strTemp.c_str());
-    if (nResult == 0)
-        SyncDirectory(strDir);
+    // A file that was there already means another party won the race: its key is the one.
+    const bool bCreated = nError == 0;
     if (pbCreated)
         *pbCreated = bCreated;
     if (fdDir >= 0)
