@@ -1,6 +1,7 @@
 // The embedded backend's change history: its tables, the chain's appending and pruning, and
 // reading it back.
 #include "StoreDb.h"
+#include "StatementUse.h"
 
 #include "QXCompM.h"
 
@@ -24,29 +25,6 @@ CREATE TABLE IF NOT EXISTS history(
 CREATE INDEX IF NOT EXISTS history_comp ON history(comp, id);
 CREATE TABLE IF NOT EXISTS history_state(key TEXT PRIMARY KEY, value BLOB NOT NULL) WITHOUT ROWID;
 )sql";
-
-// Resets a statement when the scope that used it ends.
-class Reset {
-public:
-    explicit Reset(sqlite3_stmt* p) : m_p(p) {}
-    Reset(const Reset&) = delete;
-    Reset& operator=(const Reset&) = delete;
-    ~Reset() {
-        sqlite3_reset(m_p);
-        sqlite3_clear_bindings(m_p);
-    }
-
-private:
-    sqlite3_stmt* m_p;
-};
-
-void Bind(sqlite3_stmt* p, int i, const std::string& s) {
-    sqlite3_bind_text(p, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-}
-
-void BindBytes(sqlite3_stmt* p, int i, const std::string& s) {
-    sqlite3_bind_blob(p, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-}
 
 std::string Column(sqlite3_stmt* p, int i) {
     const auto* pData = static_cast<const char*>(sqlite3_column_blob(p, i));
@@ -99,9 +77,9 @@ int32_t StoreDb::HistoryStates(std::map<std::string, std::string>& out) {
     sqlite3_stmt* p = Prepare(m_histState, "SELECT key, value FROM history_state");
     if (!p)
         return COMP_E_IO;
-    Reset reset(p);
+    Use use(p);
     int nRc;
-    while ((nRc = sqlite3_step(p)) == SQLITE_ROW)
+    while ((nRc = use.Step()) == SQLITE_ROW)
         out[Column(p, 0)] = Column(p, 1);
     return nRc == SQLITE_DONE ? 0 : Fail(nRc);
 }
@@ -112,9 +90,10 @@ int32_t StoreDb::SetHistoryState(const char* pszKey, const std::string& strValue
         Prepare(stmt, "INSERT OR REPLACE INTO history_state(key, value) VALUES(?1, ?2)");
     if (!p)
         return COMP_E_IO;
-    sqlite3_bind_text(p, 1, pszKey, -1, SQLITE_STATIC);
-    BindBytes(p, 2, strValue);
-    const int nRc = sqlite3_step(p);
+    Use use(p);
+    use.Text(1, pszKey);
+    use.Blob(2, strValue.data(), strValue.size());
+    const int nRc = use.Step();
     return nRc == SQLITE_DONE ? 0 : Fail(nRc);
 }
 
@@ -141,24 +120,24 @@ int32_t StoreDb::AppendHistory(std::vector<HistoryEntry>& entries) {
     if (!p)
         return COMP_E_IO;
     for (const HistoryEntry& e : entries) {
-        Reset reset(p);
-        sqlite3_bind_int64(p, 1, e.nId);
-        sqlite3_bind_int64(p, 2, e.nRevision);
-        sqlite3_bind_int64(p, 3, e.nTime);
-        Bind(p, 4, e.strMachine);
-        Bind(p, 5, e.strUser);
-        Bind(p, 6, e.strProgram);
-        Bind(p, 7, e.strCompKey);
-        Bind(p, 8, e.strItemKey);
-        Bind(p, 9, e.strItem);
-        sqlite3_bind_int64(p, 10, static_cast<int64_t>(e.kind));
-        sqlite3_bind_int64(p, 11, e.dwOldType);
-        Bind(p, 12, e.strOld);
-        sqlite3_bind_int64(p, 13, e.dwNewType);
-        Bind(p, 14, e.strNew);
-        BindBytes(p, 15, e.strPrev);
-        BindBytes(p, 16, e.strHash);
-        const int nRc = sqlite3_step(p);
+        Use use(p);
+        use.Int64(1, e.nId);
+        use.Int64(2, e.nRevision);
+        use.Int64(3, e.nTime);
+        use.Text(4, e.strMachine);
+        use.Text(5, e.strUser);
+        use.Text(6, e.strProgram);
+        use.Text(7, e.strCompKey);
+        use.Text(8, e.strItemKey);
+        use.Text(9, e.strItem);
+        use.Int64(10, static_cast<int64_t>(e.kind));
+        use.Int64(11, e.dwOldType);
+        use.Text(12, e.strOld);
+        use.Int64(13, e.dwNewType);
+        use.Text(14, e.strNew);
+        use.Blob(15, e.strPrev.data(), e.strPrev.size());
+        use.Blob(16, e.strHash.data(), e.strHash.size());
+        const int nRc = use.Step();
         if (nRc != SQLITE_DONE)
             return Fail(nRc);
     }
@@ -169,10 +148,10 @@ int32_t StoreDb::AppendHistory(std::vector<HistoryEntry>& entries) {
     if (!q)
         return COMP_E_IO;
     {
-        Reset reset(q);
-        Bind(q, 1, std::to_string(entries.back().nId));
-        BindBytes(q, 2, entries.back().strHash);
-        const int nRc = sqlite3_step(q);
+        Use use(q);
+        use.Text(1, std::to_string(entries.back().nId));
+        use.Blob(2, entries.back().strHash.data(), entries.back().strHash.size());
+        const int nRc = use.Step();
         if (nRc != SQLITE_DONE)
             return Fail(nRc);
     }
@@ -195,13 +174,12 @@ int32_t StoreDb::PruneHistory(const HistoryRetention& retention) {
     int64_t nLastDropped = 0;
     std::string strFirstPrev;
     {
-        Reset reset(p);
-        sqlite3_bind_int(p, 1, kHistoryPruneBatch);
-        sqlite3_bind_int64(p, 2,
-                           static_cast<int64_t>(std::time(nullptr)) - retention.nDays * 86400);
-        sqlite3_bind_int64(p, 3, retention.nKeepPerComponent);
+        Use use(p);
+        use.Int64(1, kHistoryPruneBatch);
+        use.Int64(2, static_cast<int64_t>(std::time(nullptr)) - retention.nDays * 86400);
+        use.Int64(3, retention.nKeepPerComponent);
         int nRc;
-        while ((nRc = sqlite3_step(p)) == SQLITE_ROW && sqlite3_column_int(p, 1)) {
+        while ((nRc = use.Step()) == SQLITE_ROW && sqlite3_column_int(p, 1)) {
             nLastDropped = sqlite3_column_int64(p, 0);
             strFirstPrev = Column(p, 2);
         }
@@ -214,9 +192,9 @@ int32_t StoreDb::PruneHistory(const HistoryRetention& retention) {
     if (!q)
         return COMP_E_IO;
     {
-        Reset reset(q);
-        sqlite3_bind_int64(q, 1, nLastDropped);
-        const int nRc = sqlite3_step(q);
+        Use use(q);
+        use.Int64(1, nLastDropped);
+        const int nRc = use.Step();
         if (nRc != SQLITE_DONE)
             return Fail(nRc);
     }
@@ -233,13 +211,14 @@ int32_t StoreDb::ReadHistory(const HistoryFilter& filter, std::vector<HistoryEnt
     sqlite3_stmt* p = Prepare(stmt, strSql.c_str());
     if (!p)
         return COMP_E_IO;
-    Bind(p, 1, filter.strCompKey);
-    Bind(p, 2, filter.strItemKey);
-    sqlite3_bind_int64(p, 3, filter.nSince);
-    sqlite3_bind_int64(p, 4, filter.nUntil);
-    sqlite3_bind_int64(p, 5, filter.nAfterRevision);
+    Use use(p);
+    use.Text(1, filter.strCompKey);
+    use.Text(2, filter.strItemKey);
+    use.Int64(3, filter.nSince);
+    use.Int64(4, filter.nUntil);
+    use.Int64(5, filter.nAfterRevision);
     int nRc;
-    while ((nRc = sqlite3_step(p)) == SQLITE_ROW)
+    while ((nRc = use.Step()) == SQLITE_ROW)
         out.push_back(EntryOf(p));
     return nRc == SQLITE_DONE ? 0 : Fail(nRc);
 }
