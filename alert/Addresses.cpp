@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-namespace qxalert {
+namespace qx::alert {
 
 std::vector<std::string> SplitAddresses(std::string_view s) {
     std::vector<std::string> out;
@@ -76,4 +76,4 @@ std::string MailboxProblem(std::string_view a) {
     return "";
 }
 
-} // namespace qxalert
+} // namespace qx::alert

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qxalert {
+namespace qx::alert {
 
 // Splits the "Address" text as the page does: runs of blanks (0x20) and semicolons separate
 // addresses, an address ends at the next semicolon, blanks before it are dropped.
@@ -17,4 +17,4 @@ std::vector<std::string> SplitAddresses(std::string_view text);
 // bytes, ASCII only. Empty reason when valid; otherwise why it is not.
 std::string MailboxProblem(std::string_view text);
 
-} // namespace qxalert
+} // namespace qx::alert

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qxalert {
+namespace qx::alert {
 
 struct Alert {
     int type = 0; // 1 to 9
@@ -22,4 +22,4 @@ inline int64_t NowMs() {
         .count();
 }
 
-} // namespace qxalert
+} // namespace qx::alert

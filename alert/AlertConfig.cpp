@@ -15,7 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace qxalert {
+namespace qx::alert {
 
 namespace {
 
@@ -264,8 +264,8 @@ std::optional<AlertConfig> ParseConfig(const std::string& text, const std::strin
         error = name + ":" + std::to_string(lineNo) + ": " + why;
         return std::nullopt;
     };
-    const auto& en = qxtypes::DefaultMessageTypes(false);
-    const auto& hu = qxtypes::DefaultMessageTypes(true);
+    const auto& en = qx::types::DefaultMessageTypes(false);
+    const auto& hu = qx::types::DefaultMessageTypes(true);
     while (std::getline(in, raw)) {
         ++lineNo;
         std::string line = Trim(raw);
@@ -292,7 +292,7 @@ std::optional<AlertConfig> ParseConfig(const std::string& text, const std::strin
         if (section.empty())
             return fail("'" + key + "' stands before any section");
         if (section == "Journal rules") {
-            std::optional<int> type = qxtypes::FindMessageType(key, en, hu);
+            std::optional<int> type = qx::types::FindMessageType(key, en, hu);
             if (!type)
                 return fail("'" + key + "' is not one of the nine message types");
             std::string why;
@@ -468,4 +468,4 @@ std::optional<AlertConfig> LoadConfig(const std::filesystem::path& path, bool cr
     return ParseConfig(text.str(), path.string(), error);
 }
 
-} // namespace qxalert
+} // namespace qx::alert

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace qxalert {
+namespace qx::alert {
 
 using Millis = std::chrono::milliseconds;
 
@@ -92,4 +92,4 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& t
 // "250ms", "30s", "10m", "24h", or a plain number of seconds.
 std::optional<Millis> ParseDuration(const std::string& text);
 
-} // namespace qxalert
+} // namespace qx::alert

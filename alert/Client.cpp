@@ -12,7 +12,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace qxalert {
+namespace qx::alert {
 
 std::string ClientSocketPath(const std::string& given) {
     if (!given.empty())
@@ -103,4 +103,4 @@ std::optional<nlohmann::json> Client::CallRaw(const std::string& line, std::stri
     return j;
 }
 
-} // namespace qxalert
+} // namespace qx::alert

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace qxalert {
+namespace qx::alert {
 
 // The socket a client uses: `given` when not empty, else $QX_ALERT_SOCKET, else the one the
 // daemon's configuration file names (its default path, or $QX_ALERT_CONFIG).
@@ -34,4 +34,4 @@ private:
     std::string m_buffer;
 };
 
-} // namespace qxalert
+} // namespace qx::alert

@@ -9,7 +9,7 @@
 
 #include <ctime>
 
-namespace qxalert {
+namespace qx::alert {
 
 namespace {
 
@@ -259,4 +259,4 @@ nlohmann::json Daemon::Test(const std::string& to) {
     return reply;
 }
 
-} // namespace qxalert
+} // namespace qx::alert

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace qxalert {
+namespace qx::alert {
 
 class Source;
 
@@ -67,4 +67,4 @@ public:
     virtual nlohmann::json Status() = 0;
 };
 
-} // namespace qxalert
+} // namespace qx::alert

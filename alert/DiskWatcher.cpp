@@ -8,7 +8,7 @@
 
 #include <sys/statvfs.h>
 
-namespace qxalert {
+namespace qx::alert {
 
 namespace {
 
@@ -100,4 +100,4 @@ void DiskWatcher::Check() {
     }
 }
 
-} // namespace qxalert
+} // namespace qx::alert

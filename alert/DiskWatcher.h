@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-namespace qxalert {
+namespace qx::alert {
 
 // The percentage of a file system's space in use (as df counts it), or nullopt with `error`.
 using UsageReader =
@@ -51,4 +51,4 @@ private:
     std::map<std::string, std::string> m_state; // mount -> what the last look saw
 };
 
-} // namespace qxalert
+} // namespace qx::alert

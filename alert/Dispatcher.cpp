@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace qxalert {
+namespace qx::alert {
 
 Dispatcher::Dispatcher(Outbox& outbox, MailSink& sink, const AlertConfig& config,
                        MailContext context)
@@ -121,4 +121,4 @@ void Dispatcher::Deliver(const MailRow& mail) {
     m_outbox.MarkRetry(mail.id, attempts, now + delay.count(), r.answer);
 }
 
-} // namespace qxalert
+} // namespace qx::alert

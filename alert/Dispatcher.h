@@ -12,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-namespace qxalert {
+namespace qx::alert {
 
 class Dispatcher {
 public:
@@ -45,4 +45,4 @@ private:
     std::thread m_thread;
 };
 
-} // namespace qxalert
+} // namespace qx::alert

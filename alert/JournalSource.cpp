@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-namespace qxalert {
+namespace qx::alert {
 
 namespace {
 
@@ -196,4 +196,4 @@ void JournalSource::Loop() {
     sd_journal_close(j);
 }
 
-} // namespace qxalert
+} // namespace qx::alert

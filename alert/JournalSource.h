@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-namespace qxalert {
+namespace qx::alert {
 
 // The fields of one entry that rules and alerts look at.
 struct JournalEntry {
@@ -42,4 +42,4 @@ private:
     long long m_sent = 0;
 };
 
-} // namespace qxalert
+} // namespace qx::alert

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
-namespace qxalert {
+namespace qx::alert {
 
 void Log(const std::string& message) {
     static std::mutex mutex;
@@ -13,4 +13,4 @@ void Log(const std::string& message) {
     std::fflush(stderr);
 }
 
-} // namespace qxalert
+} // namespace qx::alert

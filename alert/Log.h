@@ -3,8 +3,8 @@
 
 #include <string>
 
-namespace qxalert {
+namespace qx::alert {
 
 void Log(const std::string& message);
 
-} // namespace qxalert
+} // namespace qx::alert

@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-namespace qxalert {
+namespace qx::alert {
 
 namespace {
 
@@ -230,4 +230,4 @@ std::string ComposeTestMail(const MailContext& ctx, const std::string& to, int64
     return Headers(ctx, to, subject, nowMs, id) + QuotedPrintable(std::string(body) + "\n");
 }
 
-} // namespace qxalert
+} // namespace qx::alert

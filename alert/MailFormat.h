@@ -10,14 +10,14 @@
 #include <string_view>
 #include <vector>
 
-namespace qxalert {
+namespace qx::alert {
 
 struct MailContext {
     std::string from;
     std::string machine;
     bool hungarian = false;
-    qxtypes::MessageTypeNames names; // in the daemon's language
-    std::string uid;                 // the outbox's
+    qx::types::MessageTypeNames names; // in the daemon's language
+    std::string uid;                   // the outbox's
 };
 
 // "<alert.FIRST.MAIL.UID@MACHINE>": the same for every attempt of one mail.
@@ -38,4 +38,4 @@ std::string ComposeAlertMail(const MailContext& ctx, const MailRow& mail,
 std::string ComposeTestMail(const MailContext& ctx, const std::string& to, int64_t nowMs,
                             const std::string& stamp);
 
-} // namespace qxalert
+} // namespace qx::alert

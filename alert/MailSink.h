@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-namespace qxalert {
+namespace qx::alert {
 
 struct SendResult {
     bool ok = false;
@@ -65,4 +65,4 @@ private:
     void* m_curl = nullptr;
 };
 
-} // namespace qxalert
+} // namespace qx::alert

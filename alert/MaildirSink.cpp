@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace qxalert {
+namespace qx::alert {
 
 namespace {
 
@@ -69,4 +69,4 @@ SendResult MaildirSink::Send(const std::string&, const std::string&, const std::
     return r;
 }
 
-} // namespace qxalert
+} // namespace qx::alert

@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-namespace qxtypes {
+namespace qx::types {
 
 const MessageTypeNames& DefaultMessageTypes(bool hungarian) {
     static const MessageTypeNames english = {
@@ -47,4 +47,4 @@ std::optional<int> FindMessageType(std::string_view word, const MessageTypeNames
     return std::nullopt;
 }
 
-} // namespace qxtypes
+} // namespace qx::types

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace qxtypes {
+namespace qx::types {
 
 constexpr int kTypeCount = 9;
 
@@ -22,4 +22,4 @@ const MessageTypeNames& DefaultMessageTypes(bool hungarian);
 std::optional<int> FindMessageType(std::string_view word, const MessageTypeNames& english,
                                    const MessageTypeNames& hungarian);
 
-} // namespace qxtypes
+} // namespace qx::types

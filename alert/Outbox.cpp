@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <random>
 
-namespace qxalert {
+namespace qx::alert {
 
 namespace {
 
@@ -363,9 +363,9 @@ std::string Outbox::Meta(const std::string& key) {
     return q.Step() ? q.Text(0) : std::string();
 }
 
-} // namespace qxalert
+} // namespace qx::alert
 
-namespace qxalert {
+namespace qx::alert {
 
 void Outbox::Prune(int64_t beforeMs) {
     Transaction tx(m_deliverDb);
@@ -387,4 +387,4 @@ bool Outbox::PutMeta(const std::string& key, const std::string& value) {
     return q.Bind(1, key).Bind(2, value).Run();
 }
 
-} // namespace qxalert
+} // namespace qx::alert

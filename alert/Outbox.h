@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace qxalert {
+namespace qx::alert {
 
 struct AcceptResult {
     bool ok = false;
@@ -142,4 +142,4 @@ private:
     std::thread m_writer;
 };
 
-} // namespace qxalert
+} // namespace qx::alert

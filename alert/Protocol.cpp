@@ -1,7 +1,7 @@
 // Checking what a sender hands the daemon before it is stored.
 #include "Protocol.h"
 
-namespace qxalert {
+namespace qx::alert {
 
 bool IsUtf8(std::string_view s) {
     size_t i = 0, n = s.size();
@@ -98,7 +98,8 @@ std::optional<Alert> AlertFromRequest(const nlohmann::json& request, const TypeN
         if (n >= 1 && n <= 9)
             number = static_cast<int>(n);
     } else if (type->is_string())
-        number = qxtypes::FindMessageType(type->get<std::string>(), names.english, names.hungarian);
+        number =
+            qx::types::FindMessageType(type->get<std::string>(), names.english, names.hungarian);
     if (!number) {
         error = "unknown message type " + type->dump() +
                 ": give 1 to 9 or one of the names qxalert types lists";
@@ -138,4 +139,4 @@ nlohmann::json ErrorReply(const std::string& error) {
     return {{"ok", false}, {"error", error}};
 }
 
-} // namespace qxalert
+} // namespace qx::alert

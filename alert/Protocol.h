@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace qxalert {
+namespace qx::alert {
 
 constexpr size_t kMaxDetails = 64 * 1024; // bytes of details kept; more is cut with a note
 constexpr size_t kMaxSubject = 998;       // one header line's worth
@@ -33,4 +33,4 @@ std::optional<Alert> AlertFromRequest(const nlohmann::json& request, const TypeN
 
 nlohmann::json ErrorReply(const std::string& error);
 
-} // namespace qxalert
+} // namespace qx::alert

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <unistd.h>
 
-namespace qxalert {
+namespace qx::alert {
 
 namespace {
 
@@ -175,4 +175,4 @@ NotifierSettings SettingsWatcher::Read() {
     return s;
 }
 
-} // namespace qxalert
+} // namespace qx::alert

@@ -13,7 +13,7 @@
 class CQxCompMan;
 struct NFHANDLE;
 
-namespace qxalert {
+namespace qx::alert {
 
 struct SkippedAddress {
     std::string address;
@@ -76,4 +76,4 @@ private:
     std::function<void()> m_onChange;
 };
 
-} // namespace qxalert
+} // namespace qx::alert

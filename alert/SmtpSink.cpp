@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace qxalert {
+namespace qx::alert {
 
 namespace {
 
@@ -131,4 +131,4 @@ SendResult SmtpSink::Send(const std::string& from, const std::string& to, const 
     return r;
 }
 
-} // namespace qxalert
+} // namespace qx::alert

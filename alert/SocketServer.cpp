@@ -16,7 +16,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace qxalert {
+namespace qx::alert {
 
 namespace {
 
@@ -255,4 +255,4 @@ void SocketServer::Serve(Connection& c) {
     c.done = true;
 }
 
-} // namespace qxalert
+} // namespace qx::alert

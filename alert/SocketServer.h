@@ -13,7 +13,7 @@
 
 #include <sys/types.h>
 
-namespace qxalert {
+namespace qx::alert {
 
 struct Peer {
     uid_t uid = 0;
@@ -61,4 +61,4 @@ private:
     std::list<Connection> m_connections;
 };
 
-} // namespace qxalert
+} // namespace qx::alert

@@ -3,7 +3,7 @@
 
 #include <sqlite3.h>
 
-namespace qxalert {
+namespace qx::alert {
 
 Db::~Db() {
     if (m_db)
@@ -133,4 +133,4 @@ bool Transaction::Commit(std::string& error) {
     return false;
 }
 
-} // namespace qxalert
+} // namespace qx::alert

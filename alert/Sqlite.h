@@ -8,7 +8,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace qxalert {
+namespace qx::alert {
 
 class Db {
 public:
@@ -71,4 +71,4 @@ private:
     bool m_open = false;
 };
 
-} // namespace qxalert
+} // namespace qx::alert

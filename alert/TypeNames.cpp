@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
-namespace qxalert {
+namespace qx::alert {
 
 namespace {
 
@@ -31,7 +31,7 @@ std::filesystem::path ConsoleConfigPath(const std::string& configured) {
 TypeNameLists LoadTypeNames(const std::filesystem::path& consoleConfig) {
     TypeNameLists lists;
     std::ifstream in(consoleConfig, std::ios::binary);
-    qxtypes::MessageTypeNames* target = nullptr;
+    qx::types::MessageTypeNames* target = nullptr;
     for (std::string raw; std::getline(in, raw);) {
         std::string line = Trim(raw);
         if (line.empty() || line[0] == '#' || line[0] == ';')
@@ -53,4 +53,4 @@ TypeNameLists LoadTypeNames(const std::filesystem::path& consoleConfig) {
     return lists;
 }
 
-} // namespace qxalert
+} // namespace qx::alert

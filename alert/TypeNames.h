@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <string>
 
-namespace qxalert {
+namespace qx::alert {
 
 struct TypeNameLists {
-    qxtypes::MessageTypeNames english = qxtypes::DefaultMessageTypes(false);
-    qxtypes::MessageTypeNames hungarian = qxtypes::DefaultMessageTypes(true);
+    qx::types::MessageTypeNames english = qx::types::DefaultMessageTypes(false);
+    qx::types::MessageTypeNames hungarian = qx::types::DefaultMessageTypes(true);
 };
 
 // `configured` when not empty; else the console's own: $QX_CONSOLE_CONFIG, else console.ini in
@@ -22,4 +22,4 @@ std::filesystem::path ConsoleConfigPath(const std::string& configured);
 // a type, leaves the built-in name (the console itself reports a malformed file).
 TypeNameLists LoadTypeNames(const std::filesystem::path& consoleConfig);
 
-} // namespace qxalert
+} // namespace qx::alert

@@ -98,17 +98,17 @@ int main(int argc, char** argv) {
     nlohmann::json request;
     bool json = false;
     if (command == "types") {
-        const auto& en = qxtypes::DefaultMessageTypes(false);
-        const auto& hu = qxtypes::DefaultMessageTypes(true);
-        for (int t = 1; t <= qxtypes::kTypeCount; ++t)
+        const auto& en = qx::types::DefaultMessageTypes(false);
+        const auto& hu = qx::types::DefaultMessageTypes(true);
+        for (int t = 1; t <= qx::types::kTypeCount; ++t)
             std::printf("%d  %s  (%s)\n", t, en[t].c_str(), hu[t].c_str());
         return 0;
     }
     if (command == "mail-folder") {
         // Where the daemon of this configuration writes mails when no server is configured.
         std::string error;
-        std::optional<qxalert::AlertConfig> config =
-            qxalert::LoadConfig(qxalert::DefaultConfigPath(), false, error);
+        std::optional<qx::alert::AlertConfig> config =
+            qx::alert::LoadConfig(qx::alert::DefaultConfigPath(), false, error);
         if (!config) {
             std::fprintf(stderr, "qxalert: %s\n", error.c_str());
             return 2;
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
                 value.assign(std::istreambuf_iterator<char>(std::cin), {});
             if (a != "--type" && a != "--subject" && a != "--details" && a != "--source")
                 return Usage("unknown option '" + a + "'");
-            if (!qxalert::IsUtf8(value))
+            if (!qx::alert::IsUtf8(value))
                 return Usage("the value of " + a + " is not UTF-8 text");
             request[a.substr(2)] = value;
         }
@@ -151,8 +151,8 @@ int main(int argc, char** argv) {
         return Usage("unknown command '" + command + "'");
 
     std::string error;
-    qxalert::Client client;
-    if (!client.Connect(qxalert::ClientSocketPath(socket), error)) {
+    qx::alert::Client client;
+    if (!client.Connect(qx::alert::ClientSocketPath(socket), error)) {
         std::fprintf(stderr, "qxalert: %s\n", error.c_str());
         return 3;
     }

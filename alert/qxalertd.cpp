@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
     }
     std::string error;
     const std::filesystem::path path =
-        configPath.empty() ? qxalert::DefaultConfigPath() : std::filesystem::path(configPath);
-    std::optional<qxalert::AlertConfig> config = qxalert::LoadConfig(path, true, error);
+        configPath.empty() ? qx::alert::DefaultConfigPath() : std::filesystem::path(configPath);
+    std::optional<qx::alert::AlertConfig> config = qx::alert::LoadConfig(path, true, error);
     if (!config) {
         std::fprintf(stderr, "qxalertd: %s\n", error.c_str());
         return 2;
@@ -51,17 +51,17 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    qxalert::Daemon daemon(*config);
+    qx::alert::Daemon daemon(*config);
     if (!daemon.Start(error)) {
-        qxalert::Log(error);
+        qx::alert::Log(error);
         return 1;
     }
-    qxalert::Log("configuration " + path.string());
+    qx::alert::Log("configuration " + path.string());
     sd_notify(0, "READY=1");
     int signal = 0;
     sigwait(&stopSignals, &signal);
     sd_notify(0, "STOPPING=1");
     daemon.Stop();
-    qxalert::Log(std::string("stopped on ") + strsignal(signal));
+    qx::alert::Log(std::string("stopped on ") + strsignal(signal));
     return 0;
 }

@@ -4,7 +4,7 @@
 #include "ConsoleTexts.h"
 #include "DialogParts.h"
 
-namespace qxconsole {
+namespace qx::console {
 
 namespace {
 
@@ -88,4 +88,4 @@ AskMachine(HWND owner, bool hungarian,
     return data.chosen;
 }
 
-} // namespace qxconsole
+} // namespace qx::console

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace qxconsole {
+namespace qx::console {
 
 // Asks for a machine, owned by `owner`. OK hands the two names to `check`, which answers ""
 // to accept them or the message that tells the user what is wrong (shown over the dialog,
@@ -18,4 +18,4 @@ std::optional<RemoteMachine>
 AskMachine(HWND owner, bool hungarian,
            const std::function<std::string(const RemoteMachine&)>& check);
 
-} // namespace qxconsole
+} // namespace qx::console

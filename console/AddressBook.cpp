@@ -9,7 +9,7 @@
 
 #include <commctrl.h>
 
-namespace qxconsole {
+namespace qx::console {
 
 namespace {
 
@@ -149,4 +149,4 @@ std::optional<std::string> ChooseAddresses(HWND owner, const std::vector<Address
     return std::nullopt;
 }
 
-} // namespace qxconsole
+} // namespace qx::console

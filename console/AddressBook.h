@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace qxconsole {
+namespace qx::console {
 
 // Shows the book owned by `owner`; the one address chosen (by a double click, Enter or OK),
 // "" when the user chose none (OK without a selection, Cancel, the close box, Escape), nullopt
@@ -17,4 +17,4 @@ namespace qxconsole {
 std::optional<std::string> ChooseAddresses(HWND owner, const std::vector<AddressBookEntry>& book,
                                            bool hungarian);
 
-} // namespace qxconsole
+} // namespace qx::console

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace qxconsole {
+namespace qx::console {
 
 namespace {
 
@@ -82,4 +82,4 @@ std::string DefaultComponentPath() {
     return (self.parent_path().parent_path() / "component" / "libWQXCAlrt.so").string();
 }
 
-} // namespace qxconsole
+} // namespace qx::console

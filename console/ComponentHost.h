@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-namespace qxconsole {
+namespace qx::console {
 
 class ComponentHost {
 public:
@@ -43,4 +43,4 @@ private:
 // running program's folder.
 std::string DefaultComponentPath();
 
-} // namespace qxconsole
+} // namespace qx::console

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <unistd.h>
 
-namespace qxconsole {
+namespace qx::console {
 
 namespace {
 
@@ -306,4 +306,4 @@ bool Console::Exit() {
     return true;
 }
 
-} // namespace qxconsole
+} // namespace qx::console

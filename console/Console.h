@@ -17,7 +17,7 @@
 
 class CView;
 
-namespace qxconsole {
+namespace qx::console {
 
 class MainFrame;
 
@@ -144,4 +144,4 @@ std::string LocalHostName();
 // The store path of the component's section on `target`.
 std::string SectionPath(const Target& target);
 
-} // namespace qxconsole
+} // namespace qx::console

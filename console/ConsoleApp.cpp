@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace qxconsole {
+namespace qx::console {
 
 bool WantsHungarian(const std::optional<Language>& option, Language configured) {
     Language l = option ? *option : configured;
@@ -157,4 +157,4 @@ bool ConsoleApp::TakeScreenshot(const std::string& file) {
     return qxRenderScreenPng(nullptr, file.c_str()) != FALSE;
 }
 
-} // namespace qxconsole
+} // namespace qx::console

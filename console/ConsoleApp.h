@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace qxconsole {
+namespace qx::console {
 
 class ConsoleApp : public CWinApp {
 public:
@@ -42,4 +42,4 @@ private:
 // Hungarian when --lang says so, else the configuration's language, else LANG and friends.
 bool WantsHungarian(const std::optional<Language>& option, Language configured);
 
-} // namespace qxconsole
+} // namespace qx::console

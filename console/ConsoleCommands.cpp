@@ -4,7 +4,7 @@
 #include "ConsoleTexts.h"
 #include "HistoryWindow.h"
 
-namespace qxconsole {
+namespace qx::console {
 
 void Console::AddConsoleCommands() {
     const bool hu = Hungarian();
@@ -27,4 +27,4 @@ void Console::AddConsoleCommands() {
     menus.AddConsoleCommand(help, kCmdAbout, Say(Text::MenuAbout, hu), [this] { ShowAbout(); });
 }
 
-} // namespace qxconsole
+} // namespace qx::console

@@ -15,7 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace qxconsole {
+namespace qx::console {
 
 namespace {
 
@@ -53,8 +53,8 @@ const char* LanguageWord(Language l) {
 
 ConsoleConfig ConsoleConfig::Defaults() {
     ConsoleConfig c;
-    c.typesEnglish = qxtypes::DefaultMessageTypes(false);
-    c.typesHungarian = qxtypes::DefaultMessageTypes(true);
+    c.typesEnglish = qx::types::DefaultMessageTypes(false);
+    c.typesHungarian = qx::types::DefaultMessageTypes(true);
     c.addressBook = {{"Administrator", "admin@example.com"},
                      {"Help desk", "helpdesk@example.com"},
                      {"Operations", "operations@example.com"}};
@@ -232,4 +232,4 @@ std::optional<ConsoleConfig> LoadConfig(const std::filesystem::path& path, std::
     return ParseConfig(text.str(), path.string(), error);
 }
 
-} // namespace qxconsole
+} // namespace qx::console

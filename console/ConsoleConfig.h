@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace qxconsole {
+namespace qx::console {
 
 enum class Language { Auto, English, Hungarian };
 
@@ -25,7 +25,7 @@ struct AddressBookEntry {
 };
 
 // Entry 0 and the nine message types, as host request 61 hands them to the page.
-using MessageTypeNames = qxtypes::MessageTypeNames;
+using MessageTypeNames = qx::types::MessageTypeNames;
 
 struct ConsoleConfig {
     Language language = Language::Auto;
@@ -53,4 +53,4 @@ std::string FormatConfig(const ConsoleConfig& config);
 // Writes the file atomically (a temporary file beside it, then a rename). False with `error`.
 bool SaveConfig(const std::filesystem::path& path, const ConsoleConfig& config, std::string& error);
 
-} // namespace qxconsole
+} // namespace qx::console

@@ -5,7 +5,7 @@
 
 #include <ConsoleEvents.h>
 
-namespace qxconsole {
+namespace qx::console {
 
 HWND Console::ShowHistory() {
     if (!m_frame)
@@ -22,4 +22,4 @@ HWND Console::ShowHistory() {
     return ShowHistoryWindow(m_frame->GetSafeHwnd(), path, Hungarian());
 }
 
-} // namespace qxconsole
+} // namespace qx::console

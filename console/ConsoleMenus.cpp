@@ -3,7 +3,7 @@
 
 #include "ConsoleTexts.h"
 
-namespace qxconsole {
+namespace qx::console {
 
 namespace {
 
@@ -199,4 +199,4 @@ std::string ConsoleMenus::Description(UINT id) const {
     return it == m_commands.end() ? std::string() : it->second.description;
 }
 
-} // namespace qxconsole
+} // namespace qx::console

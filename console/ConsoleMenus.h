@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace qxconsole {
+namespace qx::console {
 
 // The console's own commands.
 constexpr UINT kCmdExit = 100;
@@ -94,4 +94,4 @@ private:
     HMENU m_lastEntryGroup = nullptr;
 };
 
-} // namespace qxconsole
+} // namespace qx::console

@@ -1,7 +1,7 @@
 // English and Hungarian texts of the console.
 #include "ConsoleTexts.h"
 
-namespace qxconsole {
+namespace qx::console {
 
 const char* Say(Text text, bool hu) {
     switch (text) {
@@ -119,4 +119,4 @@ std::string Fill(const char* pattern, std::initializer_list<std::string> values)
     return out;
 }
 
-} // namespace qxconsole
+} // namespace qx::console

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string>
 
-namespace qxconsole {
+namespace qx::console {
 
 enum class Text {
     MenuFile,
@@ -51,4 +51,4 @@ const char* Say(Text text, bool hungarian);
 // `pattern` with each "%s" replaced by the next of `values`, in order ("%%" is a percent sign).
 std::string Fill(const char* pattern, std::initializer_list<std::string> values);
 
-} // namespace qxconsole
+} // namespace qx::console

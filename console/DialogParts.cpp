@@ -1,7 +1,7 @@
 // Building the console's dialogs.
 #include "DialogParts.h"
 
-namespace qxconsole {
+namespace qx::console {
 
 std::vector<WORD> EmptyDialogTemplate(WORD cx, WORD cy) {
     std::vector<WORD> words;
@@ -35,4 +35,4 @@ HWND AddControl(HWND dlg, DWORD ex, const char* cls, const char* text, DWORD sty
     return h;
 }
 
-} // namespace qxconsole
+} // namespace qx::console

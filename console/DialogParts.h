@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace qxconsole {
+namespace qx::console {
 
 // A modal, centred template of `cx` by `cy` dialog units with the dialog font, no controls
 // and an empty title (set later, in UTF-8).
@@ -17,4 +17,4 @@ RECT DialogUnits(HWND dlg, int x, int y, int cx, int cy);
 HWND AddControl(HWND dlg, DWORD exStyle, const char* cls, const char* text, DWORD style, RECT r,
                 int id);
 
-} // namespace qxconsole
+} // namespace qx::console

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <unistd.h>
 
-namespace qxconsole {
+namespace qx::console {
 
 namespace {
 
@@ -158,4 +158,4 @@ std::unique_ptr<Display> MakeDisplay(const DisplayOptions& options) {
     return std::make_unique<BrowserDisplay>(options);
 }
 
-} // namespace qxconsole
+} // namespace qx::console

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace qxconsole {
+namespace qx::console {
 
 // The options of the displays.
 struct DisplayOptions {
@@ -35,4 +35,4 @@ public:
 
 std::unique_ptr<Display> MakeDisplay(const DisplayOptions& options);
 
-} // namespace qxconsole
+} // namespace qx::console

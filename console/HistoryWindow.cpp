@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-namespace qxconsole {
+namespace qx::console {
 
 namespace {
 
@@ -302,4 +302,4 @@ HWND ShowHistoryWindow(HWND owner, const std::string& sectionPath, bool hungaria
     return dlg;
 }
 
-} // namespace qxconsole
+} // namespace qx::console

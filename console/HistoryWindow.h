@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace qxconsole {
+namespace qx::console {
 
 // The menu entry's text.
 const char* HistoryMenuText(bool hungarian);
@@ -20,4 +20,4 @@ HWND ShowHistoryWindow(HWND owner, const std::string& sectionPath, bool hungaria
 constexpr int kHistoryListId = 1100;
 constexpr int kHistoryRevertId = 1101;
 
-} // namespace qxconsole
+} // namespace qx::console

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace qxconsole {
+namespace qx::console {
 
 namespace {
 
@@ -148,4 +148,4 @@ int Console::AnswerAddressBook(UINT_PTR p2) {
     return Put(*list, 0, *chosen) ? 1 : 0;
 }
 
-} // namespace qxconsole
+} // namespace qx::console

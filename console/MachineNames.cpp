@@ -1,7 +1,7 @@
 // Checking machine and domain names.
 #include "MachineNames.h"
 
-namespace qxconsole {
+namespace qx::console {
 
 namespace {
 
@@ -53,4 +53,4 @@ bool SameName(const std::string& a, const std::string& b) {
     return true;
 }
 
-} // namespace qxconsole
+} // namespace qx::console

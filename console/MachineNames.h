@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace qxconsole {
+namespace qx::console {
 
 // A host name as DNS allows it: dot-separated labels of 1 to 63 letters, digits and hyphens,
 // none beginning or ending with a hyphen, 253 characters in all at most.
@@ -16,4 +16,4 @@ bool IsDomainName(const std::string& name);
 // names of the network are.
 bool SameName(const std::string& a, const std::string& b);
 
-} // namespace qxconsole
+} // namespace qx::console

@@ -10,7 +10,7 @@
 
 #include <QXCompM.h>
 
-namespace qxconsole {
+namespace qx::console {
 
 bool Console::AddMachine(const std::string& host, const std::string& domain, std::string& error) {
     const bool hu = Hungarian();
@@ -123,4 +123,4 @@ void Console::ShowHelp() {
     ShowAbout();
 }
 
-} // namespace qxconsole
+} // namespace qx::console

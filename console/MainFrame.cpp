@@ -7,7 +7,7 @@
 
 #include <ctime>
 
-namespace qxconsole {
+namespace qx::console {
 
 namespace {
 
@@ -390,4 +390,4 @@ void MainFrame::PostNcDestroy() {
     CFrameWnd::PostNcDestroy();
 }
 
-} // namespace qxconsole
+} // namespace qx::console

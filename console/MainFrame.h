@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace qxconsole {
+namespace qx::console {
 
 class Console;
 
@@ -74,4 +74,4 @@ private:
     HWND m_pageFocus = nullptr; // the page's control that had the focus last
 };
 
-} // namespace qxconsole
+} // namespace qx::console

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-namespace qxconsole {
+namespace qx::console {
 
 ParseOutcome ParseOptions(int argc, char** argv, ConsoleOptions& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
@@ -86,4 +86,4 @@ std::string UsageText() {
            "configuration file.\n";
 }
 
-} // namespace qxconsole
+} // namespace qx::console

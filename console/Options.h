@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace qxconsole {
+namespace qx::console {
 
 struct ConsoleOptions {
     std::optional<std::string> store;      // --store FILE: QX_STORE for this run
@@ -25,4 +25,4 @@ enum class ParseOutcome { Run, Help, Version, Error };
 ParseOutcome ParseOptions(int argc, char** argv, ConsoleOptions& options, std::string& error);
 std::string UsageText();
 
-} // namespace qxconsole
+} // namespace qx::console

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 
-namespace qxconsole {
+namespace qx::console {
 
 namespace {
 
@@ -71,4 +71,4 @@ bool SeedSection(const std::string& path, std::string& error) {
     return true;
 }
 
-} // namespace qxconsole
+} // namespace qx::console

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace qxconsole {
+namespace qx::console {
 
 // Creates the items of `sectionPath` ("#rights" 0, "Enabled" 0, "Message Type" 0,
 // "Detailed" 0, "Address" empty) that do not exist yet, in one transaction of the store at
@@ -12,4 +12,4 @@ namespace qxconsole {
 // be written (a section locked by another party is left alone and counts as done).
 bool SeedSection(const std::string& sectionPath, std::string& error);
 
-} // namespace qxconsole
+} // namespace qx::console

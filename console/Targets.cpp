@@ -3,7 +3,7 @@
 
 #include "MachineNames.h"
 
-namespace qxconsole {
+namespace qx::console {
 
 Targets::Targets(std::string localHost, const std::vector<RemoteMachine>& remotes) {
     m_targets.push_back(Target{true, std::move(localHost), ""});
@@ -78,4 +78,4 @@ bool Targets::Release(DWORD context) {
     return false;
 }
 
-} // namespace qxconsole
+} // namespace qx::console

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace qxconsole {
+namespace qx::console {
 
 struct Target {
     bool local = true;
@@ -60,4 +60,4 @@ private:
     DWORD m_nextContext = 0x5000;
 };
 
-} // namespace qxconsole
+} // namespace qx::console

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace qxconsole {
+namespace qx::console {
 
 namespace {
 
@@ -52,8 +52,8 @@ std::string DescribeTestResult(const std::string& answerJson, bool hu, bool& ok)
 void SendTestAlert(HWND owner, bool hu, const std::string& socket) {
     std::string error, text;
     bool ok = false;
-    qxalert::Client client;
-    if (client.Connect(qxalert::ClientSocketPath(socket), error)) {
+    qx::alert::Client client;
+    if (client.Connect(qx::alert::ClientSocketPath(socket), error)) {
         std::optional<nlohmann::json> reply = client.Call({{"op", "test"}}, error, 60000);
         if (reply)
             text = DescribeTestResult(reply->dump(), hu, ok);
@@ -65,4 +65,4 @@ void SendTestAlert(HWND owner, bool hu, const std::string& socket) {
                   MB_OK | (ok ? MB_ICONINFORMATION : MB_ICONWARNING));
 }
 
-} // namespace qxconsole
+} // namespace qx::console

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-namespace qxconsole {
+namespace qx::console {
 
 // Puts the entry at the top of the component's first menu group; its message box stands over
 // the window `owner` answers when the entry is chosen.
@@ -21,4 +21,4 @@ void SendTestAlert(HWND owner, bool hungarian, const std::string& socket = "");
 // The message box's text for the daemon's answer; `ok` tells success.
 std::string DescribeTestResult(const std::string& answerJson, bool hungarian, bool& ok);
 
-} // namespace qxconsole
+} // namespace qx::console

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-namespace qxconsole {
+namespace qx::console {
 
 namespace {
 
@@ -103,4 +103,4 @@ void TraceLine(const std::string& line) {
     std::fprintf(stderr, "qxconsole: %s\n", line.c_str());
 }
 
-} // namespace qxconsole
+} // namespace qx::console

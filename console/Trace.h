@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace qxconsole {
+namespace qx::console {
 
 // "request 49 (modified state) component 0x18000000 p1 0x1 p2 0x0 -> 1"
 std::string FormatRequest(DWORD compId, WORD code, UINT_PTR p1, UINT_PTR p2, int answer);
@@ -13,4 +13,4 @@ std::string FormatRequest(DWORD compId, WORD code, UINT_PTR p1, UINT_PTR p2, int
 std::string FormatEvent(WORD code, DWORD param, int result, const UINT_PTR* out);
 void TraceLine(const std::string& line);
 
-} // namespace qxconsole
+} // namespace qx::console

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-    using namespace qxconsole;
+    using namespace qx::console;
     ConsoleOptions options;
     std::string error;
     switch (ParseOptions(argc, argv, options, error)) {

@@ -15,31 +15,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
 
     std::string error;
-    std::optional<qxalert::AlertConfig> config = qxalert::ParseConfig(input, "fuzz.ini", error);
+    std::optional<qx::alert::AlertConfig> config = qx::alert::ParseConfig(input, "fuzz.ini", error);
     FUZZ_CHECK(config.has_value() == error.empty());
 
-    if (qxalert::IsUtf8(input)) {
+    if (qx::alert::IsUtf8(input)) {
         nlohmann::json request = nlohmann::json::parse(input, nullptr, false);
         if (!request.is_discarded() && request.is_object()) {
-            qxalert::TypeNameLists names;
-            std::optional<qxalert::Alert> alert = qxalert::AlertFromRequest(request, names, error);
+            qx::alert::TypeNameLists names;
+            std::optional<qx::alert::Alert> alert =
+                qx::alert::AlertFromRequest(request, names, error);
             if (alert) {
                 FUZZ_CHECK(alert->type >= 1 && alert->type <= 9);
                 for (unsigned char c : alert->subject + alert->source)
                     FUZZ_CHECK(c >= 0x20 && c != 0x7F);
-                FUZZ_CHECK(alert->details.size() <= qxalert::kMaxDetails + 64);
-                FUZZ_CHECK(qxalert::IsUtf8(alert->details));
+                FUZZ_CHECK(alert->details.size() <= qx::alert::kMaxDetails + 64);
+                FUZZ_CHECK(qx::alert::IsUtf8(alert->details));
                 FUZZ_CHECK(alert->details.find('\r') == std::string::npos);
             }
         }
-        for (unsigned char c : qxalert::EncodeHeaderText(input, 9))
+        for (unsigned char c : qx::alert::EncodeHeaderText(input, 9))
             FUZZ_CHECK((c >= 0x20 && c < 0x7F) || c == '\r' || c == '\n');
     }
 
-    for (const std::string& address : qxalert::SplitAddresses(input)) {
+    for (const std::string& address : qx::alert::SplitAddresses(input)) {
         FUZZ_CHECK(!address.empty() && address.front() != ' ' && address.back() != ' ');
         FUZZ_CHECK(address.find(';') == std::string::npos);
-        if (qxalert::MailboxProblem(address).empty())
+        if (qx::alert::MailboxProblem(address).empty())
             FUZZ_CHECK(address.find('@') != std::string::npos);
     }
     return 0;

@@ -13,15 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string path = input.substr(0, split);
     std::string item = split == std::string::npos ? std::string() : input.substr(split + 1);
 
-    qxstore::MachineNames names;
+    qx::store::MachineNames names;
     names.strHostKey = "host";
     names.strDomainKey = "domain";
 
     std::string key;
     bool local = false;
-    int32_t quick = qxstore::PathKey(path.c_str(), names, key, local);
-    qxstore::StorePath parsed;
-    int32_t full = qxstore::ParsePath(path.c_str(), names, parsed);
+    int32_t quick = qx::store::PathKey(path.c_str(), names, key, local);
+    qx::store::StorePath parsed;
+    int32_t full = qx::store::ParsePath(path.c_str(), names, parsed);
     FUZZ_CHECK(quick == full);
     FUZZ_CHECK(full == 0 || full == COMP_E_BADPATH);
     if (full == 0) {
@@ -31,11 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(!part.empty() && part.find('\\') == std::string::npos);
     }
 
-    std::string folded = qxstore::FoldName(input);
+    std::string folded = qx::store::FoldName(input);
     FUZZ_CHECK(folded.size() == input.size());
-    FUZZ_CHECK(qxstore::FoldName(folded) == folded);
+    FUZZ_CHECK(qx::store::FoldName(folded) == folded);
 
-    int32_t name = qxstore::CheckItemName(item.c_str());
+    int32_t name = qx::store::CheckItemName(item.c_str());
     FUZZ_CHECK(name == 0 || name == COMP_E_BADNAME);
     return 0;
 }

@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
         pid_t pid = Spawn({build + "/alert/qxalertd", "--config", config});
         const std::string socket = g_dir + "/" + name + "/qxalertd.sock";
         WaitFor([&] {
-            qxalert::Client c;
+            qx::alert::Client c;
             std::string e;
             return c.Connect(socket, e);
         });
@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
                                         "Group window = 0\nRate interval = 0");
     std::vector<double> viaDaemon, floor;
     {
-        qxalert::Client client;
+        qx::alert::Client client;
         std::string error;
         client.Connect(socket, error);
         for (int i = 0; i < rounds + 10; ++i) {
@@ -219,25 +219,26 @@ int main(int argc, char** argv) {
     {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         CURL* curl = curl_easy_init();
-        qxalert::MailContext ctx;
+        qx::alert::MailContext ctx;
         ctx.from = "alerts@example.com";
         ctx.machine = "bench";
-        ctx.names = qxtypes::DefaultMessageTypes(false);
+        ctx.names = qx::types::DefaultMessageTypes(false);
         ctx.uid = "floor";
         const std::string url = "smtp://127.0.0.1:" + port;
         for (int i = 0; i < rounds + 10; ++i) {
-            qxalert::MailRow row;
+            qx::alert::MailRow row;
             row.id = i + 1;
             row.address = "ops@example.com";
             row.type = 1;
             row.firstAlert = i + 1;
             row.count = 1;
-            std::vector<qxalert::StoredAlert> listed(1);
+            std::vector<qx::alert::StoredAlert> listed(1);
             listed[0].id = i + 1;
             listed[0].alert = {
-                1, "latency " + std::to_string(i), "", "qxalert", "root", qxalert::NowMs()};
+                1, "latency " + std::to_string(i), "", "qxalert", "root", qx::alert::NowMs()};
             auto t0 = Clock::now();
-            const std::string text = qxalert::ComposeAlertMail(ctx, row, listed, qxalert::NowMs());
+            const std::string text =
+                qx::alert::ComposeAlertMail(ctx, row, listed, qx::alert::NowMs());
             Upload up{&text, 0};
             curl_slist* rcpt = curl_slist_append(nullptr, "<ops@example.com>");
             curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -275,7 +276,7 @@ int main(int argc, char** argv) {
     std::vector<std::thread> senders;
     for (int t = 0; t < 32; ++t)
         senders.emplace_back([&, socket = bulkSocket] {
-            qxalert::Client client;
+            qx::alert::Client client;
             std::string error;
             if (!client.Connect(socket, error))
                 return;
@@ -299,7 +300,7 @@ int main(int argc, char** argv) {
     // The burst's mail is made once the window has passed; the peak covers that too.
     WaitFor(
         [&, socket = bulkSocket] {
-            qxalert::Client c;
+            qx::alert::Client c;
             std::string e;
             if (!c.Connect(socket, e))
                 return false;

@@ -83,7 +83,7 @@ bool DirectApply(CQxCompMan& store, Values& values, NFHANDLE*& hNotify) {
 }
 
 // Opens the page as the console does, without showing it (showing is painting, not loading).
-CFrameWnd* OpenPage(qxtest::PageHost& host) {
+CFrameWnd* OpenPage(qx::test::PageHost& host) {
     UINT_PTR uClass = 0;
     host.Console().Event(QXEV_GET_VIEW_CLASS, 0, &uClass);
     CCreateContext context;
@@ -141,8 +141,8 @@ int main(int argc, char** argv) {
     // mailnotifier_bench [ROUNDS [open|apply]]: the second argument runs one part alone.
     const int nRounds = argc > 1 ? std::atoi(argv[1]) : 200;
     const std::string strOnly = argc > 2 ? argv[2] : "";
-    qxtest::PageHost host;
-    const qxtest::StoredSettings settings{1, 0x1FF, 0, "ops@example.com; admin@example.com"};
+    qx::test::PageHost host;
+    const qx::test::StoredSettings settings{1, 0x1FF, 0, "ops@example.com; admin@example.com"};
     host.Seed(settings);
     host.Seed(settings, kDirectPath);
     CQxCompMan& store = host.Store();

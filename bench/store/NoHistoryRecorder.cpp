@@ -2,7 +2,7 @@
 // the store's own code, the same save, only without its history entries.
 #include "HistoryRecorder.h"
 
-namespace qxstore {
+namespace qx::store {
 
 HistoryRecorder::HistoryRecorder() = default;
 
@@ -19,4 +19,4 @@ int32_t HistoryRecorder::Flush(Backend&, int64_t) {
     return 0;
 }
 
-} // namespace qxstore
+} // namespace qx::store

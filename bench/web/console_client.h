@@ -28,7 +28,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace webbench {
+namespace qx::bench::web {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -257,4 +257,4 @@ inline void Click(Browser& b, const Json& node) {
     b.Send({{"t", "mouse"}, {"e", "up"}, {"b", 0}, {"x", x}, {"y", y}});
 }
 
-} // namespace webbench
+} // namespace qx::bench::web

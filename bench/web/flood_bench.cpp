@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace webbench;
+using namespace qx::bench::web;
 
 // The console's resident memory now, in MB.
 double ResidentMegabytes(pid_t pid) {

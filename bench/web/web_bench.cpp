@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace webbench;
+using namespace qx::bench::web;
 
 // ---- the floor: a WebSocket echo of the same library on loopback ----
 

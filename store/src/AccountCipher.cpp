@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace qxstore {
+namespace qx::store {
 
 static_assert(crypto_secretbox_KEYBYTES == 32, "key size");
 
@@ -168,4 +168,4 @@ int32_t AccountCipher::Open(const std::vector<unsigned char>& vecNonce,
     return 0;
 }
 
-} // namespace qxstore
+} // namespace qx::store

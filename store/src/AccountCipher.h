@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace qxstore {
+namespace qx::store {
 
 class AccountCipher {
 public:
@@ -38,4 +38,4 @@ private:
     bool m_bLoaded = false;
 };
 
-} // namespace qxstore
+} // namespace qx::store

@@ -8,7 +8,7 @@
 
 #include <cctype>
 
-namespace qxstore {
+namespace qx::store {
 
 int32_t Backend::GetKeyFingerprint(std::string&) {
     return COMP_E_NOTFOUND;
@@ -78,4 +78,4 @@ int32_t PgBackend::OpenChangeLog(int64_t nParty, std::unique_ptr<ChangeLog>& pLo
     return nResult;
 }
 
-} // namespace qxstore
+} // namespace qx::store

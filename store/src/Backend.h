@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace qxstore {
+namespace qx::store {
 
 // An item as stored.
 struct ItemValue {
@@ -143,4 +143,4 @@ bool IsServerAddress(const std::string& strAddress);
 // The backend for strAddress: the server's, or the store file's.
 std::unique_ptr<Backend> CreateBackend(const std::string& strAddress, const MachineNames& names);
 
-} // namespace qxstore
+} // namespace qx::store

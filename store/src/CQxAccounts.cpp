@@ -6,7 +6,7 @@
 #include <cstring>
 #include <unistd.h>
 
-using namespace qxstore;
+using namespace qx::store;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 
-using namespace qxstore;
+using namespace qx::store;
 
 CQxCompMan::CQxCompMan() : m_pImpl(std::make_unique<Impl>(std::string())) {}
 
@@ -200,7 +200,7 @@ const char* CQxCompMan::StoreFile() const {
 }
 
 bool CQxCompMan::IsSharedStore() const {
-    return qxstore::IsServerAddress(StoreFile());
+    return qx::store::IsServerAddress(StoreFile());
 }
 
 extern "C" const char* QxCompResultText(int32_t nResult) {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <map>
 
-using namespace qxstore;
+using namespace qx::store;
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-namespace qxstore {
+namespace qx::store {
 
 std::string EncodeEntries(const std::vector<ChangeRow>& rows) {
     std::string strEntries;
@@ -40,4 +40,4 @@ void DecodeEntries(int64_t nSeq, int64_t nParty, std::string_view entries,
     }
 }
 
-} // namespace qxstore
+} // namespace qx::store

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qxstore {
+namespace qx::store {
 
 // One committed change of an item, as the notification log keeps it.
 struct ChangeRow {
@@ -60,4 +60,4 @@ public:
     virtual int NextCheckMs() { return -1; }
 };
 
-} // namespace qxstore
+} // namespace qx::store

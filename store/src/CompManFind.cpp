@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-using namespace qxstore;
+using namespace qx::store;
 
 namespace {
 

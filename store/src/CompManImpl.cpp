@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace qxstore {
+namespace qx::store {
 
 namespace {
 thread_local std::string t_strLastError;
@@ -96,9 +96,9 @@ void ClearError() {
     t_strLastError.clear();
 }
 
-} // namespace qxstore
+} // namespace qx::store
 
-using namespace qxstore;
+using namespace qx::store;
 
 const char* CQxCompMan::LastErrorText() {
     return t_strLastError.c_str();

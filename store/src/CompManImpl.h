@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-namespace qxstore {
+namespace qx::store {
 
 // A write made under a lock, kept until the last unlock commits it.
 struct PendingWrite {
@@ -64,7 +64,7 @@ int32_t CopyName(const std::string& strName, char* pszName, uint32_t* pcbName);
 // Whether sv begins with the folded prefix, without regard to case.
 bool StartsWithNoCase(std::string_view sv, std::string_view prefix);
 
-} // namespace qxstore
+} // namespace qx::store
 
 // Internal to the library: not exported although nested in an exported class.
 class __attribute__((visibility("hidden"))) CQxCompMan::Impl {
@@ -86,15 +86,15 @@ public:
     // The item as this party sees it now: its pending write, else the database (the snapshot
     // of its transaction when one is open). 0, COMP_E_NOTFOUND or COMP_E_IO.
     int32_t Visible(const std::string& strCompKey, const std::string& strItemKey,
-                    qxstore::ItemValue& out);
+                    qx::store::ItemValue& out);
 
     // Whether expected is the value this item had when this party first wrote it in its
     // open transaction.
     bool StartedFrom(const std::string& strCompKey, const std::string& strItemKey,
-                     const qxstore::ItemValue& expected) const;
+                     const qx::store::ItemValue& expected) const;
     // The pending write of this item in the open transaction, or null.
-    const qxstore::PendingWrite* PendingOf(const std::string& strCompKey,
-                                           const std::string& strItemKey) const;
+    const qx::store::PendingWrite* PendingOf(const std::string& strCompKey,
+                                             const std::string& strItemKey) const;
 
     enum class WriteKind { Update, Create, Delete };
     // One write of ChkUpdateItem, CreateItem or DeleteItem; pOld null: no comparison.
@@ -105,16 +105,16 @@ public:
     // Writes every pending change with its log entry, and the pending rows, in the open
     // transaction; bChecked as for ApplyChange.
     int32_t ApplyPending(
-        const std::map<std::pair<std::string, std::string>, qxstore::PendingWrite>& pending,
-        const std::vector<std::function<int32_t(qxstore::Backend&)>>& rows, bool bChecked);
+        const std::map<std::pair<std::string, std::string>, qx::store::PendingWrite>& pending,
+        const std::vector<std::function<int32_t(qx::store::Backend&)>>& rows, bool bChecked);
     // Writes a display name or account row: at once, or under a lock at the last unlock.
-    int32_t WriteRow(std::function<int32_t(qxstore::Backend&)> fnRow);
+    int32_t WriteRow(std::function<int32_t(qx::store::Backend&)> fnRow);
     // Writes the rows of one item's change and its log entry inside a write transaction.
     // bChecked: the transaction has seen before as the stored state; otherwise it is compared
     // as the row is written, and COMP_E_CONFLICT answered when it is no longer so.
-    int32_t ApplyChange(const qxstore::StorePath& path, const std::string& strItemKey,
-                        bool bWasThere, const qxstore::ItemValue& before, bool bExists,
-                        const qxstore::ItemValue& after, bool bChecked);
+    int32_t ApplyChange(const qx::store::StorePath& path, const std::string& strItemKey,
+                        bool bWasThere, const qx::store::ItemValue& before, bool bExists,
+                        const qx::store::ItemValue& after, bool bChecked);
     // Appends the log entries of the changes written so far in this transaction, and their
     // history entries under the same change number.
     int32_t LogChanges();
@@ -141,10 +141,10 @@ public:
 
     std::mutex m_mutex;
     std::string m_strFile; // empty until resolved
-    qxstore::MachineNames m_names;
+    qx::store::MachineNames m_names;
     int64_t m_nParty = 0;
-    std::unique_ptr<qxstore::Backend> m_pDb;
-    std::map<std::string, qxstore::HeldLock> m_held; // explicit locks by component key
+    std::unique_ptr<qx::store::Backend> m_pDb;
+    std::map<std::string, qx::store::HeldLock> m_held; // explicit locks by component key
     std::set<std::string> m_implicit; // shared locks taken for writes outside the locked ones
     bool m_bInTransaction = false;    // a locked section is open
     // The section's database transaction is open. A lock alone holds none: a snapshot kept
@@ -155,16 +155,16 @@ public:
     std::condition_variable m_cvKeeper;
     bool m_bStopKeeper = false;
     std::thread m_keeper;
-    std::map<std::pair<std::string, std::string>, qxstore::PendingWrite> m_pending;
+    std::map<std::pair<std::string, std::string>, qx::store::PendingWrite> m_pending;
     // Display names and accounts written under a lock; they join its commit.
-    std::vector<std::function<int32_t(qxstore::Backend&)>> m_vecPendingRows;
-    std::set<qxstore::FindCursor*> m_cursors;
+    std::vector<std::function<int32_t(qx::store::Backend&)>> m_vecPendingRows;
+    std::set<qx::store::FindCursor*> m_cursors;
     std::map<CQxAccounts*, std::unique_ptr<CQxAccounts>> m_accounts;
-    std::unique_ptr<qxstore::AccountCipher> m_pCipher;
-    bool m_bCreatedKey = false;   // this party made the key file, and no commit has claimed it yet
-    qxstore::ItemValue m_scratch; // ReadItem's value, reused
-    std::vector<qxstore::ChangeRow> m_vecLog; // changes of the transaction being written
-    qxstore::HistoryRecorder m_history;       // and their history entries
+    std::unique_ptr<qx::store::AccountCipher> m_pCipher;
+    bool m_bCreatedKey = false; // this party made the key file, and no commit has claimed it yet
+    qx::store::ItemValue m_scratch;             // ReadItem's value, reused
+    std::vector<qx::store::ChangeRow> m_vecLog; // changes of the transaction being written
+    qx::store::HistoryRecorder m_history;       // and their history entries
     // Last: stopped first on destruction, so no callback runs while the rest goes.
-    std::unique_ptr<qxstore::Notifier> m_pNotifier;
+    std::unique_ptr<qx::store::Notifier> m_pNotifier;
 };

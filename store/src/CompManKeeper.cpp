@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-using namespace qxstore;
+using namespace qx::store;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
-using namespace qxstore;
+using namespace qx::store;
 
 int32_t CQxCompMan::CheckPath(const char* pszCheckPath) {
     ClearError();

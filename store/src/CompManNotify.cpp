@@ -1,7 +1,7 @@
 // CQxCompMan: change-notification registrations.
 #include "CompManImpl.h"
 
-using namespace qxstore;
+using namespace qx::store;
 
 NFHANDLE* CQxCompMan::RegisterNotification(const char* pszPath, const char* pszItem,
                                            uint32_t dwMask, PFNQXCHANGE pfnCallback,

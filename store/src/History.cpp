@@ -3,7 +3,7 @@
 
 #include <sodium.h>
 
-namespace qxstore {
+namespace qx::store {
 
 const char* HistoryKindName(HistoryKind kind) {
     switch (kind) {
@@ -119,4 +119,4 @@ std::string HexOf(const std::string& strBytes) {
     return s;
 }
 
-} // namespace qxstore
+} // namespace qx::store

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace qxstore {
+namespace qx::store {
 
 // What an entry records. The numbers are stored; they never change meaning.
 enum class HistoryKind : uint32_t {
@@ -85,4 +85,4 @@ int64_t VerifyChain(const HistoryAnchor& anchor, const std::vector<HistoryEntry>
 // Hex digits of bytes, for display.
 std::string HexOf(const std::string& strBytes);
 
-} // namespace qxstore
+} // namespace qx::store

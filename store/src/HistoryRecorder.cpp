@@ -8,7 +8,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-namespace qxstore {
+namespace qx::store {
 
 namespace {
 
@@ -110,4 +110,4 @@ int32_t HistoryRecorder::Flush(Backend& db, int64_t nRevision) {
     return db.AppendHistory(entries);
 }
 
-} // namespace qxstore
+} // namespace qx::store

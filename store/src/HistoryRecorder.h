@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace qxstore {
+namespace qx::store {
 
 class HistoryRecorder {
 public:
@@ -41,4 +41,4 @@ private:
     std::vector<HistoryEntry> m_vecPending;
 };
 
-} // namespace qxstore
+} // namespace qx::store

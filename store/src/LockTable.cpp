@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace qxstore {
+namespace qx::store {
 
 namespace {
 
@@ -62,4 +62,4 @@ void LockTable::Release(const std::string& strKey) {
     SetLock(m_fd, strKey, F_UNLCK);
 }
 
-} // namespace qxstore
+} // namespace qx::store

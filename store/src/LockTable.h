@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qxstore {
+namespace qx::store {
 
 // One party's handle on the lock file beside the database. Each component key maps to one byte
 // of the file; the kernel keeps the locks per open file description, so two parties of one
@@ -28,4 +28,4 @@ private:
     int m_fd = -1;
 };
 
-} // namespace qxstore
+} // namespace qx::store

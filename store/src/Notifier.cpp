@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace qxstore {
+namespace qx::store {
 
 namespace {
 
@@ -247,4 +247,4 @@ bool Notifier::Deliver() {
     return true;
 }
 
-} // namespace qxstore
+} // namespace qx::store

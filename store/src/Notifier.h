@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace qxstore {
+namespace qx::store {
 
 // What a registration listens to.
 struct Registration {
@@ -90,4 +90,4 @@ private:
     std::thread::id m_threadId;
 };
 
-} // namespace qxstore
+} // namespace qx::store

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace qxstore {
+namespace qx::store {
 
 namespace {
 
@@ -690,4 +690,4 @@ int32_t PgBackend::ReleaseLock(const std::string& strKey) {
     return nResult;
 }
 
-} // namespace qxstore
+} // namespace qx::store

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-namespace qxstore {
+namespace qx::store {
 
 // Keys of this machine's "Local:" root are kept under its "Windows:\HOST\DOMAIN" name, so
 // that every machine names the same rows alike.
@@ -148,4 +148,4 @@ extern const char kPgHistorySchema[];
 // Schema steps added since the first schema, each idempotent, run in order after it.
 extern const char* const kKeyFingerprintSchema;
 
-} // namespace qxstore
+} // namespace qx::store

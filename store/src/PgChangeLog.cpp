@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace qxstore {
+namespace qx::store {
 
 namespace {
 constexpr std::chrono::milliseconds kFirstPause{50};
@@ -171,4 +171,4 @@ int32_t PgChangeLog::ChangesAfter(int64_t nSeq, const std::set<std::string>& com
     return 0;
 }
 
-} // namespace qxstore
+} // namespace qx::store

@@ -11,7 +11,7 @@
 #include <random>
 #include <set>
 
-namespace qxstore {
+namespace qx::store {
 
 class PgChangeLog : public ChangeLog {
 public:
@@ -65,4 +65,4 @@ private:
     std::minstd_rand m_random;
 };
 
-} // namespace qxstore
+} // namespace qx::store

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-namespace qxstore {
+namespace qx::store {
 
 namespace {
 
@@ -45,4 +45,4 @@ CommitOutcome FindCommitOutcome(PgConnection& conn, const std::string& strXid, i
     return CommitOutcome::Unknown;
 }
 
-} // namespace qxstore
+} // namespace qx::store

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qxstore {
+namespace qx::store {
 
 enum class CommitOutcome { Committed, RolledBack, Unknown };
 
@@ -19,4 +19,4 @@ enum class CommitOutcome { Committed, RolledBack, Unknown };
 CommitOutcome FindCommitOutcome(PgConnection& conn, const std::string& strXid, int nOldPid,
                                 std::string& strWhy);
 
-} // namespace qxstore
+} // namespace qx::store

@@ -11,7 +11,7 @@
 #include <poll.h>
 #include <vector>
 
-namespace qxstore {
+namespace qx::store {
 
 namespace {
 
@@ -275,4 +275,4 @@ int PgConnection::BackendPid() const {
     return m_pConn ? PQbackendPID(m_pConn.get()) : 0;
 }
 
-} // namespace qxstore
+} // namespace qx::store

@@ -12,7 +12,7 @@
 struct pg_conn;
 struct pg_result;
 
-namespace qxstore {
+namespace qx::store {
 
 // A statement parameter: bytes for a bytea column, or the text of a number.
 struct PgParam {
@@ -118,4 +118,4 @@ private:
     bool m_bTimedOut = false;
 };
 
-} // namespace qxstore
+} // namespace qx::store

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace qxstore {
+namespace qx::store {
 
 // The history's schema step, which skips itself once done (so that a role without the right to
 // create tables passes it). The chain's end and the pruning's anchor are one row, whose lock
@@ -238,4 +238,4 @@ int32_t PgBackend::SetRetention(const HistoryRetention& retention) {
                {PgParam::Number(retention.nDays), PgParam::Number(retention.nKeepPerComponent)});
 }
 
-} // namespace qxstore
+} // namespace qx::store

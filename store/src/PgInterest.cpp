@@ -3,7 +3,7 @@
 
 #include <charconv>
 
-namespace qxstore {
+namespace qx::store {
 
 std::string ChannelOf(std::string_view strSharedKey) {
     // FNV-1a, 64 bits: two keys that share a channel only wake each other's listeners, which
@@ -70,4 +70,4 @@ bool ParseNotice(std::string_view payload, CommitNotice& out) {
            party.ptr == pBegin + nSecond && FromHex(payload.substr(nSecond + 1), out.strSharedKey);
 }
 
-} // namespace qxstore
+} // namespace qx::store

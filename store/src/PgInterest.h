@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qxstore {
+namespace qx::store {
 
 // The channel of a component's shared key: "qx_" and 16 hexadecimal digits of its hash.
 std::string ChannelOf(std::string_view strSharedKey);
@@ -31,4 +31,4 @@ struct CommitNotice {
 // The payload "SEQ PARTY HEXKEY". false on anything else.
 bool ParseNotice(std::string_view payload, CommitNotice& out);
 
-} // namespace qxstore
+} // namespace qx::store

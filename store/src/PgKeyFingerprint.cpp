@@ -4,7 +4,7 @@
 
 #include "QXCompM.h"
 
-namespace qxstore {
+namespace qx::store {
 
 const char* const kKeyFingerprintSchema = R"sql(
 CREATE TABLE IF NOT EXISTS qx_key_fingerprint(
@@ -37,4 +37,4 @@ int32_t PgBackend::ClaimKeyFingerprint(const std::string& strFingerprint) {
     return COMP_E_CRYPTO;
 }
 
-} // namespace qxstore
+} // namespace qx::store

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-namespace qxstore {
+namespace qx::store {
 
 // One run of a cached statement: binds its parameters, steps it, and resets it when the
 // operation that used it ends. A parameter that cannot be bound (a value over the database's
@@ -50,4 +50,4 @@ private:
     int m_nBindRc = SQLITE_OK;
 };
 
-} // namespace qxstore
+} // namespace qx::store

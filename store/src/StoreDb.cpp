@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace qxstore {
+namespace qx::store {
 
 namespace {
 
@@ -618,4 +618,4 @@ int32_t StoreDb::DataVersion(int64_t& nVersion) {
     return QueryInt64(m_dataVersion, "PRAGMA data_version", nVersion);
 }
 
-} // namespace qxstore
+} // namespace qx::store

@@ -14,7 +14,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace qxstore {
+namespace qx::store {
 
 // A prepared statement, reset when the scope that used it ends.
 class Statement {
@@ -150,4 +150,4 @@ private:
     std::string m_strError;
 };
 
-} // namespace qxstore
+} // namespace qx::store

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 
-namespace qxstore {
+namespace qx::store {
 
 namespace {
 
@@ -250,4 +250,4 @@ int32_t StoreDb::SetRetention(const HistoryRetention& retention) {
                : SetHistoryState("keep_entries", std::to_string(retention.nKeepPerComponent));
 }
 
-} // namespace qxstore
+} // namespace qx::store

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <unistd.h>
 
-namespace qxstore {
+namespace qx::store {
 
 namespace {
 
@@ -118,4 +118,4 @@ int32_t CheckItemName(const char* pszItem) {
     return 0;
 }
 
-} // namespace qxstore
+} // namespace qx::store

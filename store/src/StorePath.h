@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qxstore {
+namespace qx::store {
 
 // This machine's names, under which a "Windows:\HOST\DOMAIN" root means "Local:".
 struct MachineNames {
@@ -41,4 +41,4 @@ int32_t ParsePath(const char* pszPath, const MachineNames& names, StorePath& out
 // Checks an item name: non-empty, at most 1023 bytes, no backslash. 0 or COMP_E_BADNAME.
 int32_t CheckItemName(const char* pszItem);
 
-} // namespace qxstore
+} // namespace qx::store

@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace alerttest {
+namespace qx::test::alert {
 
 std::string BuildDir() {
     const char* dir = std::getenv("QX_BUILD_DIR");
@@ -299,7 +299,7 @@ void DaemonProcess::Start(const std::string& config, const std::string& socket) 
     close(log);
     ASSERT_GT(m_pid, 0);
     bool up = WaitFor([&] {
-        qxalert::Client c;
+        qx::alert::Client c;
         std::string error;
         return c.Connect(socket, error);
     });
@@ -388,7 +388,7 @@ void AlertTest::WaitForSettings(const std::function<bool(const nlohmann::json&)>
 }
 
 nlohmann::json AlertTest::Call(const nlohmann::json& request) {
-    qxalert::Client client;
+    qx::alert::Client client;
     std::string error;
     if (!client.Connect(m_socket, error)) {
         ADD_FAILURE() << error;
@@ -423,4 +423,4 @@ void AlertTest::WaitForQueueEmpty() {
     ASSERT_TRUE(empty) << "the outbox did not empty: " << queue.dump();
 }
 
-} // namespace alerttest
+} // namespace qx::test::alert

@@ -17,7 +17,7 @@
 
 #include <sys/types.h>
 
-namespace alerttest {
+namespace qx::test::alert {
 
 std::string BuildDir();
 std::string SourceDir();
@@ -133,4 +133,4 @@ protected:
     DaemonProcess m_daemon;
 };
 
-} // namespace alerttest
+} // namespace qx::test::alert

@@ -8,7 +8,7 @@
 #include <set>
 #include <signal.h>
 
-using namespace alerttest;
+using namespace qx::test::alert;
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <deque>
 
-using namespace alerttest;
-using namespace qxalert;
+using namespace qx::test::alert;
+using namespace qx::alert;
 
 namespace {
 

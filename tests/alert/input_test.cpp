@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace alerttest;
+using namespace qx::test::alert;
 
 namespace {
 
@@ -20,7 +20,7 @@ protected:
         StartDaemon();
     }
     std::string Refusal(const std::string& line) {
-        qxalert::Client client;
+        qx::alert::Client client;
         std::string error;
         EXPECT_TRUE(client.Connect(m_socket, error)) << error;
         std::optional<nlohmann::json> reply = client.CallRaw(line, error);
@@ -101,7 +101,7 @@ TEST_F(InputTest, TheSendersUserIsRecordedAndOthersAreRefused) {
         close(pipeFd[0]);
         if (setgid(65534) != 0 || setuid(65534) != 0)
             _exit(3);
-        qxalert::Client client;
+        qx::alert::Client client;
         std::string error, answer;
         if (client.Connect(m_socket, error)) {
             std::optional<nlohmann::json> reply =

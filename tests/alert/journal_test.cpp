@@ -5,7 +5,7 @@
 
 #include <signal.h>
 
-using namespace alerttest;
+using namespace qx::test::alert;
 
 namespace {
 

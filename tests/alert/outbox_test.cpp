@@ -8,7 +8,7 @@
 #include <signal.h>
 #include <thread>
 
-using namespace alerttest;
+using namespace qx::test::alert;
 
 namespace {
 
@@ -32,7 +32,7 @@ TEST_F(AlertTest, EveryAcknowledgedAlertIsDeliveredAfterTheDaemonIsKilledInABurs
     std::vector<std::thread> senders;
     for (int t = 0; t < 8; ++t)
         senders.emplace_back([&, t] {
-            qxalert::Client client;
+            qx::alert::Client client;
             std::string error;
             if (!client.Connect(m_socket, error))
                 return;
@@ -96,7 +96,7 @@ TEST_F(AlertTest, ABurstOfOneTypeBecomesAFewMailsThatCountWhatTheyDoNotList) {
     WriteConfig("", "Group window = 300ms\nRate interval = 1h\nList at most = 5\n");
     Configure(true, 0x1FF, true, "ops@example.com; second@example.com");
     StartDaemon();
-    qxalert::Client client;
+    qx::alert::Client client;
     std::string error;
     ASSERT_TRUE(client.Connect(m_socket, error)) << error;
     for (int i = 0; i < 400; ++i)

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace qxalert;
+using namespace qx::alert;
 
 namespace {
 
@@ -56,12 +56,12 @@ TEST(Addresses, OnlyPlainMailboxesAreValid) {
 }
 
 TEST(Config, DefaultsWorkAndTheFileIsWrittenWithThem) {
-    alerttest::TempFolder dir;
+    qx::test::alert::TempFolder dir;
     const std::string path = dir.file("sub/qxalertd.ini");
     std::string error;
     std::optional<AlertConfig> c = LoadConfig(path, true, error);
     ASSERT_TRUE(c) << error;
-    EXPECT_EQ(alerttest::ReadText(path), DefaultConfigText());
+    EXPECT_EQ(qx::test::alert::ReadText(path), DefaultConfigText());
     EXPECT_TRUE(c->server.empty());
     EXPECT_EQ(c->tls, TlsMode::Required);
     EXPECT_EQ(c->groupWindow, Millis(30000));
@@ -132,7 +132,7 @@ TEST(MailFormat, HeaderTextIsEncodedWordsThatNeverSplitALetter) {
         size_t end = encoded.find("\r\n ", start);
         std::string word = encoded.substr(start, end == std::string::npos ? end : end - start);
         EXPECT_LE(word.size(), 75u);
-        const std::string decoded = alerttest::DecodeHeader(word);
+        const std::string decoded = qx::test::alert::DecodeHeader(word);
         // Each word decodes on its own to whole UTF-8 letters.
         EXPECT_TRUE(IsUtf8(decoded)) << word;
         if (end == std::string::npos)
@@ -142,7 +142,7 @@ TEST(MailFormat, HeaderTextIsEncodedWordsThatNeverSplitALetter) {
     std::string unfolded = encoded;
     for (size_t at; (at = unfolded.find("\r\n")) != std::string::npos;)
         unfolded.erase(at, 2);
-    EXPECT_EQ(alerttest::DecodeHeader(unfolded), hungarian);
+    EXPECT_EQ(qx::test::alert::DecodeHeader(unfolded), hungarian);
     // A long ASCII text is folded as encoded words too, so no header line passes 78.
     EXPECT_NE(EncodeHeaderText(std::string(200, 'x'), 9).find("\r\n "), std::string::npos);
 }
@@ -162,14 +162,14 @@ TEST(MailFormat, QuotedPrintableKeepsLinesShortAndDecodesBack) {
     for (char ch : qp)
         if (ch != '\r')
             lf += ch;
-    EXPECT_EQ(alerttest::DecodeQuotedPrintable(lf), body);
+    EXPECT_EQ(qx::test::alert::DecodeQuotedPrintable(lf), body);
 }
 
 TEST(MailFormat, AMailListsWhatItHoldsAndCountsTheRest) {
     MailContext ctx;
     ctx.from = "alerts@example.com";
     ctx.machine = "HOST1";
-    ctx.names = qxtypes::DefaultMessageTypes(false);
+    ctx.names = qx::types::DefaultMessageTypes(false);
     ctx.uid = "u1";
     MailRow mail;
     mail.id = 7;
@@ -181,7 +181,7 @@ TEST(MailFormat, AMailListsWhatItHoldsAndCountsTheRest) {
     listed[0] = {40, {8, "/var is full", "97% used", "disk", "", 0}, true};
     listed[1] = {41, {8, "/home is full", "secret details", "disk", "", 0}, false};
     const std::string text = ComposeAlertMail(ctx, mail, listed, 0);
-    alerttest::ReceivedMail m = alerttest::ParseMail(text);
+    qx::test::alert::ReceivedMail m = qx::test::alert::ParseMail(text);
     EXPECT_EQ(m.headers["Subject"], "[Disk space] HOST1: /var is full (+11 more)");
     EXPECT_EQ(m.headers["Message-ID"], "<alert.40.7.u1@HOST1>");
     EXPECT_EQ(m.headers["Date"], "Thu, 01 Jan 1970 00:00:00 +0000");
@@ -190,8 +190,8 @@ TEST(MailFormat, AMailListsWhatItHoldsAndCountsTheRest) {
     EXPECT_NE(m.body.find("and 10 more."), std::string::npos);
 
     ctx.hungarian = true;
-    ctx.names = qxtypes::DefaultMessageTypes(true);
-    m = alerttest::ParseMail(ComposeAlertMail(ctx, mail, listed, 0));
+    ctx.names = qx::types::DefaultMessageTypes(true);
+    m = qx::test::alert::ParseMail(ComposeAlertMail(ctx, mail, listed, 0));
     EXPECT_EQ(m.headers["Subject"], "[Lemezterület] HOST1: /var is full (+11 további)");
     EXPECT_NE(m.body.find("és még 10."), std::string::npos);
 }

@@ -2,12 +2,12 @@
 #include "AlertHarness.h"
 #include "Outbox.h"
 
-using namespace qxalert;
+using namespace qx::alert;
 
 namespace {
 
 TEST(Outbox, PruningDropsOldFinishedMailsButNotWaitingOnesOrTheCounts) {
-    alerttest::TempFolder dir;
+    qx::test::alert::TempFolder dir;
     Outbox box;
     std::string error;
     ASSERT_TRUE(box.Open(dir.file("outbox.db"), error)) << error;

@@ -17,8 +17,8 @@
 
 namespace {
 
-using qxtest::HostCall;
-using qxtest::TestConsole;
+using qx::test::HostCall;
+using qx::test::TestConsole;
 
 constexpr WORD kEvSetLanguage = 1, kEvRegisterMenu = 2, kEvEvent3 = 3, kEvEvent4 = 4,
                kEvCanRead = 5, kEvDisplayName = 12;

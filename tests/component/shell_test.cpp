@@ -15,7 +15,7 @@
 
 namespace {
 
-using qxtest::TestConsole;
+using qx::test::TestConsole;
 
 bool IsLoaded(const char* pszPath) {
     if (!*pszPath)
@@ -213,11 +213,11 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(QueryConnectionTest, ConsoleThatLowersTheCountOrOverfillsIsReadBounded) {
-    console.Script(HOSTREQ_GET_CONNECTION_MODE, [](const qxtest::HostCall& call) {
+    console.Script(HOSTREQ_GET_CONNECTION_MODE, [](const qx::test::HostCall& call) {
         *reinterpret_cast<DWORD*>(call.p2) = QXCONN_REMOTE;
         return 1;
     });
-    console.Script(HOSTREQ_GET_CONNECTION_NAMES, [](const qxtest::HostCall& call) {
+    console.Script(HOSTREQ_GET_CONNECTION_NAMES, [](const qx::test::HostCall& call) {
         auto* pList = reinterpret_cast<TEXTLIST*>(call.p2);
         // Text 0 fills its whole buffer without a terminator; text 1 is written but the
         // count says only one text was, and the list's own address array is overwritten.

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-using namespace qxconsole;
+using namespace qx::console;
 
 namespace {
 

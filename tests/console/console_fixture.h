@@ -75,27 +75,27 @@ protected:
     }
 
     // The defaults with one remote machine added, its section seeded as adding it does.
-    static qxconsole::ConsoleConfig WithRemote() {
-        qxconsole::ConsoleConfig config = qxconsole::ConsoleConfig::Defaults();
+    static qx::console::ConsoleConfig WithRemote() {
+        qx::console::ConsoleConfig config = qx::console::ConsoleConfig::Defaults();
         config.remotes.push_back({"BRANCH01", "WORKGROUP"});
         std::string error;
-        EXPECT_TRUE(qxconsole::SeedSection(kRemote, error)) << error;
+        EXPECT_TRUE(qx::console::SeedSection(kRemote, error)) << error;
         return config;
     }
 
     // Starts a console in process on the environment's store; false when it cannot start.
-    bool StartConsole(qxconsole::ConsoleConfig config = WithRemote(),
-                      qxconsole::ConsoleOptions options = {}) {
+    bool StartConsole(qx::console::ConsoleConfig config = WithRemote(),
+                      qx::console::ConsoleOptions options = {}) {
         if (!options.language)
-            options.language = qxconsole::Language::English;
-        m_app = std::make_unique<qxconsole::ConsoleApp>(std::move(options), std::move(config));
+            options.language = qx::console::Language::English;
+        m_app = std::make_unique<qx::console::ConsoleApp>(std::move(options), std::move(config));
         if (!m_app->InitInstance())
             return false;
         Pump();
         return true;
     }
 
-    qxconsole::Console& Con() { return *m_app->GetConsole(); }
+    qx::console::Console& Con() { return *m_app->GetConsole(); }
     // Answers the next message box (or dialog) with the keys `answer` injects as soon as it
     // shows, from a timer of its modal loop, and keeps its text in g_boxText.
     void OnNextBox(void (*answer)()) {
@@ -103,7 +103,7 @@ protected:
         g_boxText.clear();
         SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
             HWND box = GetActiveWindow();
-            qxconsole::MainFrame* frame = Frame_();
+            qx::console::MainFrame* frame = Frame_();
             if (!box || (frame && box == frame->GetSafeHwnd()))
                 return; // not shown yet
             KillTimer(nullptr, id);
@@ -118,7 +118,7 @@ protected:
         });
     }
     static inline std::string g_boxText;
-    qxconsole::MainFrame& Frame() { return *Con().Frame(); }
+    qx::console::MainFrame& Frame() { return *Con().Frame(); }
     void Pump() {
         m_app->PumpPending();
         m_app->PumpPending();
@@ -170,10 +170,10 @@ protected:
     static constexpr const char* kRemote = "Windows:\\BRANCH01\\WORKGROUP\\MailNotifier";
 
     ConsoleEnvironment m_env;
-    std::unique_ptr<qxconsole::ConsoleApp> m_app;
+    std::unique_ptr<qx::console::ConsoleApp> m_app;
 
 private:
-    static qxconsole::MainFrame* Frame_() {
+    static qx::console::MainFrame* Frame_() {
         return g_self && g_self->m_app ? g_self->m_app->GetConsole()->Frame() : nullptr;
     }
     static inline void (*g_boxAnswer)() = nullptr;

@@ -11,7 +11,7 @@
 #include <chrono>
 #include <thread>
 
-using namespace qxconsole;
+using namespace qx::console;
 
 namespace {
 

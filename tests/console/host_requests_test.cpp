@@ -4,7 +4,7 @@
 
 #include <QXViewFormRecords.h>
 
-using namespace qxconsole;
+using namespace qx::console;
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <resource.h>
 
-using namespace qxconsole;
+using namespace qx::console;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <resource.h>
 
-using namespace qxconsole;
+using namespace qx::console;
 
 namespace {
 

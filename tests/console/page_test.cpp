@@ -9,7 +9,7 @@
 
 #include <regex>
 
-using namespace qxconsole;
+using namespace qx::console;
 
 namespace {
 

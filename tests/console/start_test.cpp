@@ -4,7 +4,7 @@
 
 #include <commctrl.h>
 
-using namespace qxconsole;
+using namespace qx::console;
 
 namespace {
 

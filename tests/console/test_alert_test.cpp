@@ -5,7 +5,7 @@
 
 #include <string>
 
-using namespace qxconsole;
+using namespace qx::console;
 
 namespace {
 

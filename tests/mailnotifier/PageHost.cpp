@@ -9,7 +9,7 @@
 #include <cstring>
 #include <thread>
 
-namespace qxtest {
+namespace qx::test {
 
 const char* const kMsgTypeNames[9] = {
     "System error", "Disk space",  "Service stopped", "Login failure", "Backup",
@@ -292,4 +292,4 @@ void CALLBACK PageHost::OnBoxTimer(HWND, UINT, UINT_PTR, DWORD) {
     qxInjectMouse(QX_MOUSE_LEFTUP, x, y, 0);
 }
 
-} // namespace qxtest
+} // namespace qx::test

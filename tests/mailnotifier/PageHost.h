@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace qxtest {
+namespace qx::test {
 
 // The section the page edits, as this machine's own root names it.
 inline constexpr char kSectionPath[] = "Local:\\MailNotifier";
@@ -126,4 +126,4 @@ private:
     std::vector<SeenBox> m_boxes;
 };
 
-} // namespace qxtest
+} // namespace qx::test

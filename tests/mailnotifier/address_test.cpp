@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-namespace qxtest {
+namespace qx::test {
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -187,4 +187,4 @@ TEST(AddressTest, ABrowserThatFailsLeavesTheEditAndDisablesBrowse) {
 }
 
 } // namespace
-} // namespace qxtest
+} // namespace qx::test

@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-namespace qxtest {
+namespace qx::test {
 namespace {
 
 struct Caption {
@@ -143,4 +143,4 @@ INSTANTIATE_TEST_SUITE_P(Languages, CaptionsTest,
                          });
 
 } // namespace
-} // namespace qxtest
+} // namespace qx::test

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace qxtest {
+namespace qx::test {
 namespace {
 
 uint32_t Rgb(int nColor) {
@@ -86,4 +86,4 @@ TEST(PageLookTest, TheTypesFollowTheSwitchAndASelectedTickedTypeStaysTicked) {
 }
 
 } // namespace
-} // namespace qxtest
+} // namespace qx::test

@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace qxtest {
+namespace qx::test {
 namespace {
 
 // Starts a program with its output in a file; answers its process id, or -1.
@@ -125,4 +125,4 @@ TEST(OutsideTest, TwoPagesInTwoProcessesNeverOverwriteEachOtherUnseen) {
 }
 
 } // namespace
-} // namespace qxtest
+} // namespace qx::test

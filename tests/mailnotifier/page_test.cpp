@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-namespace qxtest {
+namespace qx::test {
 namespace {
 
 const StoredSettings kTypical{1, 0x203, 1, "alpha ;;  beta"};
@@ -241,4 +241,4 @@ TEST(PageTest, TheConsolesQuestionsReachTheLivePage) {
 }
 
 } // namespace
-} // namespace qxtest
+} // namespace qx::test

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path folder = argv[2];
-    qxtest::PageHost host(1033, argv[1]);
+    qx::test::PageHost host(1033, argv[1]);
     if (!host.Open()) {
         std::fprintf(stderr, "mailnotifier_peer: the page did not open\n");
         return 1;
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     ::SendMessageA(host.View(), WM_COMMAND, MAKEWPARAM(IDC_APPLY, BN_CLICKED),
                    reinterpret_cast<LPARAM>(host.Control(IDC_APPLY)));
     host.Pump();
-    for (const qxtest::SeenBox& box : host.Boxes())
+    for (const qx::test::SeenBox& box : host.Boxes())
         std::printf("BOX:%s\n", box.strText.c_str());
     for (const std::string& strAddress : host.TreeTexts(IDC_TREE_ADDRESSES))
         std::printf("TREE:%s\n", strAddress.c_str());

@@ -16,11 +16,11 @@
 
 namespace {
 
-using qxstore::ChangeRow;
+using qx::store::ChangeRow;
 
 // A change log in memory, woken through an event counter; reads fail while nFailReads is above
 // zero.
-class FakeLog : public qxstore::ChangeLog {
+class FakeLog : public qx::store::ChangeLog {
 public:
     FakeLog() : m_fdWake(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
     ~FakeLog() override { close(m_fdWake); }
@@ -45,9 +45,9 @@ public:
     }
     // Answers only the entries of the watched components, as the server does.
     int32_t ChangesAfter(int64_t nSeq, const std::set<std::string>& comps,
-                         qxstore::ChangeBatch& out) override {
+                         qx::store::ChangeBatch& out) override {
         std::lock_guard<std::mutex> lock(m_mutex);
-        out = qxstore::ChangeBatch();
+        out = qx::store::ChangeBatch();
         if (m_nFailReads > 0) {
             --m_nFailReads;
             return COMP_E_IO;
@@ -120,14 +120,14 @@ protected:
     void SetUp() override {
         auto pLog = std::make_unique<FakeLog>();
         m_pLog = pLog.get();
-        m_pNotifier = std::make_unique<qxstore::Notifier>("fake", 1, std::move(pLog));
+        m_pNotifier = std::make_unique<qx::store::Notifier>("fake", 1, std::move(pLog));
         std::string strError;
         ASSERT_EQ(m_pNotifier->Start(strError), 0) << strError;
     }
     void TearDown() override { m_pNotifier.reset(); }
     void Signal() { m_pLog->Signal(); }
     NFHANDLE* Register(Heard& heard, const std::function<int32_t(int64_t&)>& fnStart) {
-        qxstore::Registration reg;
+        qx::store::Registration reg;
         reg.strPath = "Local:\\Mail";
         reg.strCompKey = "local:\\mail";
         reg.dwMask = QXNF_ITEM | QXNF_VALUE;
@@ -138,7 +138,7 @@ protected:
 
     Heard m_heard; // outlives the notifier, which TearDown stops
     FakeLog* m_pLog = nullptr;
-    std::unique_ptr<qxstore::Notifier> m_pNotifier;
+    std::unique_ptr<qx::store::Notifier> m_pNotifier;
 };
 
 TEST_F(NotifierTest, AChangeWhoseReadFailedIsDeliveredWithoutAnotherCommit) {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <system_error>
 
-namespace qxtest {
+namespace qx::test {
 
 namespace {
 
@@ -211,4 +211,4 @@ int TestConsole::Handler(DWORD dwCompId, WORD wCode, UINT_PTR p1, UINT_PTR p2) {
     return 0;
 }
 
-} // namespace qxtest
+} // namespace qx::test

@@ -11,7 +11,7 @@
 
 #include <ConsoleEvents.h>
 
-namespace qxtest {
+namespace qx::test {
 
 // One host request as the component sent it.
 struct HostCall {
@@ -113,4 +113,4 @@ private:
     std::string m_strError;
 };
 
-} // namespace qxtest
+} // namespace qx::test

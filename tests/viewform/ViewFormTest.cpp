@@ -277,18 +277,18 @@ std::string ViewFormTest::StoreFile() {
 }
 
 void ViewFormTest::SetUp() {
-    g_pfnIfHandler = qxtest::TestConsole::HandlerFunction();
+    g_pfnIfHandler = qx::test::TestConsole::HandlerFunction();
     g_utils.Load(UTILS_REGISTRY_KEY);
     // The console hands out context 7 and takes it back.
-    console.Script(HOSTREQ_GET_CONTEXT, [](const qxtest::HostCall& call) {
+    console.Script(HOSTREQ_GET_CONTEXT, [](const qx::test::HostCall& call) {
         *reinterpret_cast<DWORD*>(call.p1) = 7;
         return 1;
     });
-    console.Script(HOSTREQ_RELEASE_CONTEXT, [](const qxtest::HostCall& call) {
+    console.Script(HOSTREQ_RELEASE_CONTEXT, [](const qx::test::HostCall& call) {
         *reinterpret_cast<DWORD*>(call.p1) = 0;
         return 1;
     });
-    console.Script(HOSTREQ_SET_MODIFIED, [](const qxtest::HostCall&) { return 1; });
+    console.Script(HOSTREQ_SET_MODIFIED, [](const qx::test::HostCall&) { return 1; });
     m_strSection = "Form" + std::to_string(::getpid()) + "_" + std::to_string(++g_nSection);
     m_pStore = std::make_unique<CFailingStore>(g_compMan, StoreFile().c_str());
     m_pOther = std::make_unique<CQxCompMan>(StoreFile().c_str());

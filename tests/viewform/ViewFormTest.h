@@ -204,7 +204,7 @@ protected:
     // A section binding of Section() with the page's three numbers and two texts, all saved.
     SECTIONBINDING ThreeNumbersTwoTexts(DWORDBINDING* pItems, STRINGBINDING* pTexts);
 
-    qxtest::TestConsole console;
+    qx::test::TestConsole console;
     CBoxAnswerer boxes;
     std::unique_ptr<CFailingStore> m_pStore;
     std::unique_ptr<CQxCompMan> m_pOther;

@@ -12,7 +12,7 @@
 namespace qx::test::viewform {
 namespace {
 
-using qxtest::HostCall;
+using qx::test::HostCall;
 
 TEST_F(ViewFormTest, ConfiguredFormStartsInItsInitialStateAndIsTheLiveForm) {
     CTestPage& page = MakePage();

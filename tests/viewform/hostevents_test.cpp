@@ -4,7 +4,7 @@
 namespace qx::test::viewform {
 namespace {
 
-using qxtest::HostCall;
+using qx::test::HostCall;
 
 struct CloseCase {
     const char* pszName;

@@ -15,7 +15,7 @@ extern char** environ;
 namespace qx::test::viewform {
 namespace {
 
-using qxtest::HostCall;
+using qx::test::HostCall;
 
 std::string WindowText(CWnd& wnd) {
     CString str;

@@ -71,7 +71,7 @@ TEST(UniversalName, NetworkMountsGiveServerShareAndRest) {
 
 TEST_F(ViewFormTest, DefaultDomainReadsTheValueOfThePlatform) {
     const std::string strBase =
-        qxtest::TestConsole::UtilsRegistryText(qxtest::TestConsole::UtilsPath()) +
+        qx::test::TestConsole::UtilsRegistryText(qx::test::TestConsole::UtilsPath()) +
         "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon]\n"
         "\"DefaultDomainName\"=\"CORP\"\n"
         "\n[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\MSNP32\\NetworkProvider]\n"
@@ -81,7 +81,8 @@ TEST_F(ViewFormTest, DefaultDomainReadsTheValueOfThePlatform) {
     console.WriteRegistry(strBase + "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Qx\\Platform]\n"
                                     "\"PlatformId\"=dword:00000001\n");
     EXPECT_STREQ(CQXViewForm::DefaultDomain(), "TEAM");
-    console.WriteRegistry(qxtest::TestConsole::UtilsRegistryText(qxtest::TestConsole::UtilsPath()));
+    console.WriteRegistry(
+        qx::test::TestConsole::UtilsRegistryText(qx::test::TestConsole::UtilsPath()));
     EXPECT_STREQ(CQXViewForm::DefaultDomain(), "");
 }
 

@@ -515,7 +515,7 @@ struct AccountCase {
 
 TEST_F(SaveTest, AccountNamesSplitIntoDomainAndUser) {
     console.WriteRegistry(
-        qxtest::TestConsole::UtilsRegistryText(qxtest::TestConsole::UtilsPath()) +
+        qx::test::TestConsole::UtilsRegistryText(qx::test::TestConsole::UtilsPath()) +
         "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon]\n"
         "\"DefaultDomainName\"=\"CORP\"\n");
     const std::string strLong(300, 'u');

@@ -8,7 +8,7 @@
 namespace qx::test::viewform {
 namespace {
 
-using qxtest::HostCall;
+using qx::test::HostCall;
 
 // What the console's tree answers: the current item's name and task (none when empty), and its
 // parent's name (none when empty).
@@ -19,7 +19,7 @@ struct TreeAnswers {
     bool bUnnamedItem = false; // a current item whose name is empty
 };
 
-void ScriptTree(qxtest::TestConsole& console, const TreeAnswers& tree) {
+void ScriptTree(qx::test::TestConsole& console, const TreeAnswers& tree) {
     console.Script(HOSTREQ_GET_CURRENT_ITEM, [tree](const HostCall& call) {
         const bool bItem = !tree.strItem.empty() || tree.bUnnamedItem;
         *reinterpret_cast<DWORD*>(call.p2) = bItem ? 100 : 0;

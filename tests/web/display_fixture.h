@@ -25,7 +25,7 @@
 #include <sys/socket.h>
 #include <zlib.h>
 
-namespace webtest {
+namespace qx::test::web {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -182,4 +182,4 @@ inline void ApplyTiles(const std::string& m, std::vector<uint8_t>& screen, int w
     }
 }
 
-} // namespace webtest
+} // namespace qx::test::web

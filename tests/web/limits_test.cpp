@@ -20,7 +20,7 @@ extern char** environ;
 
 namespace {
 
-using namespace webtest;
+using namespace qx::test::web;
 
 bool HasSecurityHeaders(const std::string& response) {
     return response.find("Content-Security-Policy: default-src 'none'") != std::string::npos &&

@@ -5,7 +5,7 @@
 
 namespace {
 
-using namespace webtest;
+using namespace qx::test::web;
 
 TEST_F(WebDisplayTest, RequestsWithoutTheTokenOrFromAnotherOriginAreRefused) {
     const std::string token = m_display->Token();
