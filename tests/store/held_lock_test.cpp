@@ -60,8 +60,7 @@ TEST_P(HeldLockTest, ASectionsSnapshotEndsWhenItsReadsPauseAndItsCommitStillChec
     ASSERT_EQ(SetNumber(*writer, kMail, "Enabled", 2), 0);
     EXPECT_EQ(GetNumber(*holder, kMail, "Port"), 25);
     const uint32_t dwPort = 587, dwOldPort = 25;
-    EXPECT_EQ(holder->ChkUpdateItem(kMail, "Port", COMP_TYPE_NUMBER, &dwPort, 4, &dwOldPort, 4),
-              0);
+    EXPECT_EQ(holder->ChkUpdateItem(kMail, "Port", COMP_TYPE_NUMBER, &dwPort, 4, &dwOldPort, 4), 0);
     EXPECT_EQ(holder->UnlockComponent(kMail), 0) << CQxCompMan::LastErrorText();
     EXPECT_EQ(GetNumber(*writer, kMail, "Enabled"), 2);
     EXPECT_EQ(GetNumber(*writer, kMail, "Port"), 587);

@@ -22,7 +22,7 @@ namespace qx {
 #ifdef QX_NO_CHECKS
 #define QX_ASSERT(condition) static_cast<void>(0)
 #else
-#define QX_ASSERT(condition)                                                                   \
+#define QX_ASSERT(condition)                                                                       \
     ((condition) ? static_cast<void>(0) : ::qx::AssertFailed(#condition, __FILE__, __LINE__))
 #endif
 #endif
