@@ -8,6 +8,8 @@
 #include "Protocol.h"
 
 #include <ctime>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace qx::alert {
 
@@ -229,6 +231,16 @@ nlohmann::json Daemon::Test(const std::string& to) {
         targets.push_back(to);
     } else
         targets = m_settings->Current().addresses;
+    // Without a mail server the test mail only goes into the local mail folder: with no address
+    // stored yet it is addressed to this user on this machine, so that a first run shows what
+    // an alert looks like.
+    std::string note;
+    if (targets.empty() && m_config.server.empty()) {
+        const passwd* pw = getpwuid(geteuid());
+        targets.push_back(std::string(pw && pw->pw_name ? pw->pw_name : "root") + "@localhost");
+        note = "no address is stored yet: the test mail is addressed to " + targets.back() +
+               " in the local mail folder";
+    }
     if (targets.empty()) {
         // The reason is named apart from the words, so that the console can say what to do.
         nlohmann::json reply = ErrorReply("no valid address is stored (add one on the Central "
@@ -252,6 +264,8 @@ nlohmann::json Daemon::Test(const std::string& to) {
         Log("test mail to " + address + ": " + r.answer);
     }
     nlohmann::json reply = {{"ok", all}, {"results", results}, {"via", m_sink->Describe()}};
+    if (!note.empty())
+        reply["note"] = note;
     if (!all)
         reply["error"] = "the test mail could not be delivered to every address";
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -32,6 +32,9 @@ std::string DescribeTestResult(const std::string& answerJson, bool hu, bool& ok)
                           : (hu ? "A próbaértesítés nem ment el." : "The test alert was not sent.");
     if (!reply.is_object())
         return text + "\n\n" + answerJson;
+    if (reply.value("note", "") != "")
+        text += hu ? "\nMég nincs cím tárolva: a próbalevél a helyi levélmappába került."
+                   : "\nNo address is stored yet: the test mail went to the local mail folder.";
     if (reply.contains("via"))
         text += std::string("\n") + (hu ? "Útja: " : "Via: ") + reply.value("via", "");
     if (reply.contains("results") && reply["results"].is_array())

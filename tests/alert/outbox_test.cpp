@@ -152,4 +152,26 @@ TEST_F(AlertTest, WithoutAMailServerMailsLandInTheLocalMailFolder) {
     EXPECT_EQ(ReadText(mails[0].file).find('\r'), std::string::npos);
 }
 
+// A first run: no address on the page yet. Without a mail server the test mail still shows in
+// the local mail folder, addressed to this user here; with a server there is nobody to send to.
+TEST_F(AlertTest, ATestWithoutAStoredAddressGoesToTheLocalFolderOnlyWithoutAServer) {
+    WriteConfig("");
+    Configure(true, 0x1FF, false, "");
+    StartDaemon();
+    nlohmann::json reply = Call({{"op", "test"}});
+    ASSERT_TRUE(reply.value("ok", false)) << reply.dump();
+    EXPECT_NE(reply.value("note", "").find("@localhost"), std::string::npos) << reply.dump();
+    std::vector<ReceivedMail> mails = MaildirMails(m_dir.file("data/Maildir"));
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_NE(mails[0].headers["To"].find("@localhost"), std::string::npos);
+
+    m_daemon.Kill(SIGTERM);
+    ASSERT_EQ(m_daemon.Wait(), 0) << m_daemon.Log();
+    WriteConfig("Server = smtp://127.0.0.1:1\n");
+    StartDaemon();
+    reply = Call({{"op", "test"}});
+    EXPECT_FALSE(reply.value("ok", true)) << reply.dump();
+    EXPECT_EQ(reply.value("reason", ""), "no address") << reply.dump();
+}
+
 } // namespace

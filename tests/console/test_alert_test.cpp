@@ -20,6 +20,10 @@ TEST(TestAlertResult, TheBoxSaysWhatHappenedAndWhatToDo) {
          false, true, "a@corp: written"},
         {R"({"ok":false,"results":[{"to":"a@corp","answer":"550 no such user"}]})", false, false,
          "a@corp: 550 no such user"},
+        // A first run without a mail server: the mail went to the local folder all the same.
+        {R"({"ok":true,"note":"no address is stored yet","via":"local mail folder /m",)"
+         R"("results":[{"to":"root@localhost","answer":"written"}]})",
+         false, true, "No address is stored yet: the test mail went to the local mail folder"},
         // No address stored: the page is where the user adds one, not a command-line option.
         {R"({"ok":false,"error":"no valid address is stored","reason":"no address"})", false, false,
          "Add one under Notify addresses on the Central alert page"},
