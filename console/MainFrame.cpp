@@ -350,6 +350,16 @@ LRESULT MainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case TVN_SELCHANGEDA:
             OnTreeSelection();
             return 0;
+        case NM_CLICK: {
+            // A click on the component's item that is selected already (as it is at start)
+            // changes no selection, and opens its page all the same.
+            POINT p;
+            GetCursorPos(&p);
+            HTREEITEM hit = TreeItemAt(p);
+            if (hit && hit == m_tree.GetSelectedItem() && !m_console.Page())
+                OnTreeSelection();
+            return 0;
+        }
         case NM_DBLCLK:
             if (TreeItemAt([] {
                     POINT p;

@@ -78,6 +78,30 @@ TEST_F(ConsoleKeyboard, AClickOnThePagesBackgroundFocusesThePage) {
     EXPECT_EQ(GetFocus(), Control(IDC_ENABLED));
 }
 
+// At start the component's item is selected and no page is open: a click on it opens the page
+// beside the tree, and F6 then reaches a control that takes the keyboard, not a disabled one.
+TEST_F(ConsoleKeyboard, AClickOnTheSelectedItemOpensThePageAndF6ReachesAnEnabledControl) {
+    ASSERT_TRUE(StartConsole());
+    ASSERT_EQ(Con().Page(), nullptr);
+    HTREEITEM item = Frame().Tree().GetSelectedItem();
+    ASSERT_NE(item, nullptr);
+    RECT r{};
+    ASSERT_TRUE(Frame().Tree().GetItemRect(item, &r, TRUE));
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    Frame().Tree().ClientToScreen(&p);
+    Click(p);
+    Pump();
+    ASSERT_NE(Con().Page(), nullptr) << "the click opened the page";
+    EXPECT_EQ(GetFocus(), Frame().Tree().GetSafeHwnd());
+    Press(VK_F6);
+    HWND focus = GetFocus();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(focus));
+    EXPECT_EQ(focus, Control(IDC_ENABLED));
+    Press(VK_SPACE);
+    EXPECT_EQ(SendMessageA(Control(IDC_ENABLED), BM_GETCHECK, 0, 0), BST_CHECKED);
+}
+
 TEST_F(ConsoleKeyboard, TheTreesContextMenuHoldsTheComponentsCommandsAndRefresh) {
     ASSERT_TRUE(StartConsole());
     ASSERT_EQ(GetFocus(), Frame().Tree().GetSafeHwnd());
