@@ -8,6 +8,8 @@
 #include <openssl/x509v3.h>
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace qx::web {
@@ -16,11 +18,15 @@ namespace ssl = boost::asio::ssl;
 
 namespace {
 
-// OpenSSL's reason for the last failure, as one line.
-std::string Reason(const boost::system::error_code& ec) {
-    std::string reason = ec.message();
+// Why `file` cannot be used as `what`: the system's reason when it cannot be read, else that
+// its contents are not one, with OpenSSL's word for it.
+std::string Reason(const std::string& file, const char* what, const boost::system::error_code& ec) {
     ERR_clear_error();
-    return reason;
+    if (std::FILE* f = std::fopen(file.c_str(), "rb"))
+        std::fclose(f);
+    else
+        return std::strerror(errno);
+    return std::string("it holds no usable PEM ") + what + " (" + ec.message() + ")";
 }
 
 } // namespace
@@ -37,12 +43,13 @@ std::unique_ptr<ssl::context> MakeTlsContext(const std::string& certFile,
     // key, which the last check names as such.
     context->use_private_key_file(keyFile, ssl::context::pem, ec);
     if (ec) {
-        error = "cannot use the key " + keyFile + ": " + Reason(ec);
+        error = "cannot use the key " + keyFile + ": " + Reason(keyFile, "private key", ec);
         return nullptr;
     }
     context->use_certificate_chain_file(certFile, ec);
     if (ec) {
-        error = "cannot use the certificate " + certFile + ": " + Reason(ec);
+        error =
+            "cannot use the certificate " + certFile + ": " + Reason(certFile, "certificate", ec);
         return nullptr;
     }
     if (SSL_CTX_check_private_key(context->native_handle()) != 1) {
