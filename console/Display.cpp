@@ -53,6 +53,8 @@ public:
         qx::web::WebDisplayOptions web;
         web.listen = m_options.listen;
         web.port = m_options.port;
+        web.tlsCert = m_options.tlsCert;
+        web.tlsKey = m_options.tlsKey;
         web.language = m_options.language;
         // Ctrl+C closes the console as File > Exit does, asking the page first.
         if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd)
@@ -122,15 +124,15 @@ bool ParseDisplayOption(int argc, char** argv, int& i, DisplayOptions& options,
             error = "--listen needs an IP address (see --help)";
             return false;
         }
-        // Elsewhere than on loopback the token, the screen and what is typed (passwords too)
-        // would cross the network in the clear.
-        if (!loopback) {
-            error = "--listen " + value +
-                    ": the page is served on loopback addresses only (127.0.0.1, ::1); "
-                    "reach it from elsewhere through an encrypted tunnel";
-            return false;
-        }
         options.listen = value;
+        return true;
+    }
+    if (OptionValue(argc, argv, i, "--tls-cert", value, error)) {
+        options.tlsCert = value;
+        return true;
+    }
+    if (OptionValue(argc, argv, i, "--tls-key", value, error)) {
+        options.tlsKey = value;
         return true;
     }
     if (OptionValue(argc, argv, i, "--port", value, error)) {
@@ -146,8 +148,31 @@ bool ParseDisplayOption(int argc, char** argv, int& i, DisplayOptions& options,
     return false;
 }
 
+bool CheckDisplayOptions(const DisplayOptions& options, std::string& error) {
+    if (options.tlsCert.empty() != options.tlsKey.empty()) {
+        error = options.tlsCert.empty() ? "--tls-key needs --tls-cert too (see --help)"
+                                        : "--tls-cert needs --tls-key too (see --help)";
+        return false;
+    }
+    bool loopback = true;
+    ParseAddress(options.listen, loopback);
+    // Elsewhere than on loopback the token, the screen and what is typed (passwords too)
+    // would cross the network in the clear.
+    if (!loopback && options.tlsCert.empty()) {
+        error = "--listen " + options.listen +
+                ": off loopback the page is served only under TLS; give --tls-cert FILE and "
+                "--tls-key FILE (see --help)";
+        return false;
+    }
+    return options.tlsCert.empty() ||
+           qx::web::CheckTlsFiles(options.tlsCert, options.tlsKey, error);
+}
+
 std::string DisplayUsage() {
-    return "  --listen ADDR      serve the page on this loopback address (default 127.0.0.1)\n"
+    return "  --listen ADDR      serve the page on this address (default 127.0.0.1); off\n"
+           "                     loopback only with --tls-cert and --tls-key\n"
+           "  --tls-cert FILE    serve under TLS (https) with this PEM certificate chain\n"
+           "  --tls-key FILE     the PEM private key of --tls-cert\n"
            "  --port N           serve the page on this port (default 0: any free port)\n"
            "  --headless         no browser display: write the screen to a PNG file\n";
 }

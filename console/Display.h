@@ -12,6 +12,8 @@ namespace qx::console {
 struct DisplayOptions {
     bool headless = false;            // --headless
     std::string listen = "127.0.0.1"; // --listen ADDR
+    std::string tlsCert;              // --tls-cert FILE
+    std::string tlsKey;               // --tls-key FILE
     uint16_t port = 0;                // --port N (0: any free port)
     std::string language = "en";      // the console's language, which the page takes
 };
@@ -19,6 +21,9 @@ struct DisplayOptions {
 // Takes the display option at argv[i] (and its value, advancing i). Answers false when
 // argv[i] is no display option; `error` is set when it is one but malformed.
 bool ParseDisplayOption(int argc, char** argv, int& i, DisplayOptions& options, std::string& error);
+// Checks the display options together once all are read: off loopback a certificate and key
+// are required, and they must be usable. False with `error`.
+bool CheckDisplayOptions(const DisplayOptions& options, std::string& error);
 // The display options' lines of --help.
 std::string DisplayUsage();
 

@@ -63,6 +63,8 @@ ParseOutcome ParseOptions(int argc, char** argv, ConsoleOptions& o, std::string&
             return ParseOutcome::Error;
         }
     }
+    if (!o.display.headless && !CheckDisplayOptions(o.display, error))
+        return ParseOutcome::Error;
     return ParseOutcome::Run;
 }
 

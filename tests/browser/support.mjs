@@ -17,7 +17,7 @@ export function startProgram(program, args = [], env = {}) {
         const timer = setTimeout(() => reject(new Error(`no ready line from ${program}: ${out}${err}`)), 30000);
         // The ready line may come on either stream (qxconsole announces on its error stream).
         const ready = () => {
-            const m = (out + err).match(/ready at (http:\/\/\S+)/);
+            const m = (out + err).match(/ready at (https?:\/\/\S+)/);
             if (m) {
                 clearTimeout(timer);
                 resolve({ child, url: m[1], stderr: () => err });
@@ -43,11 +43,12 @@ export function stopProgram(child) {
     });
 }
 
-export async function launchBrowser() {
+// `extraArgs` go to chromium after the usual ones.
+export async function launchBrowser(extraArgs = []) {
     return chromium.launch({
         executablePath: process.env.QX_CHROMIUM || '/usr/bin/chromium',
         args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-            '--disable-component-update', '--disable-sync'],
+            '--disable-component-update', '--disable-sync', ...extraArgs],
     });
 }
 

@@ -2,7 +2,8 @@
 // (check boxes, the message-type tree with bitmap 7000's state images, the address tree, an
 // edit, the rights combo box, buttons), a report list, and message boxes on Apply and
 // Remove. The browser tests and the benchmark drive it as they would the console.
-//   qx_display_demo [--listen ADDR] [--port N] [--screenshot FILE]
+//   qx_display_demo [--listen ADDR] [--port N] [--tls-cert FILE --tls-key FILE]
+//                   [--screenshot FILE]
 #include "web_display.h"
 
 #include <resource.h>
@@ -164,10 +165,17 @@ int main(int argc, char** argv) {
             options.listen = argv[++i];
         } else if (!strcmp(argv[i], "--port") && i + 1 < argc) {
             options.port = static_cast<uint16_t>(atoi(argv[++i]));
+        } else if (!strcmp(argv[i], "--tls-cert") && i + 1 < argc) {
+            options.tlsCert = argv[++i];
+        } else if (!strcmp(argv[i], "--tls-key") && i + 1 < argc) {
+            options.tlsKey = argv[++i];
         } else if (!strcmp(argv[i], "--screenshot") && i + 1 < argc) {
             screenshot = argv[++i];
         } else {
-            fprintf(stderr, "usage: %s [--listen ADDR] [--port N] [--screenshot FILE]\n", argv[0]);
+            fprintf(stderr,
+                    "usage: %s [--listen ADDR] [--port N] [--tls-cert FILE --tls-key FILE] "
+                    "[--screenshot FILE]\n",
+                    argv[0]);
             return 2;
         }
     }

@@ -141,7 +141,7 @@ protected:
 };
 
 // Reads messages until `done` says so; answers false on a closed socket or after 10 s.
-template <class F> inline bool ReadUntil(websocket::stream<tcp::socket>& ws, F done) {
+template <class Stream, class F> inline bool ReadUntil(websocket::stream<Stream>& ws, F done) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < until) {
         beast::flat_buffer b;

@@ -3,9 +3,9 @@
 // screen larger than allowed, and a process out of descriptors.
 #include "connection_gate.h"
 #include "display_fixture.h"
+#include "run_program.h"
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +15,6 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -322,7 +320,7 @@ namespace {
 
 // ---- off loopback ----
 
-TEST(WebDisplayListen, OnlyLoopbackAddressesAreServed) {
+TEST(WebDisplayListen, OffLoopbackNothingIsServedInTheClear) {
     struct Case {
         const char* address;
         bool served;
@@ -340,37 +338,6 @@ TEST(WebDisplayListen, OnlyLoopbackAddressesAreServed) {
             EXPECT_TRUE(!display && error.find("loopback") != std::string::npos)
                 << c.address << ": " << error;
     }
-}
-
-// Runs the program `args[0]` with the rest as its arguments, answering its exit code and
-// its error stream.
-int RunProgram(const std::vector<std::string>& args, std::string& err) {
-    int pipeErr[2];
-    if (pipe(pipeErr) != 0)
-        return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeErr[1], 2);
-    posix_spawn_file_actions_addclose(&actions, pipeErr[0]);
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeErr[1]);
-    if (rc != 0) {
-        close(pipeErr[0]);
-        return -1;
-    }
-    char buf[512];
-    for (ssize_t n; (n = read(pipeErr[0], buf, sizeof buf)) > 0;)
-        err.append(buf, static_cast<size_t>(n));
-    close(pipeErr[0]);
-    int status;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(ConsoleListen, ANonLoopbackAddressIsRefusedAtStart) {

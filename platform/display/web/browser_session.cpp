@@ -35,7 +35,7 @@ constexpr auto kInputPoll = std::chrono::milliseconds(2);
 
 } // namespace
 
-BrowserSession::BrowserSession(beast::tcp_stream stream, DisplayHub& hub)
+BrowserSession::BrowserSession(WebStream stream, DisplayHub& hub)
     : m_ws(std::move(stream)), m_hub(hub), m_inputWait(m_ws.get_executor()) {}
 
 void BrowserSession::Start(beast::http::request<beast::http::string_body> request) {

@@ -5,10 +5,10 @@
 #include "browser_input.h"
 #include "dirty_rects.h"
 #include "tile_codec.h"
+#include "web_stream.h"
 
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/websocket/stream.hpp>
@@ -27,7 +27,7 @@ class DisplayHub;
 
 class BrowserSession : public std::enable_shared_from_this<BrowserSession> {
 public:
-    BrowserSession(boost::beast::tcp_stream stream, DisplayHub& hub);
+    BrowserSession(WebStream stream, DisplayHub& hub);
 
     // Completes the upgrade of `request` (checked by the caller) and starts both directions.
     void Start(boost::beast::http::request<boost::beast::http::string_body> request);
@@ -54,7 +54,7 @@ private:
     void Fail();
     void CloseAfterGoodbye();
 
-    boost::beast::websocket::stream<boost::beast::tcp_stream> m_ws;
+    boost::beast::websocket::stream<WebStream> m_ws;
     DisplayHub& m_hub;
     boost::beast::flat_buffer m_in;
     std::string m_out;

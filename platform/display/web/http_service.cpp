@@ -7,6 +7,7 @@
 #include "connection_gate.h"
 #include "display_hub.h"
 #include "page_assets.h"
+#include "web_stream.h"
 
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
@@ -76,33 +77,56 @@ bool SameHost(beast::string_view a, const std::string& b) {
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(boost::asio::ip::tcp::socket socket, DisplayHub& hub, ConnectionGate& gate,
-               const HttpPolicy& policy)
-        : m_stream(std::move(socket)), m_hub(hub), m_gate(gate), m_policy(policy) {}
+    Connection(boost::asio::ip::tcp::socket socket, DisplayHub* hub, ConnectionGate* gate,
+               const HttpPolicy* policy, boost::asio::ssl::context* tls)
+        : m_stream(std::move(socket), tls), m_hub(hub), m_gate(gate), m_policy(policy) {}
 
+    // Serves the connection's requests; it counts in the gate while it waits for one.
     void Start() {
         beast::error_code ec;
-        auto peer = m_stream.socket().remote_endpoint(ec);
+        auto peer = m_stream.next_layer().socket().remote_endpoint(ec);
         if (ec)
             return; // gone already
-        m_gate.Admit(peer.address().to_string(), shared_from_this(), [weak = weak_from_this()] {
+        m_gate->Admit(peer.address().to_string(), shared_from_this(), [weak = weak_from_this()] {
             if (auto self = weak.lock())
                 self->Close();
         });
-        Read();
+        Handshake([self = shared_from_this()] { self->Read(); });
+    }
+
+    // Answers 503 (the process has no descriptor to serve it with) and closes.
+    void Refuse() {
+        Handshake([self = shared_from_this()] {
+            self->Answer(11, false, http::status::service_unavailable,
+                         "The console is busy; try again\n");
+        });
     }
 
     void Close() {
         beast::error_code ignored;
-        m_stream.socket().close(ignored);
+        m_stream.next_layer().socket().close(ignored);
     }
 
 private:
+    // Under TLS the handshake comes first, within the request's deadline: one that never
+    // completes closes the connection and frees its place.
+    template <class Then> void Handshake(Then then) {
+        if (!m_stream.IsTls())
+            return then();
+        m_stream.next_layer().expires_after(kRequestDeadline);
+        m_stream.Tls().async_handshake(boost::asio::ssl::stream_base::server,
+                                       [self = shared_from_this(), then](beast::error_code ec) {
+                                           if (ec)
+                                               return self->Close();
+                                           then();
+                                       });
+    }
+
     void Read() {
         m_parser.emplace();
         m_parser->header_limit(kMaxHeader);
         m_parser->body_limit(0);
-        m_stream.expires_after(kRequestDeadline);
+        m_stream.next_layer().expires_after(kRequestDeadline);
         http::async_read(
             m_stream, m_buffer, *m_parser,
             [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
@@ -125,9 +149,9 @@ private:
     }
 
     bool Authorized(const http::request<http::string_body>& req) const {
-        return TokenMatches(m_policy.token, QueryValue(req.target(), "token")) ||
-               TokenMatches(m_policy.cookieValue,
-                            ValueIn(req[http::field::cookie], m_policy.cookieName, ';'));
+        return TokenMatches(m_policy->token, QueryValue(req.target(), "token")) ||
+               TokenMatches(m_policy->cookieValue,
+                            ValueIn(req[http::field::cookie], m_policy->cookieName, ';'));
     }
 
     void Handle(http::request<http::string_body> req) {
@@ -137,7 +161,7 @@ private:
         // A page of another site that had its name point here (DNS rebinding) sends its own
         // name as the Host: only this server's own names are served.
         bool ownHost = false;
-        for (const std::string& h : m_policy.hosts)
+        for (const std::string& h : m_policy->hosts)
             ownHost = ownHost || SameHost(host, h);
         if (!ownHost)
             return Answer(version, head, http::status::misdirected_request,
@@ -147,15 +171,15 @@ private:
         beast::string_view target = req.target();
         if (beast::websocket::is_upgrade(req)) {
             if (PathOf(target) != "/ws" ||
-                req[http::field::origin] != m_policy.scheme + "://" + std::string(host))
+                req[http::field::origin] != m_policy->scheme + "://" + std::string(host))
                 return Answer(version, head, http::status::forbidden, "Forbidden\n");
-            if (!m_hub.HasRoom())
+            if (!m_hub->HasRoom())
                 return Answer(version, head, http::status::service_unavailable,
                               "Too many browsers\n");
-            m_gate.Leave(this);
-            m_stream.expires_never();
-            auto session = std::make_shared<BrowserSession>(std::move(m_stream), m_hub);
-            m_hub.Attach(session);
+            m_gate->Leave(this);
+            m_stream.next_layer().expires_never();
+            auto session = std::make_shared<BrowserSession>(std::move(m_stream), *m_hub);
+            m_hub->Attach(session);
             session->Start(std::move(req));
             return;
         }
@@ -170,9 +194,9 @@ private:
         // The page's address carries the token; the page holds a session cookie from here on,
         // so that its script can take the token out of the address bar.
         if (path == "/")
-            res->set(http::field::set_cookie, m_policy.cookieName + "=" + m_policy.cookieValue +
+            res->set(http::field::set_cookie, m_policy->cookieName + "=" + m_policy->cookieValue +
                                                   "; Path=/; HttpOnly; SameSite=Strict" +
-                                                  (m_policy.scheme == "https" ? "; Secure" : ""));
+                                                  (m_stream.IsTls() ? "; Secure" : ""));
         res->body() = asset->text;
         res->keep_alive(req.keep_alive());
         Send(std::move(res), head);
@@ -192,7 +216,7 @@ private:
         res->prepare_payload();
         if (head)
             res->body().clear();
-        m_stream.expires_after(kRequestDeadline);
+        m_stream.next_layer().expires_after(kRequestDeadline);
         http::async_write(m_stream, *res,
                           [self = shared_from_this(), res](beast::error_code ec, size_t) {
                               if (ec)
@@ -208,8 +232,9 @@ private:
     // client could lose the answer.
     void Linger() {
         beast::error_code ignored;
-        m_stream.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
-        m_stream.expires_after(kLinger);
+        m_stream.next_layer().socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send,
+                                                ignored);
+        m_stream.next_layer().expires_after(kLinger);
         m_buffer.clear();
         Drain();
     }
@@ -223,22 +248,27 @@ private:
                                  });
     }
 
-    beast::tcp_stream m_stream;
+    WebStream m_stream;
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
-    DisplayHub& m_hub;
-    ConnectionGate& m_gate;
-    const HttpPolicy& m_policy;
+    // Null for a connection that is only refused.
+    DisplayHub* m_hub;
+    ConnectionGate* m_gate;
+    const HttpPolicy* m_policy;
 };
 
 } // namespace
 
 void ServeConnection(boost::asio::ip::tcp::socket socket, DisplayHub& hub, ConnectionGate& gate,
-                     const HttpPolicy& policy) {
-    std::make_shared<Connection>(std::move(socket), hub, gate, policy)->Start();
+                     const HttpPolicy& policy, boost::asio::ssl::context* tls) {
+    std::make_shared<Connection>(std::move(socket), &hub, &gate, &policy, tls)->Start();
 }
 
-void RefuseConnection(boost::asio::ip::tcp::socket socket) {
+void RefuseConnection(boost::asio::ip::tcp::socket socket, boost::asio::ssl::context* tls) {
+    // The TLS handshake needs answers from the browser: that refusal waits for them.
+    if (tls)
+        return std::make_shared<Connection>(std::move(socket), nullptr, nullptr, nullptr, tls)
+            ->Refuse();
     http::response<http::string_body> res(http::status::service_unavailable, 11);
     res.set(http::field::content_type, "text/plain");
     res.body() = "The console is busy; try again\n";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
 
 #include <string>
 #include <vector>
@@ -25,13 +26,14 @@ struct HttpPolicy {
 // counts in `gate` until then. A Host that is not one of the policy's gets 421; a request
 // with neither the token nor the session cookie 403; a WebSocket whose Origin is not this
 // server's 403; a browser beyond the hub's most 503; oversized headers 431, a body 413, a
-// malformed request 400, each closing the connection. A request must arrive within 10 s.
-// Every response carries a strict content-security policy.
+// malformed request 400, each closing the connection. With `tls` the connection is served
+// under TLS, whose handshake and then the request must arrive within 10 s. Every response
+// carries a strict content-security policy.
 void ServeConnection(boost::asio::ip::tcp::socket socket, DisplayHub& hub, ConnectionGate& gate,
-                     const HttpPolicy& policy);
+                     const HttpPolicy& policy, boost::asio::ssl::context* tls);
 
 // Answers 503 with the security headers on a connection that cannot be served (no descriptor
-// left to serve it with), and closes it.
-void RefuseConnection(boost::asio::ip::tcp::socket socket);
+// left to serve it with), and closes it; under TLS after the handshake, within the deadline.
+void RefuseConnection(boost::asio::ip::tcp::socket socket, boost::asio::ssl::context* tls);
 
 } // namespace qx::web

@@ -1,8 +1,6 @@
 // Accepting connections, also when the process has no descriptor left.
 #include "listener.h"
 
-#include "http_service.h"
-
 #include <cerrno>
 #include <chrono>
 
@@ -28,8 +26,9 @@ bool IsOutOfDescriptors(const boost::system::error_code& ec) {
 } // namespace
 
 Listener::Listener(asio::io_context& io, std::function<void(tcp::socket)> serve,
-                   std::function<bool()> makeRoom)
-    : m_acceptor(io), m_pause(io), m_serve(std::move(serve)), m_makeRoom(std::move(makeRoom)) {}
+                   std::function<bool()> makeRoom, std::function<void(tcp::socket)> refuse)
+    : m_acceptor(io), m_pause(io), m_serve(std::move(serve)), m_makeRoom(std::move(makeRoom)),
+      m_refuse(std::move(refuse)) {}
 
 Listener::~Listener() {
     CloseReserve();
@@ -121,7 +120,7 @@ void Listener::OutOfDescriptors() {
                 Serve(std::move(socket));
                 pause = false;
             } else {
-                RefuseConnection(std::move(socket));
+                m_refuse(std::move(socket));
             }
         }
         OpenReserve();

@@ -16,9 +16,11 @@ namespace qx::web {
 class Listener {
 public:
     // `serve` takes each accepted connection; `makeRoom` closes a waiting connection to free
-    // a descriptor and answers false when there is none.
+    // a descriptor and answers false when there is none, and then `refuse` answers the
+    // connection that has no room.
     Listener(boost::asio::io_context& io, std::function<void(boost::asio::ip::tcp::socket)> serve,
-             std::function<bool()> makeRoom);
+             std::function<bool()> makeRoom,
+             std::function<void(boost::asio::ip::tcp::socket)> refuse);
     ~Listener();
 
     // Binds and listens (any thread before the server runs); false with `error`.
@@ -39,6 +41,7 @@ private:
     boost::asio::steady_timer m_pause;
     std::function<void(boost::asio::ip::tcp::socket)> m_serve;
     std::function<bool()> m_makeRoom;
+    std::function<void(boost::asio::ip::tcp::socket)> m_refuse;
     int m_reserve = -1; // a descriptor held back for the moment the process has no other
 };
 

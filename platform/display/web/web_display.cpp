@@ -7,6 +7,7 @@
 #include "display_hub.h"
 #include "http_service.h"
 #include "listener.h"
+#include "tls.h"
 
 #include <qx/display.h>
 
@@ -54,13 +55,16 @@ void CALLBACK ScreenSink(void* context, const RECT* rects, int count) {
 constexpr size_t kMaxWaitingConnections = 64;
 constexpr size_t kMaxWaitingPerPeer = 16;
 
-// The names a browser may give as the Host of this server on loopback address `address`:
-// the loopback names and the address itself, with the port.
-std::vector<std::string> OwnHosts(const asio::ip::address& address, uint16_t port) {
+// The names a browser may give as the Host of this server on `address`: the loopback names,
+// the address itself and the certificate's names, with the port.
+std::vector<std::string> OwnHosts(const asio::ip::address& address, uint16_t port,
+                                  const std::vector<std::string>& certificateNames) {
     const std::string p = ":" + std::to_string(port);
     std::vector<std::string> hosts = {"127.0.0.1" + p, "localhost" + p, "[::1]" + p};
     hosts.push_back(address.is_v6() ? "[" + address.to_string() + "]" + p
                                     : address.to_string() + p);
+    for (const std::string& name : certificateNames)
+        hosts.push_back(name + p);
     return hosts;
 }
 
@@ -73,9 +77,10 @@ public:
           m_listener(
               m_io,
               [this](tcp::socket socket) {
-                  ServeConnection(std::move(socket), m_hub, m_gate, m_policy);
+                  ServeConnection(std::move(socket), m_hub, m_gate, m_policy, m_tls.get());
               },
-              [this] { return m_gate.CloseOldest(); }),
+              [this] { return m_gate.CloseOldest(); },
+              [this](tcp::socket socket) { RefuseConnection(std::move(socket), m_tls.get()); }),
           m_hub(m_io, options.maxBrowsers, options.maxScreenWidth, options.maxScreenHeight),
           m_host(options.listen), m_signals(m_io), m_closeOnInterrupt(options.closeOnInterrupt) {}
 
@@ -86,12 +91,25 @@ public:
             error = "cannot listen on '" + options.listen + "': not an IP address";
             return false;
         }
+        if (options.tlsCert.empty() != options.tlsKey.empty()) {
+            error = "a certificate and its key go together: give both or neither";
+            return false;
+        }
         // Elsewhere the token, the screen and what is typed would cross the network in the
         // clear.
-        if (!address.is_loopback()) {
+        if (!address.is_loopback() && options.tlsCert.empty()) {
             error = "cannot listen on " + options.listen +
-                    ": the display is served on loopback addresses only";
+                    ": off loopback the display is served only under TLS (give a certificate "
+                    "and its key)";
             return false;
+        }
+        std::vector<std::string> certificateNames;
+        if (!options.tlsCert.empty()) {
+            m_tls = MakeTlsContext(options.tlsCert, options.tlsKey, error);
+            if (!m_tls)
+                return false;
+            m_policy.scheme = "https";
+            certificateNames = CertificateNames(*m_tls);
         }
         if (!m_listener.Open(tcp::endpoint(address, options.port), error)) {
             error = "cannot listen on " + options.listen + " port " + std::to_string(options.port) +
@@ -107,8 +125,11 @@ public:
         }
         // Cookies are kept per host, not per port: each console's has a name of its own.
         m_policy.cookieName = "qx-session-" + std::to_string(m_port);
-        m_policy.hosts = OwnHosts(address, m_port);
-        if (address.is_v6())
+        m_policy.hosts = OwnHosts(address, m_port, certificateNames);
+        // On every address at once, the address to give is the certificate's first name.
+        if (address.is_unspecified() && !certificateNames.empty())
+            m_host = certificateNames.front();
+        else if (address.is_v6())
             m_host = "[" + m_host + "]";
 
         WNDCLASSA wc{};
@@ -180,6 +201,9 @@ public:
     HttpPolicy m_policy;
 
 private:
+    // Declared before the server's context so that it outlives every connection.
+    std::unique_ptr<asio::ssl::context> m_tls;
+
     // The signal is seen on the server thread; the window hears of it through its queue. The
     // close may wait on a question about unsaved changes that nobody is there to answer: a
     // second interrupt leaves without them.
@@ -211,6 +235,10 @@ private:
     int m_nInterrupts = 0; // read and written on the server thread only
     std::thread m_thread;
 };
+
+bool CheckTlsFiles(const std::string& certFile, const std::string& keyFile, std::string& error) {
+    return MakeTlsContext(certFile, keyFile, error) != nullptr;
+}
 
 std::unique_ptr<WebDisplay> WebDisplay::Start(const WebDisplayOptions& options,
                                               std::string& error) {

@@ -12,9 +12,13 @@
 namespace qx::web {
 
 struct WebDisplayOptions {
-    std::string listen = "127.0.0.1"; // loopback address to listen on
+    std::string listen = "127.0.0.1"; // address to listen on; off loopback TLS is required
     uint16_t port = 0;                // 0: any free port
-    int maxBrowsers = 8;              // more are refused with 503
+    // With both, the page and its socket are served under TLS (https, wss): PEM files of the
+    // certificate chain and of its private key.
+    std::string tlsCert;
+    std::string tlsKey;
+    int maxBrowsers = 8; // more are refused with 503
     // The largest screen a browser may ask for; a larger request is cut to it.
     int maxScreenWidth = 4096;
     int maxScreenHeight = 4096;
@@ -23,6 +27,10 @@ struct WebDisplayOptions {
     // The language of the program's texts (a BCP 47 tag): the page's language.
     std::string language = "en";
 };
+
+// Whether the certificate in `certFile` and the key in `keyFile` can be served with; false
+// with a one-line reason.
+bool CheckTlsFiles(const std::string& certFile, const std::string& keyFile, std::string& error);
 
 class WebDisplay {
 public:
