@@ -10,7 +10,7 @@
 
 extern char** environ;
 
-namespace webtest {
+namespace qx::test::web {
 
 // Runs the program `args[0]` with the rest as its arguments, answering its exit code and
 // its error stream.
@@ -43,4 +43,4 @@ inline int RunProgram(const std::vector<std::string>& args, std::string& err) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-} // namespace webtest
+} // namespace qx::test::web

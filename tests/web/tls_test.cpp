@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace webtest;
+using namespace qx::test::web;
 namespace ssl = asio::ssl;
 namespace fs = std::filesystem;
 
