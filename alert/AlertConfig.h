@@ -85,9 +85,6 @@ std::optional<AlertConfig> ParseConfig(const std::string& text, const std::strin
                                        std::string& error);
 // The text a first run writes, with a comment for each setting.
 std::string DefaultConfigText();
-// Writes text to path through a temporary file beside it, synced, then renamed.
-bool WriteFileAtomically(const std::filesystem::path& path, const std::string& text,
-                         std::string& error);
 
 // "250ms", "30s", "10m", "24h", or a plain number of seconds.
 std::optional<Millis> ParseDuration(const std::string& text);

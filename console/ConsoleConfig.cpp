@@ -3,6 +3,7 @@
 #include "ConsoleConfig.h"
 
 #include "MessageTypes.h"
+#include "atomic_file.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -186,32 +187,13 @@ bool SaveConfig(const std::filesystem::path& path, const ConsoleConfig& config,
     std::error_code ec;
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path(), ec);
-    std::string tmp = path.string() + ".tmp-" + std::to_string(getpid());
-    std::string text = FormatConfig(config);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0;
-    for (size_t done = 0; ok && done < text.size();) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        done += ok ? static_cast<size_t>(n) : 0;
+    // Replaced whole through the one atomic file writer; an existing file keeps its mode.
+    if (int rc = qx::base::WriteFileAtomically(path.string(), FormatConfig(config), 0644);
+        rc != 0) {
+        error = path.string() + ": cannot write: " + std::strerror(rc);
+        return false;
     }
-    ok = ok && ::fsync(fd) == 0;
-    int saved = errno;
-    if (fd >= 0 && ::close(fd) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        error = path.string() + ": cannot write: " + std::strerror(saved);
-    }
-    return ok;
+    return true;
 }
 
 std::optional<ConsoleConfig> LoadConfig(const std::filesystem::path& path, std::string& error) {

@@ -3,13 +3,13 @@
 
 namespace qx::console {
 
-std::vector<WORD> EmptyDialogTemplate(WORD cx, WORD cy) {
+std::vector<WORD> EmptyDialogTemplate(WORD cx, WORD cy, DWORD style) {
     std::vector<WORD> words;
     auto dword = [&](DWORD d) {
         words.push_back(LOWORD(d));
         words.push_back(HIWORD(d));
     };
-    dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER);
+    dword(style);
     dword(0);
     // No controls, at 0, 0; no menu, the default class, an empty title; 8 points.
     for (WORD w : {WORD(0), WORD(0), WORD(0), cx, cy, WORD(0), WORD(0), WORD(0), WORD(8)})

@@ -3,6 +3,8 @@
 // list that sorts by a clicked column and keeps its widths, with "Revert to here" and Close.
 #include "HistoryWindow.h"
 
+#include "DialogParts.h"
+
 #include <CQXReportList.h>
 #include <QXHistory.h>
 
@@ -97,36 +99,6 @@ struct HistoryState {
 };
 
 HWND g_hWindow = nullptr;
-
-std::vector<WORD> DialogTemplate() {
-    std::vector<WORD> words;
-    auto dword = [&](DWORD d) {
-        words.push_back(LOWORD(d));
-        words.push_back(HIWORD(d));
-    };
-    dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_SETFONT | DS_CENTER);
-    dword(0);
-    for (WORD w :
-         {WORD(0), WORD(0), WORD(0), WORD(420), WORD(200), WORD(0), WORD(0), WORD(0), WORD(8)})
-        words.push_back(w);
-    for (const char* p = "MS Sans Serif"; *p; ++p)
-        words.push_back(static_cast<WORD>(*p));
-    words.push_back(0);
-    return words;
-}
-
-RECT Units(HWND dlg, int x, int y, int cx, int cy) {
-    RECT r{x, y, x + cx, y + cy};
-    MapDialogRect(dlg, &r);
-    return r;
-}
-
-void Button(HWND dlg, const char* text, DWORD style, RECT r, int id) {
-    HWND h = CreateWindowExA(0, "Button", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, r.left,
-                             r.top, r.right - r.left, r.bottom - r.top, dlg,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-    SendMessageA(h, WM_SETFONT, SendMessageA(dlg, WM_GETFONT, 0, 0), FALSE);
-}
 
 void AddColumns(HWND list, bool hu) {
     const HText heads[] = {HText::When, HText::Who, HText::Machine, HText::Program,
@@ -233,7 +205,7 @@ INT_PTR CALLBACK DialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!state->list.CreateEx(
                 WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL,
-                Units(dlg, 7, 7, 406, 162), CWnd::FromHandle(dlg), kHistoryListId))
+                DialogUnits(dlg, 7, 7, 406, 162), CWnd::FromHandle(dlg), kHistoryListId))
             return FALSE;
         HWND list = state->list.GetSafeHwnd();
         SendMessageA(list, WM_SETFONT, SendMessageA(dlg, WM_GETFONT, 0, 0), FALSE);
@@ -241,10 +213,10 @@ INT_PTR CALLBACK DialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                      LVS_EX_FULLROWSELECT);
         state->list.SetWidthsKey("History", "Columns");
         AddColumns(list, hu);
-        Button(dlg, Say(HText::Revert, hu), BS_PUSHBUTTON, Units(dlg, 7, 178, 80, 14),
-               kHistoryRevertId);
-        Button(dlg, Say(HText::Close, hu), BS_DEFPUSHBUTTON, Units(dlg, 356, 178, 57, 14),
-               IDCANCEL);
+        AddControl(dlg, 0, "Button", Say(HText::Revert, hu), WS_TABSTOP | BS_PUSHBUTTON,
+                   DialogUnits(dlg, 7, 178, 80, 14), kHistoryRevertId);
+        AddControl(dlg, 0, "Button", Say(HText::Close, hu), WS_TABSTOP | BS_DEFPUSHBUTTON,
+                   DialogUnits(dlg, 356, 178, 57, 14), IDCANCEL);
         Show(dlg, *state);
         SetFocus(list);
         return FALSE;
@@ -292,7 +264,9 @@ HWND ShowHistoryWindow(HWND owner, const std::string& sectionPath, bool hungaria
     auto state = std::make_unique<HistoryState>();
     state->strPath = sectionPath;
     state->bHungarian = hungarian;
-    std::vector<WORD> tpl = DialogTemplate();
+    // Modeless: visible at once, without the modal frame.
+    std::vector<WORD> tpl = EmptyDialogTemplate(
+        420, 200, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_SETFONT | DS_CENTER);
     HWND dlg = CreateDialogIndirectParamA(nullptr, reinterpret_cast<LPCDLGTEMPLATEA>(tpl.data()),
                                           owner, DialogProc, reinterpret_cast<LPARAM>(state.get()));
     if (!dlg)
