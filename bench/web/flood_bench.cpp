@@ -109,6 +109,8 @@ struct Flood {
     const char* name;
     // The messages sent over and over.
     std::vector<std::string> messages;
+    // The console's peak memory allowed meanwhile, in MB.
+    double peakGoal = 64;
 };
 
 std::vector<Flood> Floods() {
@@ -123,9 +125,12 @@ std::vector<Flood> Floods() {
         {"mouse moves and wheel steps", mouse},
         {"typed text", {Json{{"t", "text"}, {"s", digits}}.dump()}},
         {"pasted text", {Json{{"t", "paste"}, {"s", std::string(4096, '7')}}.dump()}},
+        // The largest screen alone takes 64 MiB: the bound is that of browsers at the
+        // largest screen.
         {"screen sizes",
          {Json{{"t", "size"}, {"w", 8192}, {"h", 8192}}.dump(),
-          Json{{"t", "size"}, {"w", 1024}, {"h", 768}}.dump()}},
+          Json{{"t", "size"}, {"w", 1024}, {"h", 768}}.dump()},
+         128},
     };
 }
 
@@ -191,11 +196,11 @@ int main(int argc, char** argv) {
             }
             const double p50 = Percentile(during, 0.5), p99 = Percentile(during, 0.99);
             printf("flood of %-28s key to tile p50 %7.2f ms (ratio %.1f), p99 %7.2f ms (ratio "
-                   "%.1f; goal 50 ms); %ld messages; peak %.1f MB (goal 64); normal %.0f ms "
+                   "%.1f; goal 50 ms); %ld messages; peak %.1f MB (goal %.0f); normal %.0f ms "
                    "after (goal 1000)\n",
                    (std::string(f.name) + ":").c_str(), p50, p50 / c50, p99, p99 / c99, sent.load(),
-                   peak, recovered);
-            if (p99 >= 50 || peak >= 64 || recovered < 0 || recovered > 1000)
+                   peak, f.peakGoal, recovered);
+            if (p99 >= 50 || peak >= f.peakGoal || recovered < 0 || recovered > 1000)
                 status = 3;
         }
     }

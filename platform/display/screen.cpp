@@ -24,6 +24,10 @@ QXAPI BOOL WINAPI qxSetScreenSize(int cx, int cy) {
     return ResizeScreen(cx, cy);
 }
 
+QXAPI BOOL WINAPI qxTrimScreen(void) {
+    return TrimScreen();
+}
+
 QXAPI const QXSURFACE* WINAPI qxGetScreenSurface(void) {
     return ScreenSurface();
 }

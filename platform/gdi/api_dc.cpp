@@ -58,6 +58,15 @@ BOOL WINAPI qxSetSurfaceDCClip(HDC hdc, int originX, int originY, const RECT* cl
     return TRUE;
 }
 
+BOOL WINAPI qxSurfaceDCDrawn(HDC hdc) {
+    auto dc = DcOf(hdc);
+    if (!dc || dc->IsMemory()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return dc->drawn() ? TRUE : FALSE;
+}
+
 HDC WINAPI CreateCompatibleDC(HDC) {
     auto bitmap = lookup<Bitmap>(DefaultBitmap(), Kind::Bitmap);
     auto dc = std::make_shared<DeviceContext>(bitmap, DefaultBitmap());

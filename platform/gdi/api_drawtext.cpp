@@ -181,7 +181,7 @@ int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT fo
 
     // 4. Each line, aligned, clipped to the rectangle unless DT_NOCLIP.
     DcState& st = dc->state();
-    Canvas canvas = dc->canvas();
+    Canvas canvas = dc->drawTarget();
     RectList clip = dc->clip();
     if (!(format & DT_NOCLIP))
         clip = intersect(clip, dc->ToCanvas(rect));

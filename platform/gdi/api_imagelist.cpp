@@ -165,7 +165,7 @@ BOOL WINAPI ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, i
         blendColor = GetSysColor(COLOR_HIGHLIGHT);
     unsigned blendAlpha = (fStyle & ILD_BLEND50) ? 128 : (fStyle & ILD_BLEND25) ? 64 : 0;
 
-    Canvas canvas = dc->canvas();
+    Canvas canvas = dc->drawTarget();
     Canvas img = list->ImageCanvas(), msk = list->MaskCanvas();
     const bool masked = list->masked();
     const uint32_t bkPixel = ForCanvas(canvas, ToPixel(bk));

@@ -42,7 +42,15 @@ public:
     DeviceContext(std::shared_ptr<Bitmap> bitmap, HGDIOBJ hBitmap);
 
     bool IsMemory() const { return m_surface == nullptr; }
+    // The pixels, to read.
     Canvas canvas() const;
+    // The pixels, to draw on: the DC remembers that it drew, so that a DC used only to
+    // measure does not report its area as changed.
+    Canvas drawTarget() {
+        m_drawn = true;
+        return canvas();
+    }
+    bool drawn() const { return m_drawn; }
     // The effective clip in canvas coordinates.
     const RectList& clip() const { return m_clip; }
 
@@ -89,6 +97,7 @@ private:
     HGDIOBJ m_hBitmap = nullptr;
     DcState m_state;
     std::vector<DcState> m_saved;
+    bool m_drawn = false;
     RectList m_clip;
 };
 

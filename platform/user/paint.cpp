@@ -110,7 +110,9 @@ bool FinishDc(HDC dc) {
     auto it = dcs.find(dc);
     if (it == dcs.end())
         return false;
-    MarkDirty(it->second.second);
+    // A DC that only measured text changed nothing on the screen.
+    if (qxSurfaceDCDrawn(dc))
+        MarkDirty(it->second.second);
     dcs.erase(it);
     DeleteDC(dc);
     return true;
@@ -206,7 +208,8 @@ void ForgetWindowPainting(HWND hwnd) {
     auto& dcs = S().dcs;
     for (auto it = dcs.begin(); it != dcs.end();) {
         if (it->second.first == hwnd) {
-            MarkDirty(it->second.second);
+            if (qxSurfaceDCDrawn(it->first))
+                MarkDirty(it->second.second);
             DeleteDC(it->first);
             it = dcs.erase(it);
         } else {
@@ -259,14 +262,31 @@ const qx::Surface* ScreenSurface() {
 }
 
 BOOL ResizeScreen(int cx, int cy) {
+    const size_t size = static_cast<size_t>(cx) * static_cast<size_t>(cy);
+    // A larger screen's pixels are mapped, and the old ones given back, outside the lock:
+    // for the largest screens that takes tens of milliseconds, which a display reading the
+    // screen would otherwise wait. A smaller screen keeps the pixels it had (until
+    // TrimScreen), so that growing back maps nothing.
+    std::vector<uint32_t> fresh;
+    bool fits;
+    {
+        Guard g(Lock());
+        fits = S().pixels.capacity() >= size;
+    }
+    if (!fits)
+        fresh.assign(size, 0);
     Guard g(Lock());
     ScreenState& s = S();
     if (!s.dcs.empty()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    s.pixels.assign(static_cast<size_t>(cx) * static_cast<size_t>(cy), 0);
-    s.pixels.shrink_to_fit(); // a smaller screen gives the larger one's memory back
+    if (fresh.empty() && s.pixels.capacity() < size)
+        fresh.assign(size, 0); // trimmed meanwhile
+    if (fresh.empty())
+        s.pixels.assign(size, 0);
+    else
+        s.pixels.swap(fresh); // the old pixels go once the lock is left
     s.surface = qx::Surface{s.pixels.data(), cx, cy, cx};
     qxSetScreenMetrics(cx, cy);
     Window* d = Find(Desktop());
@@ -274,6 +294,23 @@ BOOL ResizeScreen(int cx, int cy) {
     d->client = d->rect;
     s.dirty.clear();
     ExposeScreen(RECT{0, 0, cx, cy});
+    return TRUE;
+}
+
+BOOL TrimScreen() {
+    std::vector<uint32_t> larger; // given back once the lock is left
+    Guard g(Lock());
+    ScreenState& s = S();
+    if (!s.dcs.empty()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (s.pixels.capacity() == s.pixels.size())
+        return TRUE;
+    std::vector<uint32_t> exact(s.pixels.begin(), s.pixels.end());
+    larger.swap(s.pixels);
+    s.pixels.swap(exact);
+    s.surface.pixels = s.pixels.data();
     return TRUE;
 }
 

@@ -20,6 +20,8 @@ const qx::Surface* ScreenSurface();
 // Gives the screen a new size and repaints everything. FALSE with ERROR_ACCESS_DENIED while a
 // device context on the screen is out.
 BOOL ResizeScreen(int cx, int cy);
+// Gives back the memory that a larger screen left for growing back; fails as ResizeScreen.
+BOOL TrimScreen();
 // What a window shows of itself: its whole rectangle, frame included, cut to the screen. FALSE
 // with ERROR_INVALID_WINDOW_HANDLE for a stale handle, with ERROR_INVALID_PARAMETER for a
 // hidden window or one wholly off the screen. Within ReadScreen it answers for the screen

@@ -80,6 +80,38 @@ TEST_F(PaintTest, OnlyTheInvalidRectangleIsRepaintedAndReported) {
     EXPECT_EQ(Area(g_reported), 20L * 5L);
 }
 
+TEST_F(PaintTest, ADcThatOnlyMeasuresReportsNothingAndOneThatDrawsReportsItsArea) {
+    HWND w = Top(20, 30, 120, 80);
+    Pump();
+    g_reported.clear();
+    const struct {
+        const char* what;
+        HWND window; // of the DC; null: the whole screen
+        bool draw;
+        RECT want; // what the display hears of
+    } cases[] = {
+        {"the screen's DC, text measured", nullptr, false, {0, 0, 0, 0}},
+        {"a window's DC, text measured", w, false, {0, 0, 0, 0}},
+        {"a window's DC, one pixel set", w, true, {20, 30, 140, 110}},
+    };
+    for (const auto& c : cases) {
+        HDC dc = GetDC(c.window);
+        SIZE size{};
+        EXPECT_TRUE(GetTextExtentPoint32A(dc, "Settings", 8, &size)) << c.what;
+        RECT calc{0, 0, 0, 0};
+        DrawTextA(dc, "Settings", -1, &calc, DT_CALCRECT | DT_SINGLELINE);
+        if (c.draw)
+            SetPixel(dc, 5, 5, kBlue);
+        ReleaseDC(c.window, dc);
+        qxFlushDisplay();
+        RECT reported = Bounds(g_reported);
+        EXPECT_TRUE(EqualRect(&reported, &c.want))
+            << c.what << ": " << reported.left << "," << reported.top << "," << reported.right
+            << "," << reported.bottom;
+        g_reported.clear();
+    }
+}
+
 TEST_F(PaintTest, NothingPaintsWhenNothingIsInvalid) {
     Top(0, 0, 50, 50);
     Pump();

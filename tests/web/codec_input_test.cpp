@@ -19,54 +19,118 @@ using qx::web::TileRect;
 struct DecodedTile {
     TileRect r;
     int encoding;
-    std::vector<uint8_t> payload;
 };
 
-DecodedTile DecodeOne(const std::string& m, size_t& at) {
+// The tiles of `m`, applied to `screen` (RGBA, `width` pixels a row) as the page applies them.
+std::vector<DecodedTile> Apply(const std::string& m, std::vector<uint8_t>& screen, int width) {
+    std::vector<DecodedTile> tiles;
     auto u16 = [&](size_t o) {
         return static_cast<uint8_t>(m[o]) | static_cast<uint8_t>(m[o + 1]) << 8;
     };
-    DecodedTile t;
-    t.r = TileRect{u16(at), u16(at + 2), u16(at + 4), u16(at + 6)};
-    t.encoding = static_cast<uint8_t>(m[at + 8]);
-    uint32_t length = 0;
-    memcpy(&length, m.data() + at + 9, 4);
-    at += 13;
-    EXPECT_TRUE(
-        qx::web::Inflate(m.substr(at, length), static_cast<size_t>(t.r.w) * t.r.h * 4, t.payload));
-    at += length;
-    return t;
+    EXPECT_EQ(m[0], static_cast<char>(qx::web::kTilesTag));
+    size_t at = 3;
+    for (int i = 0; i < u16(1); ++i) {
+        DecodedTile t{TileRect{u16(at), u16(at + 2), u16(at + 4), u16(at + 6)},
+                      static_cast<uint8_t>(m[at + 8])};
+        uint32_t length = 0;
+        memcpy(&length, m.data() + at + 9, 4);
+        at += 13;
+        std::vector<uint8_t> payload;
+        const size_t size = static_cast<size_t>(t.r.w) * t.r.h * 4;
+        if (t.encoding == static_cast<int>(qx::web::TileEncoding::Fill)) {
+            EXPECT_EQ(length, 4u);
+            for (size_t p = 0; p < size; p += 4)
+                payload.insert(payload.end(), m.begin() + at, m.begin() + at + 4);
+        } else {
+            EXPECT_TRUE(qx::web::Inflate(m.substr(at, length), size, payload));
+        }
+        at += length;
+        for (int y = 0; y < t.r.h; ++y)
+            for (int b = 0; b < t.r.w * 4; ++b) {
+                uint8_t& to = screen[(static_cast<size_t>(t.r.y + y) * width + t.r.x) * 4 + b];
+                const uint8_t v = payload[static_cast<size_t>(y) * t.r.w * 4 + b];
+                to = t.encoding == static_cast<int>(qx::web::TileEncoding::Xor) ? to ^ v : v;
+            }
+        tiles.push_back(t);
+    }
+    EXPECT_EQ(at, m.size());
+    return tiles;
 }
 
-TEST(TileCodec, RawFirstThenTheSmallerXorOfAChange) {
-    RgbaImage known;
-    known.Reset(64, 32);
-    std::vector<uint8_t> now(64 * 32 * 4);
-    for (size_t i = 0; i < now.size(); ++i)
-        now[i] = static_cast<uint8_t>(i * 7 % 251);
-    const TileRect all{0, 0, 64, 32};
+std::vector<uint8_t> Rgba(const std::vector<uint32_t>& pixels) {
+    std::vector<uint8_t> out(pixels.size() * 4);
+    qx::web::PixelsToRgba(pixels.data(), static_cast<int>(pixels.size()), out.data());
+    return out;
+}
 
-    std::string first = qx::web::BeginTiles();
-    qx::web::AppendTile(first, now, known, false, all);
-    qx::web::FinishTiles(first, 1);
-    size_t at = 3;
-    DecodedTile raw = DecodeOne(first, at);
-    EXPECT_EQ(raw.encoding, 0);
-    EXPECT_EQ(raw.payload, now);
-    EXPECT_EQ(known.bytes, now);
+// An area of 256 x 128 in one colour, with a patch of noise at (70, 70).
+std::vector<uint32_t> PlainWithPatch() {
+    std::vector<uint32_t> px(256 * 128, 0x00C0C0C0);
+    for (int y = 70; y < 80; ++y)
+        for (int x = 70; x < 80; ++x)
+            px[y * 256 + x] = static_cast<uint32_t>(x * 40503u + y * 9973u) & 0xFFFFFF;
+    return px;
+}
+
+std::string Encode(const std::vector<uint32_t>& px, const TileRect& r, RgbaImage* known,
+                   bool xorKnown) {
+    std::string m = qx::web::BeginTiles();
+    qx::web::FinishTiles(m, qx::web::AppendTiles(m, px.data(), r, known, xorKnown));
+    return m;
+}
+
+TEST(TileCodec, CellsOfOneColourGoAsFillsAndTheRestAsPixels) {
+    const std::vector<uint32_t> px = PlainWithPatch();
+    const TileRect area{512, 256, 256, 128}; // where on the screen the area lies
+    std::vector<uint8_t> screen(1024 * 512 * 4, 0);
+    auto tiles = Apply(Encode(px, area, nullptr, false), screen, 1024);
+
+    // The top row of cells is one fill; below, the patch's cell goes as pixels between two
+    // fills of the same colour.
+    const int fill = static_cast<int>(qx::web::TileEncoding::Fill);
+    ASSERT_EQ(tiles.size(), 4u);
+    const struct {
+        int x, y, w, h, encoding;
+    } want[] = {{512, 256, 256, 64, fill},
+                {512, 320, 64, 64, fill},
+                {576, 320, 64, 64, static_cast<int>(qx::web::TileEncoding::Raw)},
+                {640, 320, 128, 64, fill}};
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        EXPECT_EQ(tiles[i].r.x, want[i].x) << i;
+        EXPECT_EQ(tiles[i].r.y, want[i].y) << i;
+        EXPECT_EQ(tiles[i].r.w, want[i].w) << i;
+        EXPECT_EQ(tiles[i].r.h, want[i].h) << i;
+        EXPECT_EQ(tiles[i].encoding, want[i].encoding) << i;
+    }
+    const std::vector<uint8_t> rgba = Rgba(px);
+    for (int y = 0; y < 128; ++y)
+        ASSERT_EQ(memcmp(&screen[(static_cast<size_t>(256 + y) * 1024 + 512) * 4],
+                         &rgba[static_cast<size_t>(y) * 256 * 4], 256 * 4),
+                  0)
+            << "row " << y;
+}
+
+TEST(TileCodec, AChangeGoesAsTheSmallerXorWithWhatTheBrowserShows) {
+    std::vector<uint32_t> px(96 * 40);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+    const TileRect all{0, 0, 96, 40};
+    RgbaImage known;
+    known.Reset(96, 40);
+    std::vector<uint8_t> screen(96 * 40 * 4, 0);
+    const std::string first = Encode(px, all, &known, false);
+    for (const DecodedTile& t : Apply(first, screen, 96))
+        EXPECT_EQ(t.encoding, static_cast<int>(qx::web::TileEncoding::Raw));
+    EXPECT_EQ(known.bytes, Rgba(px));
 
     // One pixel changes: the XOR with what the browser has is nearly all zeros.
-    std::vector<uint8_t> changed = now;
-    changed[4 * 100] ^= 0xFF;
-    std::string second = qx::web::BeginTiles();
-    qx::web::AppendTile(second, changed, known, true, all);
-    at = 3;
-    DecodedTile diff = DecodeOne(second, at);
-    EXPECT_EQ(diff.encoding, 1);
+    px[100] ^= 0xFF;
+    const std::string second = Encode(px, all, &known, true);
+    for (const DecodedTile& t : Apply(second, screen, 96))
+        EXPECT_EQ(t.encoding, static_cast<int>(qx::web::TileEncoding::Xor));
     EXPECT_LT(second.size(), first.size() / 4);
-    for (size_t i = 0; i < now.size(); ++i)
-        ASSERT_EQ(static_cast<uint8_t>(now[i] ^ diff.payload[i]), changed[i]) << i;
-    EXPECT_EQ(known.bytes, changed);
+    EXPECT_EQ(screen, Rgba(px));
+    EXPECT_EQ(known.bytes, screen);
 }
 
 TEST(TileCodec, PixelsBecomeOpaqueRgba) {

@@ -164,15 +164,22 @@ inline void ApplyTiles(const std::string& m, std::vector<uint8_t>& screen, int w
     size_t at = 3;
     for (int i = 0; i < count; ++i) {
         int x = u16(at), y = u16(at + 2), w = u16(at + 4), h = u16(at + 6);
-        bool isXor = m[at + 8] == 1;
+        const int encoding = m[at + 8];
+        const bool isXor = encoding == 1;
         uint32_t length;
         memcpy(&length, m.data() + at + 9, 4);
         at += 13;
         std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-        uLongf size = px.size();
-        ASSERT_EQ(
-            uncompress(px.data(), &size, reinterpret_cast<const Bytef*>(m.data() + at), length),
-            Z_OK);
+        if (encoding == 2) { // one colour
+            ASSERT_EQ(length, 4u);
+            for (size_t p = 0; p < px.size(); p += 4)
+                memcpy(px.data() + p, m.data() + at, 4);
+        } else {
+            uLongf size = px.size();
+            ASSERT_EQ(uncompress(px.data(), &size, reinterpret_cast<const Bytef*>(m.data() + at),
+                                 length),
+                      Z_OK);
+        }
         at += length;
         for (int row = 0; row < h; ++row)
             for (int b = 0; b < w * 4; ++b) {

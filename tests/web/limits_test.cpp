@@ -234,6 +234,85 @@ TEST_F(SmallScreenTest, ALargerScreenThanAllowedIsCutToTheLargest) {
     EXPECT_EQ(s->height, 600);
 }
 
+// The screen as it is now, as the RGBA bytes a browser shows.
+std::vector<uint8_t> ScreenAsRgba(int width, int height) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    RECT all{0, 0, width, height};
+    if (!qxCopyScreen(&all, pixels.data(), width))
+        return {};
+    std::vector<uint8_t> rgba(pixels.size() * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        rgba[i * 4] = static_cast<uint8_t>(pixels[i] >> 16);
+        rgba[i * 4 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+        rgba[i * 4 + 2] = static_cast<uint8_t>(pixels[i]);
+        rgba[i * 4 + 3] = 255;
+    }
+    return rgba;
+}
+
+// The screen area a tiles message paints.
+long long TilesArea(const std::string& m) {
+    auto u16 = [&](size_t o) {
+        return static_cast<int>(static_cast<uint8_t>(m[o]) | static_cast<uint8_t>(m[o + 1]) << 8);
+    };
+    long long area = 0;
+    size_t at = 3;
+    for (int i = 0; i < u16(1); ++i) {
+        uint32_t length;
+        memcpy(&length, m.data() + at + 9, 4);
+        area += static_cast<long long>(u16(at + 4)) * u16(at + 6);
+        at += 13 + length;
+    }
+    return area;
+}
+
+class LargeScreenTest : public SmallScreenTest {
+protected:
+    qx::web::WebDisplayOptions Options() const override { return {}; }
+};
+
+TEST_F(LargeScreenTest, ALargeScreenArrivesWholeInBoundedStrips) {
+    constexpr int kWidth = 2048, kHeight = 1536; // three times what one message may carry
+    struct Seen {
+        bool whole = false;
+        int messages = 0;
+        long long largest = 0;
+    };
+    Seen seen = WithClient([&] {
+        Seen r;
+        asio::io_context io;
+        websocket::stream<tcp::socket> ws(io);
+        if (OpenSocket(ws, m_display->Token(), Origin()) != 101)
+            return r;
+        ws.text(true);
+        ws.write(asio::buffer(Json{{"t", "size"}, {"w", kWidth}, {"h", kHeight}}.dump()));
+        std::vector<uint8_t> screen;
+        int width = 0;
+        r.whole = ReadUntil(ws, [&](const std::string& m, bool text) {
+            if (text) {
+                Json j = Json::parse(m);
+                if (j["t"] == "screen") {
+                    width = j["w"];
+                    screen.assign(static_cast<size_t>(width) * j["h"].get<int>() * 4, 0);
+                    r.messages = 0;
+                    r.largest = 0;
+                }
+                return false;
+            }
+            if (width != kWidth)
+                return false;
+            ApplyTiles(m, screen, width);
+            ++r.messages;
+            r.largest = std::max(r.largest, TilesArea(m));
+            return screen == ScreenAsRgba(kWidth, kHeight);
+        });
+        return r;
+    });
+    EXPECT_TRUE(seen.whole) << "the browser's copy never became the screen";
+    EXPECT_GE(seen.messages, 3);
+    EXPECT_LE(seen.largest, 1 << 20);
+}
+
 // ---- a display process out of descriptors ----
 
 // The CPU time all threads of process `pid` have used, in clock ticks.

@@ -32,6 +32,12 @@ constexpr auto kHandshakeTimeout = std::chrono::seconds(10);
 constexpr ULONGLONG kMaxWaitingInput = 128;
 constexpr size_t kTextPart = 64;
 constexpr auto kInputPoll = std::chrono::milliseconds(2);
+// The screen pixels one message may carry: a large area goes out in strips, so that the
+// server answers the other browsers between them and a new screen drops what is left.
+constexpr long long kMaxMessagePixels = 1 << 20;
+// Up to this screen size a browser keeps a copy of what it shows, so that a change can go
+// as its difference (8.8 MB at the largest); above it, tiles go as they are.
+constexpr long long kMaxKnownPixels = 1920LL * 1200;
 
 } // namespace
 
@@ -229,7 +235,8 @@ bool BrowserSession::NextMessage(std::string& out, bool& binary) {
     m_hub.ScreenSize(width, height, generation);
     if (generation != m_generation && width > 0) {
         m_generation = generation;
-        m_known.Reset(width, height);
+        m_keepKnown = static_cast<long long>(width) * height <= kMaxKnownPixels;
+        m_known.Reset(m_keepKnown ? width : 0, m_keepKnown ? height : 0);
         m_knownValid = false;
         m_dirty.Clear();
         m_dirty.Add(TileRect{0, 0, width, height});
@@ -248,18 +255,45 @@ bool BrowserSession::NextMessage(std::string& out, bool& binary) {
     }
     if (m_dirty.Empty() || width == 0)
         return false;
+    return NextTiles(out, binary);
+}
+
+bool BrowserSession::NextTiles(std::string& out, bool& binary) {
+    thread_local std::vector<uint32_t> pixels; // one server thread: one buffer for all
     std::vector<TileRect> rects = m_dirty.Take();
     out = BeginTiles();
-    std::vector<uint8_t> now;
     int count = 0;
-    for (const TileRect& r : rects) {
-        if (!m_hub.ReadScreen(m_generation, r, now))
-            return NextMessage(out, binary); // resized meanwhile: the new size goes first
-        AppendTile(out, now, m_known, m_knownValid, r);
-        ++count;
+    long long budget = kMaxMessagePixels;
+    for (size_t i = 0; i < rects.size(); ++i) {
+        TileRect r = rects[i];
+        // What does not fit goes back, whole rows, to be sent next (a row of the widest
+        // screen always fits an empty message).
+        const int rows = static_cast<int>(std::min<long long>(budget / r.w, r.h));
+        if (rows < r.h)
+            m_dirty.Add(TileRect{r.x, r.y + rows, r.w, r.h - rows});
+        if (rows == 0)
+            continue;
+        r.h = rows;
+        if (!m_hub.ReadScreen(m_generation, r, pixels)) {
+            for (size_t j = i; j < rects.size(); ++j)
+                m_dirty.Add(j == i ? r : rects[j]);
+            int width, height;
+            uint64_t generation;
+            m_hub.ScreenSize(width, height, generation);
+            if (generation != m_generation)
+                return NextMessage(out, binary); // resized meanwhile: the new size goes first
+            break; // being resized: the rest goes once the new screen is told
+        }
+        count += AppendTiles(out, pixels.data(), r, m_keepKnown ? &m_known : nullptr,
+                             m_knownValid);
+        budget -= static_cast<long long>(r.w) * r.h;
     }
+    if (count == 0)
+        return false;
     FinishTiles(out, count);
-    m_knownValid = true;
+    // Once the whole screen was sent, what the browser shows is known everywhere.
+    if (m_dirty.Empty())
+        m_knownValid = m_keepKnown;
     binary = true;
     return true;
 }

@@ -51,6 +51,8 @@ private:
     // Sends the next message: the screen size after a resize, mirror changes, then tiles.
     void Pump();
     bool NextMessage(std::string& out, bool& binary);
+    // The next message of tiles, at most a bounded part of the screen.
+    bool NextTiles(std::string& out, bool& binary);
     void Fail();
     void CloseAfterGoodbye();
 
@@ -62,8 +64,9 @@ private:
     bool m_open = false;
 
     uint64_t m_generation = ~uint64_t{0}; // of the screen the browser has
-    RgbaImage m_known;                    // what the browser shows
-    bool m_knownValid = false;
+    RgbaImage m_known;                    // what the browser shows, on screens small enough
+    bool m_keepKnown = false;
+    bool m_knownValid = false; // all of `m_known` was sent since the screen changed
     DirtyRects m_dirty;
     std::deque<std::string> m_texts; // JSON messages waiting
     bool m_needSnapshot = true;      // the whole mirror goes out next

@@ -1,5 +1,5 @@
-// The shared screen copy and mirror, and their hand-over from the window system's thread to
-// the server's.
+// The screen's fingerprint and the mirror, and their hand-over from the window system's
+// thread to the server's.
 #include "display_hub.h"
 
 #include "browser_session.h"
@@ -19,6 +19,7 @@ namespace qx::web {
 namespace {
 
 constexpr auto kResizeInterval = std::chrono::milliseconds(250);
+constexpr UINT kTrimDelayMs = 2000;
 
 } // namespace
 
@@ -32,47 +33,41 @@ void DisplayHub::OnScreenChanged(const RECT* rects, int count) {
     std::vector<TileRect> changed;
     std::vector<MirrorNode> nodes = WalkWindows();
     std::string mirror;
+    // This is the painting thread: the screen holds still while it is read in place, and
+    // the size and the resize mark are written on this thread alone.
+    const bool newScreen =
+        m_resizing || m_width != surface->width || m_height != surface->height;
+    if (newScreen) {
+        m_hashes.Reset(surface->pixels, surface->stride, surface->width, surface->height);
+        changed.push_back(TileRect{0, 0, surface->width, surface->height});
+        count = 0; // the whole screen goes out
+    }
+    // A repainted area often holds the same pixels again: only the parts that differ go on.
+    for (int i = 0; i < count; ++i) {
+        const RECT& r = rects[i];
+        for (const TileRect& part : m_hashes.Update(
+                 surface->pixels, surface->stride,
+                 TileRect{r.left, r.top, r.right - r.left, r.bottom - r.top}))
+            changed.push_back(part);
+    }
     {
         std::lock_guard lock(m_mutex);
-        std::vector<TileRect> areas;
-        if (m_width != surface->width || m_height != surface->height) {
+        if (newScreen) {
             m_width = surface->width;
             m_height = surface->height;
-            m_screen.assign(static_cast<size_t>(m_width) * m_height, 0);
-            m_screen.shrink_to_fit();
+            m_resizing = false;
             ++m_generation;
-            RECT all{0, 0, m_width, m_height};
-            qxCopyScreen(&all, m_screen.data(), m_width);
-            changed.push_back(TileRect{0, 0, m_width, m_height});
-            count = 0; // the whole screen goes out
-        }
-        // A repainted area often holds the same pixels again (a whole frame is reported
-        // when any of it was drawn): only the parts that differ go on. This is the painting
-        // thread, so the screen is read in place.
-        for (int i = 0; i < count; ++i) {
-            const RECT& r = rects[i];
-            const int w = r.right - r.left, h = r.bottom - r.top;
-            if (w <= 0 || h <= 0 || r.left < 0 || r.top < 0 || r.right > m_width ||
-                r.bottom > m_height)
-                continue;
-            uint32_t* shadow = m_screen.data() + static_cast<size_t>(r.top) * m_width + r.left;
-            const uint32_t* screen =
-                surface->pixels + static_cast<ptrdiff_t>(r.top) * surface->stride + r.left;
-            for (const TileRect& part :
-                 ChangedParts(shadow, m_width, screen, surface->stride, w, h)) {
-                changed.push_back(TileRect{r.left + part.x, r.top + part.y, part.w, part.h});
-                for (int y = part.y; y < part.y + part.h; ++y)
-                    memcpy(shadow + static_cast<size_t>(y) * m_width + part.x,
-                           screen + static_cast<ptrdiff_t>(y) * surface->stride + part.x,
-                           static_cast<size_t>(part.w) * 4);
-            }
         }
         mirror = m_mirror.Update(nodes);
     }
     if (changed.empty() && mirror.empty())
         return;
-    boost::asio::post(m_io, [this, changed = std::move(changed), mirror = std::move(mirror)] {
-        Broadcast(changed, mirror);
+    PostBroadcast(std::move(changed), std::move(mirror));
+}
+
+void DisplayHub::PostBroadcast(std::vector<TileRect> rects, std::string mirror) {
+    boost::asio::post(m_io, [this, rects = std::move(rects), mirror = std::move(mirror)] {
+        Broadcast(rects, mirror);
     });
 }
 
@@ -123,18 +118,37 @@ void DisplayHub::RunUiWork() {
         m_lastResize = now;
     if (size) {
         const int oldArea = m_width * m_height; // this thread alone writes the size
-        ResizeScreen(size->first, size->second);
+        {
+            // From here until the new screen is known, pixels read belong to neither.
+            std::lock_guard lock(m_mutex);
+            m_resizing = true;
+        }
+        const bool resized = ResizeScreen(size->first, size->second);
         const QXSURFACE* surface = qxGetScreenSurface();
-        if (surface->width * surface->height < oldArea) {
-            // The copies follow at once, then the freed pages go back to the system.
+        if (!resized) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_resizing = false;
+            }
+            PostBroadcast({}, {}); // the sessions that waited for the new screen go on
+        } else if (surface->width * surface->height < oldArea) {
+            // The smaller screen goes out at once; the larger one's memory a while later.
             OnScreenChanged(nullptr, 0);
-            malloc_trim(0);
+            SetTimer(m_uiWindow, kTrimTimer, kTrimDelayMs, nullptr);
         }
     }
     POINT at;
     HWND hwnd;
     if (focus && FindNode(*focus, at, hwnd) && IsWindowVisible(hwnd) && CanTakeInput(hwnd))
         SetFocus(hwnd);
+}
+
+void DisplayHub::TrimMemory() {
+    if (!qxTrimScreen()) {
+        SetTimer(m_uiWindow, kTrimTimer, kTrimDelayMs, nullptr); // a window was painting
+        return;
+    }
+    malloc_trim(0);
 }
 
 void DisplayHub::ScreenSize(int& width, int& height, uint64_t& generation) {
@@ -144,15 +158,15 @@ void DisplayHub::ScreenSize(int& width, int& height, uint64_t& generation) {
     generation = m_generation;
 }
 
-bool DisplayHub::ReadScreen(uint64_t generation, const TileRect& r, std::vector<uint8_t>& out) {
-    std::lock_guard lock(m_mutex);
-    if (generation != m_generation)
+bool DisplayHub::ReadScreen(uint64_t generation, const TileRect& r, std::vector<uint32_t>& out) {
+    out.resize(static_cast<size_t>(r.w) * static_cast<size_t>(r.h));
+    const RECT area{r.x, r.y, r.x + r.w, r.y + r.h};
+    if (!qxCopyScreen(&area, out.data(), r.w))
         return false;
-    out.resize(static_cast<size_t>(r.w) * r.h * 4);
-    for (int y = 0; y < r.h; ++y)
-        PixelsToRgba(m_screen.data() + static_cast<size_t>(r.y + y) * m_width + r.x, r.w,
-                     out.data() + static_cast<size_t>(y) * r.w * 4);
-    return true;
+    // The resize is marked before the screen changes, so a copy that may hold pixels of
+    // the new screen always finds it marked here.
+    std::lock_guard lock(m_mutex);
+    return generation == m_generation && !m_resizing;
 }
 
 std::string DisplayHub::MirrorSnapshot() {

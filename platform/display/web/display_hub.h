@@ -1,8 +1,9 @@
-// What the browsers share: the server's copy of the screen, the mirror as last walked, the
-// attached sessions, and the queue of work for the window system's thread.
+// What the browsers share: the fingerprint of the screen as last sent, the mirror as last
+// walked, the attached sessions, and the queue of work for the window system's thread.
 #pragma once
 
 #include "mirror.h"
+#include "screen_hashes.h"
 #include "tile_codec.h"
 
 #include <boost/asio/io_context.hpp>
@@ -27,6 +28,9 @@ class BrowserSession;
 constexpr UINT kRunUiWork = WM_APP + 0x3D1;
 // The timer of that window that brings back a resize held for its turn.
 constexpr UINT_PTR kUiWorkTimer = 1;
+// The timer of that window that gives back, a while after the screen shrank, the memory the
+// larger screen left (kept meanwhile in case the browser grows again, as a drag does).
+constexpr UINT_PTR kTrimTimer = 2;
 
 class DisplayHub {
 public:
@@ -34,13 +38,15 @@ public:
                int maxScreenHeight);
 
     // ---- on the window system's thread ----
-    // Copies the changed screen rectangles (or the whole screen after a resize), walks the
-    // windows, and tells every session on the server thread.
+    // Finds what changed in the reported screen rectangles (all of the screen after a
+    // resize), walks the windows, and tells every session on the server thread.
     void OnScreenChanged(const RECT* rects, int count);
     // The window that runs the waiting work; set once before the server starts.
     void SetUiWindow(HWND hwnd) { m_uiWindow = hwnd; }
     // Carries out the waiting resize and focus requests (from the window's procedure).
     void RunUiWork();
+    // Gives back the memory a larger screen left (from the window's procedure).
+    void TrimMemory();
 
     // ---- from any thread ----
     // Asks for a screen of `width` by `height`, cut to the largest allowed. Requests coalesce
@@ -50,9 +56,10 @@ public:
     void RequestFocus(const std::string& id);
     // The screen's size and the generation that changes with it.
     void ScreenSize(int& width, int& height, uint64_t& generation);
-    // Copies rectangle `r` of the screen copy as RGBA rows; false when the generation moved on.
-    // (The copy keeps the screen's own pixels; only what goes out is converted.)
-    bool ReadScreen(uint64_t generation, const TileRect& r, std::vector<uint8_t>& out);
+    // Copies rectangle `r` of the screen (0x00RRGGBB rows of `r.w`); false when the screen is
+    // no longer the one of `generation`, or is being resized: the session is told again once
+    // the new screen is known.
+    bool ReadScreen(uint64_t generation, const TileRect& r, std::vector<uint32_t>& out);
     std::string MirrorSnapshot();
     bool FindNode(const std::string& id, POINT& action, HWND& hwnd);
 
@@ -74,6 +81,7 @@ public:
 
 private:
     void Broadcast(std::vector<TileRect> rects, std::string mirror);
+    void PostBroadcast(std::vector<TileRect> rects, std::string mirror);
 
     boost::asio::io_context& m_io;
     void WakeUi(); // with m_mutex held
@@ -84,12 +92,14 @@ private:
     HWND m_uiWindow = nullptr;
     std::string m_language = "en";
 
-    std::mutex m_mutex; // guards the screen copy, the mirror and the waiting requests
-    // The screen as last copied (0x00RRGGBB, `m_width` pixels a row).
-    std::vector<uint32_t> m_screen;
+    std::mutex m_mutex; // guards the size, the mirror and the waiting requests
+    // What was last reported of the screen (window system's thread only).
+    ScreenHashes m_hashes;
     int m_width = 0;
     int m_height = 0;
     uint64_t m_generation = 0;
+    // The screen is being resized: its pixels no longer belong to `m_generation`.
+    bool m_resizing = false;
     MirrorState m_mirror;
     // The work for the window system's thread: at most one resize and one focus request.
     std::optional<std::pair<int, int>> m_wantedSize;

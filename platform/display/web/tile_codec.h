@@ -1,7 +1,9 @@
-// Tiles of the screen for the browser: a rectangle's pixels deflated, raw or as the
-// difference from what the browser already shows, packed into one binary message per pass.
+// Tiles of the screen for the browser: areas of one colour as fills, the others deflated raw
+// or as the difference from what the browser already shows, packed into one binary message
+// per pass.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,27 +24,25 @@ struct RgbaImage {
     // The pixels of `r` (inside the image), row after row.
     void Read(const TileRect& r, std::vector<uint8_t>& out) const;
     void Write(const TileRect& r, const uint8_t* rows);
+    void Fill(const TileRect& r, uint32_t rgba);
 };
 
 // Converts a row of 0x00RRGGBB pixels to RGBA bytes.
 void PixelsToRgba(const uint32_t* pixels, int count, uint8_t* out);
 
-// How the payload of a tile is to be applied.
-enum class TileEncoding : uint8_t { Raw = 0, Xor = 1 };
+// How the payload of a tile is to be applied: deflated pixels, deflated XOR with what the
+// browser shows, or one RGBA colour (4 bytes, not deflated) for the whole tile.
+enum class TileEncoding : uint8_t { Raw = 0, Xor = 1, Fill = 2 };
 
-// Appends tile `r`, whose pixels are `now` (RGBA rows), to `message`, deflated with zlib at
-// level 1: raw, or the byte-wise XOR with `known` (what the browser shows) when `knownValid`
-// and that deflates smaller. Afterwards `known` holds the tile as sent. Tile layout,
-// little-endian: u16 x, u16 y, u16 w, u16 h, u8 encoding, u32 payload length, payload.
-void AppendTile(std::string& message, const std::vector<uint8_t>& now, RgbaImage& known,
-                bool knownValid, const TileRect& r);
-
-// The parts of a `w` x `h` area where the pixels `now` differ from `known` (each with its
-// stride in pixels), relative to the area: bands of changed rows (short unchanged gaps
-// joined), each cut to its changed columns. A repaint that drew the same pixels again
-// costs nothing on the wire.
-std::vector<TileRect> ChangedParts(const uint32_t* known, int knownStride, const uint32_t* now,
-                                   int nowStride, int w, int h);
+// Appends the tiles of screen area `r`, whose pixels are `pixels` (0x00RRGGBB, `r.w` a row),
+// to `message` and answers how many. The area is cut into cells of 64 x 64: cells of one
+// colour go out as fills, runs of the other cells of a row of cells as one tile deflated with
+// zlib at level 1. `known` (what the browser shows; null when not kept) is updated to the
+// tiles as sent; with `xorKnown` a tile goes as the XOR with it when that deflates smaller.
+// Tile layout, little-endian: u16 x, u16 y, u16 w, u16 h, u8 encoding, u32 payload length,
+// payload.
+int AppendTiles(std::string& message, const uint32_t* pixels, const TileRect& r,
+                RgbaImage* known, bool xorKnown);
 
 // The first byte of a binary message, and the message of tiles: tag, u16 tile count, tiles.
 constexpr uint8_t kTilesTag = 1;

@@ -18,11 +18,11 @@ std::vector<HWND> TopLevelWindows() {
     return tops;
 }
 
-void ResizeScreen(int width, int height) {
+bool ResizeScreen(int width, int height) {
     const QXSURFACE* s = qxGetScreenSurface();
     const RECT old{0, 0, s->width, s->height};
     if ((s->width == width && s->height == height) || !qxSetScreenSize(width, height))
-        return;
+        return false;
     std::vector<HWND> tops = TopLevelWindows();
     for (HWND h : tops) {
         RECT r;
@@ -31,6 +31,7 @@ void ResizeScreen(int width, int height) {
         if (IsWindow(h))
             SendMessageA(h, WM_DISPLAYCHANGE, 32, MAKELPARAM(width, height));
     }
+    return true;
 }
 
 bool CanTakeInput(HWND hwnd) {

@@ -8,8 +8,9 @@
 namespace qx::web {
 
 // Resizes the screen to the browser's; a top-level window that filled the old screen fills
-// the new one, and every top-level window hears of it (WM_DISPLAYCHANGE).
-void ResizeScreen(int width, int height);
+// the new one, and every top-level window hears of it (WM_DISPLAYCHANGE). False when the
+// screen stays as it was (already of that size, or the window system refused).
+bool ResizeScreen(int width, int height);
 // The top-level windows, from the top of the z-order down.
 std::vector<HWND> TopLevelWindows();
 // Whether the window and all its parents are visible and enabled: what a click could reach.

@@ -37,11 +37,17 @@ namespace {
 constexpr const char* kWorkWindowClass = "QxWebDisplayWork";
 
 LRESULT CALLBACK WorkWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_TIMER && wp == kUiWorkTimer)
-        KillTimer(hwnd, kUiWorkTimer);
+    auto* hub = reinterpret_cast<DisplayHub*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (msg == WM_TIMER && (wp == kUiWorkTimer || wp == kTrimTimer))
+        KillTimer(hwnd, wp);
     if (msg == kRunUiWork || (msg == WM_TIMER && wp == kUiWorkTimer)) {
-        if (auto* hub = reinterpret_cast<DisplayHub*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)))
+        if (hub)
             hub->RunUiWork();
+        return 0;
+    }
+    if (msg == WM_TIMER && wp == kTrimTimer) {
+        if (hub)
+            hub->TrimMemory();
         return 0;
     }
     return DefWindowProcA(hwnd, msg, wp, lp);

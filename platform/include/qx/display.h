@@ -39,8 +39,13 @@ QXAPI void WINAPI qxGetInputProgress(ULONGLONG* injected, ULONGLONG* taken);
 QXAPI BOOL WINAPI qxPumpMessages(void);
 
 /* Resizes the screen (64..8192 pixels each way; default 1024 x 768, or QX_SCREEN="WxH" at
- * start). Everything is repainted. FALSE while a device context on the screen is out. */
+ * start). Everything is repainted. FALSE while a device context on the screen is out. A
+ * smaller screen keeps the memory of the larger one, so that growing back costs nothing new,
+ * until qxTrimScreen. */
 QXAPI BOOL WINAPI qxSetScreenSize(int cx, int cy);
+/* Gives back the memory a larger screen left. FALSE with ERROR_ACCESS_DENIED while a device
+ * context on the screen is out. */
+QXAPI BOOL WINAPI qxTrimScreen(void);
 /* The screen framebuffer. Read it on the painting thread, or copy it with qxCopyScreen. */
 QXAPI const QXSURFACE* WINAPI qxGetScreenSurface(void);
 /* Copies `area` of the screen (inside it) into `out` with `outStride` pixels a row, under the

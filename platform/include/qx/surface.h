@@ -40,6 +40,11 @@ QXAPI HDC WINAPI qxCreateSurfaceDC(QXSURFACE* surface, int originX, int originY,
 QXAPI BOOL WINAPI qxSetSurfaceDCClip(HDC hdc, int originX, int originY, const RECT* clipRects,
                                      int clipCount);
 
+/* Whether anything was drawn through the surface device context since it was made: FALSE
+ * for one that only measured or read. FALSE with ERROR_INVALID_HANDLE for a handle that is
+ * not a live surface DC. */
+QXAPI BOOL WINAPI qxSurfaceDCDrawn(HDC hdc);
+
 /* Writes `area` of `surface` (surface coordinates, cut to the surface; NULL: all of it) to
  * `path` as an 8-bit RGB PNG, replacing the file through a temporary beside it so that a
  * failed write leaves no half file. Returns TRUE, or FALSE with a message on stderr naming the

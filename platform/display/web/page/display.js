@@ -80,32 +80,52 @@ async function inflate(bytes) {
 async function drawTiles(buffer) {
     const view = new DataView(buffer);
     const count = view.getUint16(1, true);
+    // The tiles go into the image; the canvas takes the area they cover once, at the end.
+    let left = Infinity, top = Infinity, right = 0, bottom = 0;
     let at = 3;
     for (let i = 0; i < count; ++i) {
         const x = view.getUint16(at, true);
         const y = view.getUint16(at + 2, true);
         const w = view.getUint16(at + 4, true);
         const h = view.getUint16(at + 6, true);
-        const xor = view.getUint8(at + 8) === 1;
+        const encoding = view.getUint8(at + 8);
         const length = view.getUint32(at + 9, true);
         at += 13;
-        const pixels = await inflate(new Uint8Array(buffer, at, length));
+        const payload = new Uint8Array(buffer, at, length);
         at += length;
-        if (!image || x + w > screenW || y + h > screenH || pixels.length !== w * h * 4)
+        if (!image || x + w > screenW || y + h > screenH)
             continue;
-        const data = image.data;
-        for (let row = 0; row < h; ++row) {
-            const to = ((y + row) * screenW + x) * 4;
-            const from = row * w * 4;
-            if (xor) {
-                for (let b = 0; b < w * 4; ++b)
-                    data[to + b] ^= pixels[from + b];
-            } else {
-                data.set(pixels.subarray(from, from + w * 4), to);
+        if (encoding === 2) {
+            // One colour for the whole tile: its four bytes, as they are.
+            if (length !== 4)
+                continue;
+            const words = new Uint32Array(image.data.buffer);
+            const word = new Uint32Array(payload.slice().buffer)[0];
+            for (let row = 0; row < h; ++row)
+                words.fill(word, (y + row) * screenW + x, (y + row) * screenW + x + w);
+        } else {
+            const pixels = await inflate(payload);
+            if (!image || x + w > screenW || y + h > screenH || pixels.length !== w * h * 4)
+                continue;
+            const data = image.data;
+            for (let row = 0; row < h; ++row) {
+                const to = ((y + row) * screenW + x) * 4;
+                const from = row * w * 4;
+                if (encoding === 1) {
+                    for (let b = 0; b < w * 4; ++b)
+                        data[to + b] ^= pixels[from + b];
+                } else {
+                    data.set(pixels.subarray(from, from + w * 4), to);
+                }
             }
         }
-        ctx.putImageData(image, 0, 0, x, y, w, h);
+        left = Math.min(left, x);
+        top = Math.min(top, y);
+        right = Math.max(right, x + w);
+        bottom = Math.max(bottom, y + h);
     }
+    if (image && right > left && right <= screenW && bottom <= screenH)
+        ctx.putImageData(image, 0, 0, left, top, right - left, bottom - top);
     canvas.dataset.frames = String(Number(canvas.dataset.frames || 0) + 1);
 }
 
