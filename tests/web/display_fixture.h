@@ -176,9 +176,9 @@ inline void ApplyTiles(const std::string& m, std::vector<uint8_t>& screen, int w
                 memcpy(px.data() + p, m.data() + at, 4);
         } else {
             uLongf size = px.size();
-            ASSERT_EQ(uncompress(px.data(), &size, reinterpret_cast<const Bytef*>(m.data() + at),
-                                 length),
-                      Z_OK);
+            ASSERT_EQ(
+                uncompress(px.data(), &size, reinterpret_cast<const Bytef*>(m.data() + at), length),
+                Z_OK);
         }
         at += length;
         for (int row = 0; row < h; ++row)

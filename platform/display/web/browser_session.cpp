@@ -284,8 +284,7 @@ bool BrowserSession::NextTiles(std::string& out, bool& binary) {
                 return NextMessage(out, binary); // resized meanwhile: the new size goes first
             break; // being resized: the rest goes once the new screen is told
         }
-        count += AppendTiles(out, pixels.data(), r, m_keepKnown ? &m_known : nullptr,
-                             m_knownValid);
+        count += AppendTiles(out, pixels.data(), r, m_keepKnown ? &m_known : nullptr, m_knownValid);
         budget -= static_cast<long long>(r.w) * r.h;
     }
     if (count == 0)

@@ -35,8 +35,7 @@ void DisplayHub::OnScreenChanged(const RECT* rects, int count) {
     std::string mirror;
     // This is the painting thread: the screen holds still while it is read in place, and
     // the size and the resize mark are written on this thread alone.
-    const bool newScreen =
-        m_resizing || m_width != surface->width || m_height != surface->height;
+    const bool newScreen = m_resizing || m_width != surface->width || m_height != surface->height;
     if (newScreen) {
         m_hashes.Reset(surface->pixels, surface->stride, surface->width, surface->height);
         changed.push_back(TileRect{0, 0, surface->width, surface->height});
@@ -45,9 +44,9 @@ void DisplayHub::OnScreenChanged(const RECT* rects, int count) {
     // A repainted area often holds the same pixels again: only the parts that differ go on.
     for (int i = 0; i < count; ++i) {
         const RECT& r = rects[i];
-        for (const TileRect& part : m_hashes.Update(
-                 surface->pixels, surface->stride,
-                 TileRect{r.left, r.top, r.right - r.left, r.bottom - r.top}))
+        for (const TileRect& part :
+             m_hashes.Update(surface->pixels, surface->stride,
+                             TileRect{r.left, r.top, r.right - r.left, r.bottom - r.top}))
             changed.push_back(part);
     }
     {

@@ -177,8 +177,8 @@ bool Inflate(const std::string& stream, size_t size, std::vector<uint8_t>& out) 
     return got == size;
 }
 
-int AppendTiles(std::string& message, const uint32_t* pixels, const TileRect& r,
-                RgbaImage* known, bool xorKnown) {
+int AppendTiles(std::string& message, const uint32_t* pixels, const TileRect& r, RgbaImage* known,
+                bool xorKnown) {
     int count = 0;
     for (int by = 0; by < r.h; by += kCell) {
         const int bh = std::min(kCell, r.h - by);

@@ -41,8 +41,8 @@ enum class TileEncoding : uint8_t { Raw = 0, Xor = 1, Fill = 2 };
 // tiles as sent; with `xorKnown` a tile goes as the XOR with it when that deflates smaller.
 // Tile layout, little-endian: u16 x, u16 y, u16 w, u16 h, u8 encoding, u32 payload length,
 // payload.
-int AppendTiles(std::string& message, const uint32_t* pixels, const TileRect& r,
-                RgbaImage* known, bool xorKnown);
+int AppendTiles(std::string& message, const uint32_t* pixels, const TileRect& r, RgbaImage* known,
+                bool xorKnown);
 
 // The first byte of a binary message, and the message of tiles: tag, u16 tile count, tiles.
 constexpr uint8_t kTilesTag = 1;
