@@ -41,6 +41,28 @@ test('the page as it opens equals the program\'s own screenshot', async () => {
     }
 });
 
+test('a screen too large for one message arrives in strips and equals the program\'s own screenshot', async () => {
+    // Above the size at which the server keeps what a browser shows: fills and raw tiles only.
+    const env = { QX_SCREEN: '2400x1500' };
+    const dir = tempDir();
+    const own = join(dir, 'own.png');
+    execFileSync(demo, ['--screenshot', own], { env: { ...process.env, ...env } });
+    const large = await startProgram(demo, [], env);
+    try {
+        const page = await openPage(browser, large.url, { viewport: { width: 2400, height: 1500 } });
+        await settle(page);
+        const shot = join(dir, 'page.png');
+        await page.screenshot({ path: shot });
+        assert.equal(await differingPixels(browser, own, shot), 0);
+        assert.ok(Number(await page.evaluate(() => document.getElementById('canvas').dataset.frames)) >= 4,
+            'one message carries at most a megapixel');
+        assert.deepEqual(page.errors, []);
+        await page.context().close();
+    } finally {
+        assert.equal(await stopProgram(large.child), 0);
+    }
+});
+
 test('the mirror names the controls with their roles and states', async () => {
     const page = await openPage(browser, program.url);
     assert.equal(await page.getByRole('region', { name: 'Display test' }).count(), 1);
