@@ -112,6 +112,43 @@ TEST_F(PaintTest, ADcThatOnlyMeasuresReportsNothingAndOneThatDrawsReportsItsArea
     }
 }
 
+TEST_F(PaintTest, ASmallerScreenKeepsTheLargerOnesMemoryUntilTrimmedAndShowsTheSame) {
+    const QXSURFACE* s = qxGetScreenSurface();
+    const int width = s->width, height = s->height;
+    Top(10, 10, 100, 50);
+    auto shown = [](int w, int h) {
+        std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+        RECT all{0, 0, w, h};
+        EXPECT_TRUE(qxCopyScreen(&all, px.data(), w));
+        return px;
+    };
+    ASSERT_TRUE(qxSetScreenSize(1600, 1200));
+    Pump();
+    ASSERT_TRUE(qxSetScreenSize(800, 600));
+    Pump();
+    const uint32_t* kept = qxGetScreenSurface()->pixels;
+    ASSERT_TRUE(qxSetScreenSize(1600, 1200));
+    Pump();
+    EXPECT_EQ(qxGetScreenSurface()->pixels, kept) << "growing back mapped new memory";
+    EXPECT_EQ(Pixel(50, 30), Rgb(kRed));
+    ASSERT_TRUE(qxSetScreenSize(800, 600));
+    Pump();
+    const std::vector<uint32_t> before = shown(800, 600);
+
+    HDC dc = GetDC(nullptr);
+    SetLastError(0);
+    EXPECT_FALSE(qxTrimScreen()) << "a DC on the screen holds its pixels";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    ReleaseDC(nullptr, dc);
+    EXPECT_TRUE(qxTrimScreen());
+    EXPECT_NE(qxGetScreenSurface()->pixels, kept) << "the larger screen's memory was kept";
+    EXPECT_EQ(shown(800, 600), before);
+    EXPECT_EQ(Pixel(50, 30), Rgb(kRed));
+
+    ASSERT_TRUE(qxSetScreenSize(width, height));
+    Pump();
+}
+
 TEST_F(PaintTest, NothingPaintsWhenNothingIsInvalid) {
     Top(0, 0, 50, 50);
     Pump();
