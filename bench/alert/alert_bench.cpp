@@ -9,6 +9,7 @@
 //   alert_bench [--rounds N] [--burst N]
 #include "Client.h"
 #include "MailFormat.h"
+#include "percentile.h"
 
 #include <curl/curl.h>
 
@@ -103,10 +104,7 @@ private:
     int m_fd;
 };
 
-double Percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
-}
+using qx::bench::Percentile;
 
 size_t ReadStatusKb(pid_t pid, const char* field) {
     std::string status = ReadText("/proc/" + std::to_string(pid) + "/status");

@@ -88,10 +88,3 @@ Latency MeasureNotification(int nChanges, const std::string& strFile) {
         close(fd);
     return result;
 }
-
-double Percentile(std::vector<double> v, double p) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
-}

@@ -1,4 +1,4 @@
-// Time stamps, percentiles and the latency of change notifications between two processes.
+// Time stamps and the latency of change notifications between two processes.
 #pragma once
 
 #include <cstddef>
@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "percentile.h"
+
 // The monotonic clock in nanoseconds, the same in every process.
 int64_t NowNs();
 
 // Reads n bytes in full; false at the end of the input or on an error.
 bool ReadAll(int fd, void* p, size_t n);
 
-// The p-th fraction of v (0.5: the median), 0 for no values.
-double Percentile(std::vector<double> v, double p);
+using qx::bench::Percentile;
 
 // Latency of notifications across processes. The child registers and reports, through a pipe,
 // the clock at each callback; the parent commits one change at a time and waits for its report.

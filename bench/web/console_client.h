@@ -2,6 +2,8 @@
 // browser's socket with a reader thread that keeps what arrives and when.
 #pragma once
 
+#include "percentile.h"
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
@@ -41,10 +43,7 @@ inline double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-inline double Percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
-}
+using qx::bench::Percentile;
 
 // ---- the console as a process ----
 

@@ -86,9 +86,12 @@ public:
         return 2000;
     }
 
-    std::vector<double> Toggles(int n) {
+    // At least `n` toggles, and for at least `span`: a flood's effects may come in waves (a
+    // resize is carried out at most every 250 ms), and the measure spans several.
+    std::vector<double> Toggles(int n, std::chrono::milliseconds span = {}) {
         std::vector<double> out;
-        for (int i = 0; i < n; ++i)
+        const auto until = Clock::now() + span;
+        while (static_cast<int>(out.size()) < n || Clock::now() < until)
             out.push_back(Toggle());
         return out;
     }
@@ -181,7 +184,7 @@ int main(int argc, char** argv) {
             });
             while (sent < 100)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            std::vector<double> during = b.Toggles(kToggles);
+            std::vector<double> during = b.Toggles(kToggles, std::chrono::seconds(3));
             const double peak = PeakMegabytes(c.pid);
             stop = true;
             flooder.join();
@@ -194,21 +197,22 @@ int main(int argc, char** argv) {
                     break;
                 }
             }
-            const double p50 = Percentile(during, 0.5), p99 = Percentile(during, 0.99);
+            const double p50 = Percentile(during, 0.5), p99 = Percentile(during, 0.99),
+                         most = Percentile(during, 1.0);
             printf("flood of %-28s key to tile p50 %7.2f ms (ratio %.1f), p99 %7.2f ms (ratio "
-                   "%.1f; goal 50 ms); %ld messages; peak %.1f MB (goal %.0f); normal %.0f ms "
-                   "after (goal 1000)\n",
-                   (std::string(f.name) + ":").c_str(), p50, p50 / c50, p99, p99 / c99, sent.load(),
-                   peak, f.peakGoal, recovered);
+                   "%.1f; goal 50 ms), most %.2f ms of %zu; %ld messages; peak %.1f MB (goal "
+                   "%.0f); normal %.0f ms after (goal 1000)\n",
+                   (std::string(f.name) + ":").c_str(), p50, p50 / c50, p99, p99 / c99, most,
+                   during.size(), sent.load(), peak, f.peakGoal, recovered);
             if (p99 >= 50 || peak >= f.peakGoal || recovered < 0 || recovered > 1000)
                 status = 3;
         }
     }
 
     // Eight browsers at the largest screen allowed, then shrinking; the browsers above have
-    // left first.
+    // left first. Then eight again, leaving without shrinking.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    {
+    for (const bool shrink : {true, false}) {
         ResetPeak(c.pid);
         std::vector<std::unique_ptr<Browser>> browsers;
         for (int i = 0; i < 8; ++i) {
@@ -230,26 +234,37 @@ int main(int argc, char** argv) {
         }
         std::this_thread::sleep_for(std::chrono::seconds(2));
         const double peak = PeakMegabytes(c.pid);
-        for (auto& b : browsers)
-            b->Send({{"t", "size"}, {"w", 1024}, {"h", 768}});
-        const auto shrunk = Clock::now();
+        if (shrink)
+            for (auto& b : browsers)
+                b->Send({{"t", "size"}, {"w", 1024}, {"h", 768}});
+        else
+            browsers.clear();
+        const auto since = Clock::now();
         double after = ResidentMegabytes(c.pid), settled = -1;
-        while (Ms(Clock::now() - shrunk) < 5000) {
+        while (Ms(Clock::now() - since) < 5000) {
             after = ResidentMegabytes(c.pid);
             if (after < 64) {
-                settled = Ms(Clock::now() - shrunk);
+                settled = Ms(Clock::now() - since);
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        browsers.clear();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        printf("eight browsers at the largest screen: peak %.1f MB (goal 128, ratio %.2f); after "
-               "they shrink %.1f MB (goal 64) within %.0f ms (goal 5000); after they leave "
-               "%.1f MB\n",
-               peak, peak / 128, after, settled, ResidentMegabytes(c.pid));
+        if (shrink) {
+            browsers.clear();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            printf("eight browsers at the largest screen: peak %.1f MB (goal 128, ratio %.2f); "
+                   "after they shrink %.1f MB (goal 64) within %.0f ms (goal 5000); after they "
+                   "leave %.1f MB\n",
+                   peak, peak / 128, after, settled, ResidentMegabytes(c.pid));
+        } else {
+            printf("eight browsers at the largest screen again: peak %.1f MB (goal 128, ratio "
+                   "%.2f); after they leave without shrinking %.1f MB (goal 64) within %.0f ms "
+                   "(goal 5000)\n",
+                   peak, peak / 128, after, settled);
+        }
         if (peak >= 128 || settled < 0)
             status = 3;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     StopConsole(c);
     std::filesystem::remove_all(dir);

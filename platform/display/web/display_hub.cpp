@@ -20,13 +20,15 @@ namespace {
 
 constexpr auto kResizeInterval = std::chrono::milliseconds(250);
 constexpr UINT kTrimDelayMs = 2000;
+// How long the screen keeps a size after the last browser left, for a reload to find it.
+constexpr auto kUnattendedDelay = std::chrono::seconds(1);
 
 } // namespace
 
 DisplayHub::DisplayHub(boost::asio::io_context& io, int maxBrowsers, int maxScreenWidth,
                        int maxScreenHeight)
     : m_io(io), m_maxBrowsers(maxBrowsers), m_maxScreenWidth(maxScreenWidth),
-      m_maxScreenHeight(maxScreenHeight) {}
+      m_maxScreenHeight(maxScreenHeight), m_unattended(io) {}
 
 void DisplayHub::OnScreenChanged(const RECT* rects, int count) {
     const QXSURFACE* surface = qxGetScreenSurface();
@@ -52,6 +54,10 @@ void DisplayHub::OnScreenChanged(const RECT* rects, int count) {
     {
         std::lock_guard lock(m_mutex);
         if (newScreen) {
+            if (m_generation == 0) {
+                m_startWidth = surface->width;
+                m_startHeight = surface->height;
+            }
             m_width = surface->width;
             m_height = surface->height;
             m_resizing = false;
@@ -184,12 +190,28 @@ bool DisplayHub::HasRoom() const {
 
 void DisplayHub::Attach(const std::shared_ptr<BrowserSession>& session) {
     m_sessions.insert(session);
+    m_unattended.cancel();
 }
 
 void DisplayHub::Detach(BrowserSession* session) {
     for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it)
         if (it->get() == session) {
             m_sessions.erase(it);
+            if (m_sessions.empty()) {
+                m_unattended.expires_after(kUnattendedDelay);
+                m_unattended.async_wait([this](boost::system::error_code ec) {
+                    if (ec || !m_sessions.empty())
+                        return;
+                    int width, height;
+                    {
+                        std::lock_guard lock(m_mutex);
+                        width = m_startWidth;
+                        height = m_startHeight;
+                    }
+                    if (width > 0)
+                        RequestScreenSize(width, height);
+                });
+            }
             return;
         }
 }

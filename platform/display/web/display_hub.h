@@ -7,6 +7,7 @@
 #include "tile_codec.h"
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <windows.h>
 
@@ -70,6 +71,8 @@ public:
     // ---- on the server thread ----
     // Whether another browser may attach.
     bool HasRoom() const;
+    // A while after the last browser left, the screen goes back to the size it had at start,
+    // and the memory of a larger one with it; a browser that attaches meanwhile keeps it.
     void Attach(const std::shared_ptr<BrowserSession>& session);
     void Detach(BrowserSession* session);
     void CloseAll();
@@ -97,6 +100,8 @@ private:
     ScreenHashes m_hashes;
     int m_width = 0;
     int m_height = 0;
+    int m_startWidth = 0; // the size of the first screen known
+    int m_startHeight = 0;
     uint64_t m_generation = 0;
     // The screen is being resized: its pixels no longer belong to `m_generation`.
     bool m_resizing = false;
@@ -108,6 +113,7 @@ private:
     std::chrono::steady_clock::time_point m_lastResize{}; // window system's thread only
 
     std::set<std::shared_ptr<BrowserSession>> m_sessions; // server thread only
+    boost::asio::steady_timer m_unattended;               // server thread only
 };
 
 } // namespace qx::web
