@@ -313,6 +313,49 @@ TEST_F(LargeScreenTest, ALargeScreenArrivesWholeInBoundedStrips) {
     EXPECT_LE(seen.largest, 1 << 20);
 }
 
+TEST_F(LargeScreenTest, AWhileAfterTheLastBrowserLeftTheScreenGoesBackToItsSizeAtStart) {
+    auto size = [] {
+        const QXSURFACE* s = qxGetScreenSurface();
+        return std::pair{s->width, s->height};
+    };
+    // Pumps the window system's messages until the screen has `want`, for at most `wait`.
+    auto pumpUntil = [&](std::pair<int, int> want, std::chrono::milliseconds wait) {
+        const auto until = std::chrono::steady_clock::now() + wait;
+        while (size() != want && std::chrono::steady_clock::now() < until) {
+            qxPumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return size();
+    };
+    const auto start = size();
+    const std::pair<int, int> larger{start.first + 200, start.second + 100};
+    auto open = [&](websocket::stream<tcp::socket>& ws) {
+        return OpenSocket(ws, m_display->Token(), Origin()) == 101;
+    };
+    asio::io_context io;
+    {
+        websocket::stream<tcp::socket> ws(io);
+        ASSERT_TRUE(WithClient([&] {
+            if (!open(ws))
+                return false;
+            ws.text(true);
+            ws.write(asio::buffer(
+                Json{{"t", "size"}, {"w", larger.first}, {"h", larger.second}}.dump()));
+            return ReadUntil(ws, [&](const std::string& m, bool text) {
+                return text && Json::parse(m)["t"] == "screen" &&
+                       Json::parse(m)["w"] == larger.first;
+            });
+        }));
+    }
+    // A reload: the next browser attaches before the while is over and finds the screen.
+    websocket::stream<tcp::socket> again(io);
+    ASSERT_TRUE(WithClient([&] { return open(again); }));
+    EXPECT_EQ(pumpUntil(start, std::chrono::milliseconds(1500)), larger);
+    beast::error_code ignored;
+    again.next_layer().close(ignored);
+    EXPECT_EQ(pumpUntil(start, std::chrono::seconds(5)), start);
+}
+
 // ---- a display process out of descriptors ----
 
 // The CPU time all threads of process `pid` have used, in clock ticks.
