@@ -35,9 +35,6 @@ constexpr auto kInputPoll = std::chrono::milliseconds(2);
 // The screen pixels one message may carry: a large area goes out in strips, so that the
 // server answers the other browsers between them and a new screen drops what is left.
 constexpr long long kMaxMessagePixels = 1 << 20;
-// Up to this screen size a browser keeps a copy of what it shows, so that a change can go
-// as its difference (8.8 MB at the largest); above it, tiles go as they are.
-constexpr long long kMaxKnownPixels = 1920LL * 1200;
 
 } // namespace
 
@@ -84,6 +81,12 @@ void BrowserSession::End(std::string goodbye, std::function<void()> done) {
     m_texts.push_back(std::move(goodbye));
     m_dirty.Clear();
     Pump();
+}
+
+void BrowserSession::ForgetKnown() {
+    m_keepKnown = false;
+    m_knownValid = false;
+    m_known.Reset(0, 0);
 }
 
 void BrowserSession::SendText(std::string text) {

@@ -27,6 +27,10 @@ class DisplayHub;
 
 class BrowserSession : public std::enable_shared_from_this<BrowserSession> {
 public:
+    // Up to this screen size a browser keeps a copy of what it shows, so that a change can go
+    // as its difference (8.8 MB at the largest); above it, tiles go as they are.
+    static constexpr long long kMaxKnownPixels = 1920LL * 1200;
+
     BrowserSession(WebStream stream, DisplayHub& hub);
 
     // Completes the upgrade of `request` (checked by the caller) and starts both directions.
@@ -40,6 +44,9 @@ public:
     void SendText(std::string text);
     // The screen changed in `rects`, and the mirror by `mirror` ("" if not): server thread.
     void ScreenChanged(const std::vector<TileRect>& rects, const std::string& mirror);
+    // Drops the copy of what the browser shows; tiles go as they are until the next screen
+    // size (server thread).
+    void ForgetKnown();
 
 private:
     void Read();

@@ -87,9 +87,14 @@ void DisplayHub::WakeUi() {
 }
 
 void DisplayHub::RequestScreenSize(int width, int height) {
+    const std::pair size{std::min(width, m_maxScreenWidth), std::min(height, m_maxScreenHeight)};
+    // On a screen that large no browser keeps a copy of what it shows: the copies go before
+    // the window system maps the new screen, so that both are never held at once.
+    if (static_cast<long long>(size.first) * size.second > BrowserSession::kMaxKnownPixels)
+        for (const auto& s : m_sessions)
+            s->ForgetKnown();
     std::lock_guard lock(m_mutex);
-    m_wantedSize =
-        std::pair{std::min(width, m_maxScreenWidth), std::min(height, m_maxScreenHeight)};
+    m_wantedSize = size;
     WakeUi();
 }
 
@@ -119,6 +124,8 @@ void DisplayHub::RunUiWork() {
                 nullptr);
         focus.swap(m_wantedFocus);
     }
+    if (size && *size == std::pair{m_width, m_height})
+        size.reset(); // the screen has that size: nothing to do, and no turn used
     if (size)
         m_lastResize = now;
     if (size) {

@@ -49,10 +49,12 @@ public:
     // Gives back the memory a larger screen left (from the window's procedure).
     void TrimMemory();
 
-    // ---- from any thread ----
+    // ---- on the server thread ----
     // Asks for a screen of `width` by `height`, cut to the largest allowed. Requests coalesce
     // while the window system is busy: the last one wins.
     void RequestScreenSize(int width, int height);
+
+    // ---- from any thread ----
     // Asks for the focus to go to mirror node `id`; the last request wins likewise.
     void RequestFocus(const std::string& id);
     // The screen's size and the generation that changes with it.
