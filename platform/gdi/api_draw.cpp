@@ -136,7 +136,8 @@ BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
     case PATINVERT: {
         if (!BrushColor(*dc, color))
             return TRUE;
-        Canvas c = dc->drawTarget();
+        DeviceContext::WriteLock writing;
+        Canvas c = dc->drawTarget(writing);
         uint32_t p = ForCanvas(c, ToPixel(color));
         ForEachSpan(c, dc->clip(), dc->ToCanvas(r), [&](uint32_t* row, int x0, int x1, int) {
             for (int i = x0; i < x1; ++i)
@@ -154,7 +155,8 @@ COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
     auto dc = DcOf(hdc);
     if (!dc)
         return CLR_INVALID;
-    Canvas c = dc->drawTarget();
+    DeviceContext::WriteLock writing;
+    Canvas c = dc->drawTarget(writing);
     long long lx = 0LL + x + dc->OffsetX(), ly = 0LL + y + dc->OffsetY();
     if (!c.pixels || lx < 0 || ly < 0 || lx >= c.width || ly >= c.height)
         return CLR_INVALID;
@@ -220,7 +222,8 @@ BOOL WINAPI DrawFocusRect(HDC hdc, const RECT* lprc) {
     const RECT r = ClampRect(*lprc);
     if (r.left >= r.right || r.top >= r.bottom)
         return TRUE;
-    Canvas c = dc->drawTarget();
+    DeviceContext::WriteLock writing;
+    Canvas c = dc->drawTarget(writing);
     const RectList& clip = dc->clip();
     int ox = dc->OffsetX(), oy = dc->OffsetY();
     int devX = dc->DeviceX(), devY = dc->DeviceY();

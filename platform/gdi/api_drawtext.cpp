@@ -181,7 +181,8 @@ int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT fo
 
     // 4. Each line, aligned, clipped to the rectangle unless DT_NOCLIP.
     DcState& st = dc->state();
-    Canvas canvas = dc->drawTarget();
+    DeviceContext::WriteLock writing;
+    Canvas canvas = dc->drawTarget(writing);
     RectList clip = dc->clip();
     if (!(format & DT_NOCLIP))
         clip = intersect(clip, dc->ToCanvas(rect));

@@ -165,7 +165,9 @@ BOOL WINAPI ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, i
         blendColor = GetSysColor(COLOR_HIGHLIGHT);
     unsigned blendAlpha = (fStyle & ILD_BLEND50) ? 128 : (fStyle & ILD_BLEND25) ? 64 : 0;
 
-    Canvas canvas = dc->drawTarget();
+    DeviceContext::WriteLock writing;
+
+    Canvas canvas = dc->drawTarget(writing);
     Canvas img = list->ImageCanvas(), msk = list->MaskCanvas();
     const bool masked = list->masked();
     const uint32_t bkPixel = ForCanvas(canvas, ToPixel(bk));

@@ -44,7 +44,8 @@ BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect,
     }
 
     // 2. The clip: the DC's, narrowed to the rectangle for ETO_CLIPPED.
-    Canvas canvas = dc->drawTarget();
+    DeviceContext::WriteLock writing;
+    Canvas canvas = dc->drawTarget(writing);
     RectList clip = dc->clip();
     if (lprect && (options & ETO_CLIPPED))
         clip = intersect(clip, dc->ToCanvas(*lprect));

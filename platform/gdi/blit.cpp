@@ -52,7 +52,8 @@ inline uint32_t rop3(unsigned code, uint32_t p, uint32_t s, uint32_t d) {
 } // namespace
 
 void blit(DeviceContext& dst, const RECT& area, const BlitSource* source, DWORD rop) {
-    Canvas canvas = dst.drawTarget();
+    DeviceContext::WriteLock writing;
+    Canvas canvas = dst.drawTarget(writing);
     if (!canvas.pixels)
         return;
     unsigned code = (rop >> 16) & 0xFF;

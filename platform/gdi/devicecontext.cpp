@@ -8,6 +8,11 @@
 
 namespace qx::gdi {
 
+std::recursive_mutex& SurfacePixelsLock() {
+    static std::recursive_mutex m;
+    return m;
+}
+
 namespace {
 std::mutex& SelectionMutex() {
     static std::mutex m;

@@ -5,6 +5,7 @@
 #include "bitmap.h"
 #include "fontcache.h"
 #include "region.h"
+#include "surface_lock.h"
 
 #include <qx/surface.h>
 
@@ -44,9 +45,14 @@ public:
     bool IsMemory() const { return m_surface == nullptr; }
     // The pixels, to read.
     Canvas canvas() const;
-    // The pixels, to draw on: the DC remembers that it drew, so that a DC used only to
-    // measure does not report its area as changed.
-    Canvas drawTarget() {
+    // Held while a primitive writes the pixels; empty for a memory DC.
+    using WriteLock = std::unique_lock<std::recursive_mutex>;
+    // The pixels, to draw on while `lock` is held: readers of a surface on other threads wait
+    // meanwhile. The DC remembers that it drew, so that a DC used only to measure does not
+    // report its area as changed.
+    Canvas drawTarget(WriteLock& lock) {
+        if (m_surface)
+            lock = WriteLock(SurfacePixelsLock());
         m_drawn = true;
         return canvas();
     }

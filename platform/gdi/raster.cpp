@@ -9,12 +9,14 @@
 namespace qx::gdi {
 
 void FillDcRect(DeviceContext& dc, const RECT& logical, COLORREF color) {
-    Canvas c = dc.drawTarget();
+    DeviceContext::WriteLock writing;
+    Canvas c = dc.drawTarget(writing);
     FillArea(c, dc.clip(), dc.ToCanvas(logical), ForCanvas(c, ToPixel(color)));
 }
 
 void InvertDcRect(DeviceContext& dc, const RECT& logical) {
-    Canvas c = dc.drawTarget();
+    DeviceContext::WriteLock writing;
+    Canvas c = dc.drawTarget(writing);
     ForEachSpan(c, dc.clip(), dc.ToCanvas(logical), [](uint32_t* row, int x0, int x1, int) {
         for (int x = x0; x < x1; ++x)
             row[x] = ~row[x] & 0xFFFFFFu;
@@ -80,7 +82,8 @@ void PenLine(DeviceContext& dc, POINT a, POINT b) {
     const Pen& pen = *st.pen;
     if (pen.style == PS_NULL)
         return;
-    Canvas c = dc.drawTarget();
+    DeviceContext::WriteLock writing;
+    Canvas c = dc.drawTarget(writing);
     if (!c.pixels)
         return;
     uint32_t color = ForCanvas(c, ToPixel(pen.color));
@@ -160,7 +163,8 @@ void PenLine(DeviceContext& dc, POINT a, POINT b) {
 void FillPolygon(DeviceContext& dc, const POINT* points, int count, COLORREF color) {
     if (count < 3)
         return;
-    Canvas c = dc.drawTarget();
+    DeviceContext::WriteLock writing;
+    Canvas c = dc.drawTarget(writing);
     uint32_t p = ForCanvas(c, ToPixel(color));
     int ox = dc.OffsetX(), oy = dc.OffsetY();
     long top = points[0].y, bottom = points[0].y;

@@ -5,6 +5,8 @@
 #include "message_pump.h"
 #include "screen_access.h"
 
+#include "../gdi/surface_lock.h"
+
 #include <qx/surface.h>
 
 #include <algorithm>
@@ -253,6 +255,8 @@ void FlushDisplay() {
 
 BOOL ReadScreen(const std::function<BOOL(const qx::Surface&)>& read) {
     Guard g(Lock());
+    // Window procedures paint without the window lock: this one keeps their primitives out.
+    std::lock_guard noDrawing(SurfacePixelsLock());
     return read(Screen());
 }
 
@@ -283,6 +287,7 @@ BOOL ResizeScreen(int cx, int cy) {
     }
     if (fresh.empty() && s.pixels.capacity() < size)
         fresh.assign(size, 0); // trimmed meanwhile
+    std::lock_guard noDrawing(SurfacePixelsLock());
     if (fresh.empty())
         s.pixels.assign(size, 0);
     else
@@ -307,6 +312,7 @@ BOOL TrimScreen() {
     }
     if (s.pixels.capacity() == s.pixels.size())
         return TRUE;
+    std::lock_guard noDrawing(SurfacePixelsLock());
     std::vector<uint32_t> exact(s.pixels.begin(), s.pixels.end());
     larger.swap(s.pixels);
     s.pixels.swap(exact);

@@ -267,28 +267,34 @@ bool BrowserSession::NextTiles(std::string& out, bool& binary) {
     out = BeginTiles();
     int count = 0;
     long long budget = kMaxMessagePixels;
+    bool stalled = false; // the screen is being resized
     for (size_t i = 0; i < rects.size(); ++i) {
         TileRect r = rects[i];
         // What does not fit goes back, whole rows, to be sent next (a row of the widest
         // screen always fits an empty message).
         const int rows = static_cast<int>(std::min<long long>(budget / r.w, r.h));
-        if (rows < r.h)
-            m_dirty.Add(TileRect{r.x, r.y + rows, r.w, r.h - rows});
-        if (rows == 0)
+        if (stalled || rows < r.h)
+            m_dirty.Add(stalled ? r : TileRect{r.x, r.y + rows, r.w, r.h - rows});
+        if (stalled || rows == 0)
             continue;
         r.h = rows;
-        if (!m_hub.ReadScreen(m_generation, r, pixels)) {
-            for (size_t j = i; j < rects.size(); ++j)
-                m_dirty.Add(j == i ? r : rects[j]);
+        budget -= static_cast<long long>(r.w) * r.h;
+        // The screen is read a row of cells at a time: painting waits for a short copy only.
+        for (int y = 0; y < r.h && !stalled; y += kTileCell) {
+            const TileRect band{r.x, r.y + y, r.w, std::min(kTileCell, r.h - y)};
+            if (m_hub.ReadScreen(m_generation, band, pixels)) {
+                count += AppendTiles(out, pixels.data(), band, m_keepKnown ? &m_known : nullptr,
+                                     m_knownValid);
+                continue;
+            }
+            m_dirty.Add(TileRect{r.x, band.y, r.w, r.y + r.h - band.y});
             int width, height;
             uint64_t generation;
             m_hub.ScreenSize(width, height, generation);
             if (generation != m_generation)
                 return NextMessage(out, binary); // resized meanwhile: the new size goes first
-            break; // being resized: the rest goes once the new screen is told
+            stalled = true;                      // the rest goes once the new screen is told
         }
-        count += AppendTiles(out, pixels.data(), r, m_keepKnown ? &m_known : nullptr, m_knownValid);
-        budget -= static_cast<long long>(r.w) * r.h;
     }
     if (count == 0)
         return false;

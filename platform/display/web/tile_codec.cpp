@@ -100,8 +100,6 @@ void PutHeader(std::string& s, const TileRect& r, TileEncoding encoding, size_t 
     Put32(s, static_cast<uint32_t>(length));
 }
 
-constexpr int kCell = 64;
-
 // Whether the `w` x `h` pixels at `p` (`stride` a row) are all of one colour, and which.
 bool OneColour(const uint32_t* p, int stride, int w, int h, uint32_t& colour) {
     colour = p[0];
@@ -180,12 +178,12 @@ bool Inflate(const std::string& stream, size_t size, std::vector<uint8_t>& out) 
 int AppendTiles(std::string& message, const uint32_t* pixels, const TileRect& r, RgbaImage* known,
                 bool xorKnown) {
     int count = 0;
-    for (int by = 0; by < r.h; by += kCell) {
-        const int bh = std::min(kCell, r.h - by);
+    for (int by = 0; by < r.h; by += kTileCell) {
+        const int bh = std::min(kTileCell, r.h - by);
         const uint32_t* band = pixels + static_cast<ptrdiff_t>(by) * r.w;
         // Cells of one colour, and the colour of each; a row of cells is read once.
         auto cellAt = [&](int x, uint32_t& colour) {
-            return OneColour(band + x, r.w, std::min(kCell, r.w - x), bh, colour);
+            return OneColour(band + x, r.w, std::min(kTileCell, r.w - x), bh, colour);
         };
         int x = 0;
         uint32_t colour = 0;
@@ -196,7 +194,7 @@ int AppendTiles(std::string& message, const uint32_t* pixels, const TileRect& r,
             bool nextPlain = plain;
             // A fill runs over the cells of its colour, pixels over the cells of no one colour.
             do {
-                end = std::min(end + kCell, r.w);
+                end = std::min(end + kTileCell, r.w);
                 if (end < r.w)
                     nextPlain = cellAt(end, next);
             } while (end < r.w && nextPlain == plain && (!plain || next == colour));

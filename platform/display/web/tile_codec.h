@@ -34,8 +34,11 @@ void PixelsToRgba(const uint32_t* pixels, int count, uint8_t* out);
 // browser shows, or one RGBA colour (4 bytes, not deflated) for the whole tile.
 enum class TileEncoding : uint8_t { Raw = 0, Xor = 1, Fill = 2 };
 
+// The side of the square cells an area is cut into.
+constexpr int kTileCell = 64;
+
 // Appends the tiles of screen area `r`, whose pixels are `pixels` (0x00RRGGBB, `r.w` a row),
-// to `message` and answers how many. The area is cut into cells of 64 x 64: cells of one
+// to `message` and answers how many. The area is cut into cells of kTileCell: cells of one
 // colour go out as fills, runs of the other cells of a row of cells as one tile deflated with
 // zlib at level 1. `known` (what the browser shows; null when not kept) is updated to the
 // tiles as sent; with `xorKnown` a tile goes as the XOR with it when that deflates smaller.
