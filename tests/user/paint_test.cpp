@@ -2,6 +2,10 @@
 // changed rectangles the display hears of.
 #include "user_fixture.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 namespace {
 
 std::vector<RECT> g_reported;
@@ -147,6 +151,36 @@ TEST_F(PaintTest, ASmallerScreenKeepsTheLargerOnesMemoryUntilTrimmedAndShowsTheS
 
     ASSERT_TRUE(qxSetScreenSize(width, height));
     Pump();
+}
+
+TEST_F(PaintTest, ACopyOfTheScreenFromAnotherThreadNeverMeetsAHalfDrawnFill) {
+    HWND w = Top(0, 0, 600, 400);
+    Pump();
+    std::atomic<bool> done{false};
+    std::atomic<int> copies{0}, mixed{0};
+    std::thread reader([&] {
+        std::vector<uint32_t> px(600 * 400);
+        const RECT area{0, 0, 600, 400};
+        while (!done) {
+            if (!qxCopyScreen(&area, px.data(), 600))
+                continue;
+            ++copies;
+            if (std::any_of(px.begin(), px.end(), [&](uint32_t p) { return p != px[0]; }))
+                ++mixed;
+        }
+    });
+    HBRUSH brushes[2] = {CreateSolidBrush(kRed), CreateSolidBrush(kBlue)};
+    const RECT all{0, 0, 600, 400};
+    for (int i = 0; i < 400 || copies < 50; ++i) {
+        HDC dc = GetDC(w);
+        FillRect(dc, &all, brushes[i % 2]);
+        ReleaseDC(w, dc);
+    }
+    done = true;
+    reader.join();
+    for (HBRUSH b : brushes)
+        DeleteObject(b);
+    EXPECT_EQ(mixed, 0) << "of " << copies << " copies";
 }
 
 TEST_F(PaintTest, NothingPaintsWhenNothingIsInvalid) {
