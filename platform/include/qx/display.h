@@ -49,7 +49,8 @@ QXAPI BOOL WINAPI qxTrimScreen(void);
 /* The screen framebuffer. Read it on the painting thread, or copy it with qxCopyScreen. */
 QXAPI const QXSURFACE* WINAPI qxGetScreenSurface(void);
 /* Copies `area` of the screen (inside it) into `out` with `outStride` pixels a row, under the
- * window system's lock, from any thread. */
+ * window system's lock, from any thread; a drawing primitive under way on the screen finishes
+ * first, so the copy never holds half of one. */
 QXAPI BOOL WINAPI qxCopyScreen(const RECT* area, uint32_t* out, int outStride);
 
 /* Receives the screen rectangles changed by painting (disjoint, screen coordinates) on the
