@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,12 +26,12 @@ std::string DefaultStoreFile() {
         const char* pszHome = std::getenv("HOME");
         strDir = std::string(pszHome && *pszHome ? pszHome : "/tmp") + "/.local/share";
     }
-    // The per-user default location is ours to create; a named file's directory is not.
-    std::string strPath;
-    for (const std::string& strPart : {strDir, strDir + "/qx"}) {
-        strPath = strPart;
-        mkdir(strPath.c_str(), 0700);
-    }
+    // The per-user default location is ours to create, with the folders above it that a new
+    // account may not have yet (~/.local); a named file's directory is not.
+    std::error_code ec;
+    std::filesystem::create_directories(strDir, ec);
+    const std::string strPath = strDir + "/qx";
+    mkdir(strPath.c_str(), 0700);
     return strPath + "/store.db";
 }
 

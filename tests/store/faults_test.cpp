@@ -6,6 +6,8 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -88,6 +90,35 @@ TEST_F(FaultTest, AMissingDirectoryIsReportedAndNotCreated) {
     EXPECT_EQ(SetNumber(s, kMail, "Enabled", 1), COMP_E_IO);
     EXPECT_NE(std::string(CQxCompMan::LastErrorText()).find("does not exist"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(m_dir / "absent"));
+}
+
+TEST_F(FaultTest, WithNoStoreNamedANewAccountsDataFolderIsMadeForIt) {
+    // A home without ~/.local, as a new account has, and nothing naming the store; the
+    // environment is put back for the tests after this one.
+    struct SavedEnv {
+        std::vector<std::pair<std::string, std::optional<std::string>>> vars;
+        explicit SavedEnv(std::initializer_list<const char*> names) {
+            for (const char* n : names) {
+                const char* v = getenv(n);
+                vars.emplace_back(n, v ? std::optional<std::string>(v) : std::nullopt);
+            }
+        }
+        ~SavedEnv() {
+            for (const auto& [n, v] : vars)
+                v ? setenv(n.c_str(), v->c_str(), 1) : unsetenv(n.c_str());
+        }
+    } saved{"HOME", "XDG_DATA_HOME", "QX_STORE"};
+    const std::filesystem::path home = m_dir / "home";
+    std::filesystem::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("QX_STORE");
+    CQxCompMan s;
+    EXPECT_EQ(std::string(s.StoreFile()), (home / ".local/share/qx/store.db").string());
+    EXPECT_EQ(SetNumber(s, kMail, "Enabled", 1), 0) << CQxCompMan::LastErrorText();
+    struct stat st {};
+    ASSERT_EQ(stat((home / ".local/share/qx").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "the store's own folder is the user's alone";
 }
 
 TEST_F(FaultTest, AFailingCommitWritesNothingAndAnswersTheIoCode) {
