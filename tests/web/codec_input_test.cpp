@@ -1,5 +1,6 @@
 // Tile encoding and the checks on the page's messages.
 #include "browser_input.h"
+#include "display_fixture.h"
 #include "dirty_rects.h"
 #include "tile_codec.h"
 
@@ -15,47 +16,6 @@ namespace {
 using qx::web::BrowserInput;
 using qx::web::RgbaImage;
 using qx::web::TileRect;
-
-struct DecodedTile {
-    TileRect r;
-    int encoding;
-};
-
-// The tiles of `m`, applied to `screen` (RGBA, `width` pixels a row) as the page applies them.
-std::vector<DecodedTile> Apply(const std::string& m, std::vector<uint8_t>& screen, int width) {
-    std::vector<DecodedTile> tiles;
-    auto u16 = [&](size_t o) {
-        return static_cast<uint8_t>(m[o]) | static_cast<uint8_t>(m[o + 1]) << 8;
-    };
-    EXPECT_EQ(m[0], static_cast<char>(qx::web::kTilesTag));
-    size_t at = 3;
-    for (int i = 0; i < u16(1); ++i) {
-        DecodedTile t{TileRect{u16(at), u16(at + 2), u16(at + 4), u16(at + 6)},
-                      static_cast<uint8_t>(m[at + 8])};
-        uint32_t length = 0;
-        memcpy(&length, m.data() + at + 9, 4);
-        at += 13;
-        std::vector<uint8_t> payload;
-        const size_t size = static_cast<size_t>(t.r.w) * t.r.h * 4;
-        if (t.encoding == static_cast<int>(qx::web::TileEncoding::Fill)) {
-            EXPECT_EQ(length, 4u);
-            for (size_t p = 0; p < size; p += 4)
-                payload.insert(payload.end(), m.begin() + at, m.begin() + at + 4);
-        } else {
-            EXPECT_TRUE(qx::web::Inflate(m.substr(at, length), size, payload));
-        }
-        at += length;
-        for (int y = 0; y < t.r.h; ++y)
-            for (int b = 0; b < t.r.w * 4; ++b) {
-                uint8_t& to = screen[(static_cast<size_t>(t.r.y + y) * width + t.r.x) * 4 + b];
-                const uint8_t v = payload[static_cast<size_t>(y) * t.r.w * 4 + b];
-                to = t.encoding == static_cast<int>(qx::web::TileEncoding::Xor) ? to ^ v : v;
-            }
-        tiles.push_back(t);
-    }
-    EXPECT_EQ(at, m.size());
-    return tiles;
-}
 
 std::vector<uint8_t> Rgba(const std::vector<uint32_t>& pixels) {
     std::vector<uint8_t> out(pixels.size() * 4);
@@ -83,7 +43,7 @@ TEST(TileCodec, CellsOfOneColourGoAsFillsAndTheRestAsPixels) {
     const std::vector<uint32_t> px = PlainWithPatch();
     const TileRect area{512, 256, 256, 128}; // where on the screen the area lies
     std::vector<uint8_t> screen(1024 * 512 * 4, 0);
-    auto tiles = Apply(Encode(px, area, nullptr, false), screen, 1024);
+    auto tiles = qx::test::web::ApplyTiles(Encode(px, area, nullptr, false), screen, 1024);
 
     // The top row of cells is one fill; below, the patch's cell goes as pixels between two
     // fills of the same colour.
@@ -119,14 +79,14 @@ TEST(TileCodec, AChangeGoesAsTheSmallerXorWithWhatTheBrowserShows) {
     known.Reset(96, 40);
     std::vector<uint8_t> screen(96 * 40 * 4, 0);
     const std::string first = Encode(px, all, &known, false);
-    for (const DecodedTile& t : Apply(first, screen, 96))
+    for (const qx::test::web::AppliedTile& t : qx::test::web::ApplyTiles(first, screen, 96))
         EXPECT_EQ(t.encoding, static_cast<int>(qx::web::TileEncoding::Raw));
     EXPECT_EQ(known.bytes, Rgba(px));
 
     // One pixel changes: the XOR with what the browser has is nearly all zeros.
     px[100] ^= 0xFF;
     const std::string second = Encode(px, all, &known, true);
-    for (const DecodedTile& t : Apply(second, screen, 96))
+    for (const qx::test::web::AppliedTile& t : qx::test::web::ApplyTiles(second, screen, 96))
         EXPECT_EQ(t.encoding, static_cast<int>(qx::web::TileEncoding::Xor));
     EXPECT_LT(second.size(), first.size() / 4);
     EXPECT_EQ(screen, Rgba(px));

@@ -2,6 +2,7 @@
 // and WebSocket sessions as the page would open them.
 #pragma once
 
+#include "tile_codec.h"
 #include "web_display.h"
 
 #include <windows.h>
@@ -155,38 +156,48 @@ template <class Stream, class F> inline bool ReadUntil(websocket::stream<Stream>
     return false;
 }
 
-// Applies a tiles message to `screen` (RGBA, `width` pixels a row).
-inline void ApplyTiles(const std::string& m, std::vector<uint8_t>& screen, int width) {
+// A tile of a message, as ApplyTiles met it.
+struct AppliedTile {
+    qx::web::TileRect r;
+    int encoding;
+};
+
+// Applies a tiles message to `screen` (RGBA, `width` pixels a row) as the page applies it, and
+// answers its tiles; a payload that is not what its header says fails the test.
+inline std::vector<AppliedTile> ApplyTiles(const std::string& m, std::vector<uint8_t>& screen,
+                                           int width) {
     auto u16 = [&](size_t o) {
         return static_cast<int>(static_cast<uint8_t>(m[o]) | static_cast<uint8_t>(m[o + 1]) << 8);
     };
-    int count = u16(1);
+    std::vector<AppliedTile> tiles;
+    EXPECT_EQ(m[0], static_cast<char>(qx::web::kTilesTag));
     size_t at = 3;
-    for (int i = 0; i < count; ++i) {
-        int x = u16(at), y = u16(at + 2), w = u16(at + 4), h = u16(at + 6);
-        const int encoding = m[at + 8];
-        const bool isXor = encoding == 1;
+    for (int i = 0; i < u16(1); ++i) {
+        const AppliedTile t{{u16(at), u16(at + 2), u16(at + 4), u16(at + 6)},
+                            static_cast<uint8_t>(m[at + 8])};
+        const int w = t.r.w, h = t.r.h;
         uint32_t length;
         memcpy(&length, m.data() + at + 9, 4);
         at += 13;
         std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-        if (encoding == 2) { // one colour
-            ASSERT_EQ(length, 4u);
+        if (t.encoding == static_cast<int>(qx::web::TileEncoding::Fill)) {
+            EXPECT_EQ(length, 4u);
             for (size_t p = 0; p < px.size(); p += 4)
                 memcpy(px.data() + p, m.data() + at, 4);
         } else {
-            uLongf size = px.size();
-            ASSERT_EQ(
-                uncompress(px.data(), &size, reinterpret_cast<const Bytef*>(m.data() + at), length),
-                Z_OK);
+            EXPECT_TRUE(qx::web::Inflate(m.substr(at, length), px.size(), px));
         }
         at += length;
+        const bool isXor = t.encoding == static_cast<int>(qx::web::TileEncoding::Xor);
         for (int row = 0; row < h; ++row)
             for (int b = 0; b < w * 4; ++b) {
-                uint8_t& to = screen[(static_cast<size_t>(y + row) * width + x) * 4 + b];
+                uint8_t& to = screen[(static_cast<size_t>(t.r.y + row) * width + t.r.x) * 4 + b];
                 to = isXor ? to ^ px[row * w * 4 + b] : px[row * w * 4 + b];
             }
+        tiles.push_back(t);
     }
+    EXPECT_EQ(at, m.size());
+    return tiles;
 }
 
 } // namespace qx::test::web

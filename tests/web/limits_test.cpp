@@ -241,29 +241,8 @@ std::vector<uint8_t> ScreenAsRgba(int width, int height) {
     if (!qxCopyScreen(&all, pixels.data(), width))
         return {};
     std::vector<uint8_t> rgba(pixels.size() * 4);
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        rgba[i * 4] = static_cast<uint8_t>(pixels[i] >> 16);
-        rgba[i * 4 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
-        rgba[i * 4 + 2] = static_cast<uint8_t>(pixels[i]);
-        rgba[i * 4 + 3] = 255;
-    }
+    qx::web::PixelsToRgba(pixels.data(), static_cast<int>(pixels.size()), rgba.data());
     return rgba;
-}
-
-// The screen area a tiles message paints.
-long long TilesArea(const std::string& m) {
-    auto u16 = [&](size_t o) {
-        return static_cast<int>(static_cast<uint8_t>(m[o]) | static_cast<uint8_t>(m[o + 1]) << 8);
-    };
-    long long area = 0;
-    size_t at = 3;
-    for (int i = 0; i < u16(1); ++i) {
-        uint32_t length;
-        memcpy(&length, m.data() + at + 9, 4);
-        area += static_cast<long long>(u16(at + 4)) * u16(at + 6);
-        at += 13 + length;
-    }
-    return area;
 }
 
 class LargeScreenTest : public SmallScreenTest {
@@ -301,9 +280,11 @@ TEST_F(LargeScreenTest, ALargeScreenArrivesWholeInBoundedStrips) {
             }
             if (width != kWidth)
                 return false;
-            ApplyTiles(m, screen, width);
+            long long area = 0;
+            for (const AppliedTile& t : ApplyTiles(m, screen, width))
+                area += static_cast<long long>(t.r.w) * t.r.h;
             ++r.messages;
-            r.largest = std::max(r.largest, TilesArea(m));
+            r.largest = std::max(r.largest, area);
             return screen == ScreenAsRgba(kWidth, kHeight);
         });
         return r;

@@ -126,10 +126,8 @@ void AppendPixels(std::string& message, const uint32_t* p, int stride, const Til
     thread_local std::string raw, xored;
     now.resize(static_cast<size_t>(at.w) * at.h * 4);
     for (int y = 0; y < at.h; ++y)
-        for (int x = 0; x < at.w; ++x) {
-            const uint32_t rgba = ToRgba(p[static_cast<ptrdiff_t>(y) * stride + x]);
-            memcpy(now.data() + (static_cast<size_t>(y) * at.w + x) * 4, &rgba, 4);
-        }
+        PixelsToRgba(p + static_cast<ptrdiff_t>(y) * stride, at.w,
+                     now.data() + static_cast<size_t>(y) * at.w * 4);
     Deflater& deflater = ThreadDeflater();
     raw.clear();
     deflater.Append(now.data(), now.size(), raw);
