@@ -2,6 +2,8 @@
 // [Journal rules] and [Disk], as NAME = VALUE lines with '#' or ';' comments.
 #include "AlertConfig.h"
 
+#include "ini_line.h"
+
 #include "MessageTypes.h"
 #include "atomic_file.h"
 
@@ -19,14 +21,6 @@
 namespace qx::alert {
 
 namespace {
-
-std::string Trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos)
-        return "";
-    size_t e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
-}
 
 std::filesystem::path Home() {
     const char* home = std::getenv("HOME");
@@ -56,20 +50,20 @@ std::optional<JournalRule> ParseRule(int type, const std::string& text, std::str
     std::string rest = text;
     while (true) {
         size_t cut = rest.find(" and ");
-        std::string part = Trim(rest.substr(0, cut));
+        std::string part = qx::text::TrimSpaces(rest.substr(0, cut));
         JournalCondition c;
         size_t le = part.find("<="), eq = part.find('='), tilde = part.find('~');
         if (le != std::string::npos && le < eq) {
-            c.field = Trim(part.substr(0, le));
-            c.value = Trim(part.substr(le + 2));
+            c.field = qx::text::TrimSpaces(part.substr(0, le));
+            c.value = qx::text::TrimSpaces(part.substr(le + 2));
             c.op = JournalCondition::Op::PriorityAtMost;
         } else if (tilde != std::string::npos && tilde < eq) {
-            c.field = Trim(part.substr(0, tilde));
-            c.value = Trim(part.substr(tilde + 1));
+            c.field = qx::text::TrimSpaces(part.substr(0, tilde));
+            c.value = qx::text::TrimSpaces(part.substr(tilde + 1));
             c.op = JournalCondition::Op::Contains;
         } else if (eq != std::string::npos) {
-            c.field = Trim(part.substr(0, eq));
-            c.value = Trim(part.substr(eq + 1));
+            c.field = qx::text::TrimSpaces(part.substr(0, eq));
+            c.value = qx::text::TrimSpaces(part.substr(eq + 1));
         } else {
             why = "a condition is FIELD=VALUE, FIELD~TEXT or priority<=LEVEL, not '" + part + "'";
             return std::nullopt;
@@ -128,7 +122,7 @@ std::optional<unsigned> ParseUnsigned(const std::string& v, unsigned long max) {
 } // namespace
 
 std::optional<Millis> ParseDuration(const std::string& text) {
-    std::string t = Trim(text);
+    std::string t = qx::text::TrimSpaces(text);
     size_t digits = t.find_first_not_of("0123456789.");
     std::string number = t.substr(0, digits),
                 unit = digits == std::string::npos ? "" : t.substr(digits);
@@ -269,13 +263,13 @@ std::optional<AlertConfig> ParseConfig(const std::string& text, const std::strin
     const auto& hu = qx::types::DefaultMessageTypes(true);
     while (std::getline(in, raw)) {
         ++lineNo;
-        std::string line = Trim(raw);
-        if (line.empty() || line[0] == '#' || line[0] == ';')
+        const qx::text::IniLine line = qx::text::ParseIniLine(raw);
+        if (line.kind == qx::text::IniLine::Kind::Nothing)
             continue;
-        if (line[0] == '[') {
-            if (line.back() != ']')
-                return fail("a section header must end with ']'");
-            section = Trim(line.substr(1, line.size() - 2));
+        if (line.kind == qx::text::IniLine::Kind::Malformed)
+            return fail(line.why);
+        if (line.kind == qx::text::IniLine::Kind::Section) {
+            section = line.name;
             static const std::set<std::string> known = {"Daemon",  "Mail",          "Delivery",
                                                         "Journal", "Journal rules", "Disk"};
             if (!known.count(section))
@@ -284,12 +278,8 @@ std::optional<AlertConfig> ParseConfig(const std::string& text, const std::strin
                 return fail("section [" + section + "] appears twice");
             continue;
         }
-        size_t eq = line.find('=');
-        if (eq == std::string::npos)
-            return fail("expected NAME = VALUE");
-        std::string key = Trim(line.substr(0, eq)), v = Trim(line.substr(eq + 1));
-        if (key.empty())
-            return fail("the name before '=' is empty");
+        const std::string& key = line.name;
+        const std::string& v = line.value;
         if (section.empty())
             return fail("'" + key + "' stands before any section");
         if (section == "Journal rules") {

@@ -2,6 +2,8 @@
 // [Message types en], [Message types hu] and [Address book].
 #include "ConsoleConfig.h"
 
+#include "ini_line.h"
+
 #include "MessageTypes.h"
 #include "atomic_file.h"
 
@@ -26,17 +28,9 @@ constexpr char kTypesEn[] = "Message types en";
 constexpr char kTypesHu[] = "Message types hu";
 constexpr char kAddressBook[] = "Address book";
 
-std::string Trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos)
-        return "";
-    size_t e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
-}
-
 // Whether a key or value can be written and read back unchanged.
 bool Storable(const std::string& s) {
-    return s == Trim(s) && s.find_first_of("\n=[];#") == std::string::npos;
+    return s == qx::text::TrimSpaces(s) && s.find_first_of("\n=[];#") == std::string::npos;
 }
 
 const char* LanguageWord(Language l) {
@@ -90,13 +84,13 @@ std::optional<ConsoleConfig> ParseConfig(const std::string& text, const std::str
     };
     while (std::getline(in, raw)) {
         ++lineNo;
-        std::string line = Trim(raw);
-        if (line.empty() || line[0] == '#' || line[0] == ';')
+        const qx::text::IniLine line = qx::text::ParseIniLine(raw);
+        if (line.kind == qx::text::IniLine::Kind::Nothing)
             continue;
-        if (line[0] == '[') {
-            if (line.back() != ']')
-                return fail("a section header must end with ']'");
-            section = Trim(line.substr(1, line.size() - 2));
+        if (line.kind == qx::text::IniLine::Kind::Malformed)
+            return fail(line.why);
+        if (line.kind == qx::text::IniLine::Kind::Section) {
+            section = line.name;
             if (section != kConsole && section != kRemotes && section != kTypesEn &&
                 section != kTypesHu && section != kAddressBook)
                 return fail("unknown section [" + section + "]");
@@ -104,12 +98,8 @@ std::optional<ConsoleConfig> ParseConfig(const std::string& text, const std::str
                 return fail("section [" + section + "] appears twice");
             continue;
         }
-        size_t eq = line.find('=');
-        if (eq == std::string::npos)
-            return fail("expected NAME = VALUE");
-        std::string key = Trim(line.substr(0, eq)), value = Trim(line.substr(eq + 1));
-        if (key.empty())
-            return fail("the name before '=' is empty");
+        const std::string& key = line.name;
+        const std::string& value = line.value;
         if (section.empty())
             return fail("'" + key + "' stands before any section");
         if (section == kConsole) {

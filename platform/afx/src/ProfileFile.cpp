@@ -3,6 +3,7 @@
 
 #include "atomic_file.h"
 #include "casefold.h"
+#include "ini_line.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -18,14 +19,6 @@
 namespace qx::afx {
 
 namespace {
-
-std::string Trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos)
-        return "";
-    size_t e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
-}
 
 bool SameName(const std::string& a, const std::string& b) {
     return qx::text::EqualsFolded(a, b);
@@ -44,15 +37,15 @@ ProfileFile::ProfileFile(std::string path) : m_path(std::move(path)) {
     std::ifstream in(m_path);
     std::string raw;
     while (std::getline(in, raw)) {
-        std::string line = Trim(raw);
+        std::string line = qx::text::TrimSpaces(raw);
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            m_sections.push_back({Trim(line.substr(1, line.size() - 2)), {}});
+            m_sections.push_back({qx::text::TrimSpaces(line.substr(1, line.size() - 2)), {}});
             continue;
         }
         size_t eq = line.find('=');
         if (eq != std::string::npos && eq > 0 && line[0] != ';')
-            m_sections.back().lines.push_back(
-                {"", Trim(line.substr(0, eq)), Trim(line.substr(eq + 1))});
+            m_sections.back().lines.push_back({"", qx::text::TrimSpaces(line.substr(0, eq)),
+                                               qx::text::TrimSpaces(line.substr(eq + 1))});
         else
             m_sections.back().lines.push_back({raw, "", ""});
     }
