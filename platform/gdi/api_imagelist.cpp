@@ -166,7 +166,6 @@ BOOL WINAPI ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, i
     unsigned blendAlpha = (fStyle & ILD_BLEND50) ? 128 : (fStyle & ILD_BLEND25) ? 64 : 0;
 
     DeviceContext::WriteLock writing;
-
     Canvas canvas = dc->drawTarget(writing);
     Canvas img = list->ImageCanvas(), msk = list->MaskCanvas();
     const bool masked = list->masked();
